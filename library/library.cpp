@@ -1,0 +1,3 @@
+#include "library/library.h"
+
+bool QyFil32Loaded() { return true; }

@@ -1,0 +1,143 @@
+#include "runtime/core/thread.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Each test ends with every thread it started gone, so numbering starts at 1 again.
+class Threads : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        rt::waitForAllThreads();
+        ASSERT_EQ(rt::threadCount(), 0u);
+    }
+};
+
+TEST_F(Threads, TwoThreadsHandingTheLockBackAndForthNeverRunAtOnce) {
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlap{false};
+    std::atomic<int> switches{0};
+    std::atomic<int> last{0};
+    auto worker = [&] {
+        for (int i = 0; i < 2000; ++i) {
+            if (inside.fetch_add(1) != 0) overlap = true;
+            if (last.exchange(rt::THREAD()) != rt::THREAD()) ++switches;
+            std::this_thread::yield();  // widen the window in which an overlap would show
+            if (inside.fetch_sub(1) != 1) overlap = true;
+            if (i % 3 == 0) {
+                rt::yield();
+            } else if (i % 3 == 1) {
+                rt::sleep(0);
+            }
+        }
+    };
+    {
+        rt::RuntimeLockGuard guard;
+        rt::start(worker);
+        rt::start(worker);
+    }
+    rt::waitForAllThreads();
+    EXPECT_FALSE(overlap);
+    EXPECT_GT(switches.load(), 100);  // the lock really did pass back and forth
+}
+
+TEST_F(Threads, StartedProcedureRunsToItsFirstWaitBeforeTheStarterGoesOn) {
+    std::vector<std::string> log;
+    rt::WaitPoint gate;
+    bool open = false;
+    rt::RuntimeLockGuard guard;
+    const int n = rt::start([&] {
+        log.push_back("child runs");
+        gate.wait([&] { return open; });
+        log.push_back("child resumes");
+    });
+    log.push_back("starter goes on");
+    gate.update([&] { open = true; });
+    rt::waitForAllThreads();
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"child runs", "starter goes on", "child resumes"}));
+}
+
+TEST_F(Threads, NumbersStartAtOneAndAreReusedWhenFreed) {
+    rt::WaitPoint wp;
+    bool release1 = false, releaseAll = false;
+    int seen[3] = {};
+    const int a = rt::start([&] {
+        seen[0] = rt::THREAD();
+        wp.wait([&] { return release1; });
+    });
+    const int b = rt::start([&] {
+        seen[1] = rt::THREAD();
+        wp.wait([&] { return releaseAll; });
+    });
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(rt::THREAD(), 0);
+    EXPECT_TRUE(rt::threadRunning(1));
+    wp.update([&] { release1 = true; });
+    while (rt::threadRunning(1)) std::this_thread::yield();
+    EXPECT_FALSE(rt::threadRunning(1));
+    const int c = rt::start([&] {
+        seen[2] = rt::THREAD();
+        wp.wait([&] { return releaseAll; });
+    });
+    EXPECT_EQ(c, 1);
+    wp.update([&] { releaseAll = true; });
+    rt::waitForAllThreads();
+    EXPECT_EQ(seen[0], 1);
+    EXPECT_EQ(seen[1], 2);
+    EXPECT_EQ(seen[2], 1);
+    EXPECT_FALSE(rt::threadRunning(2));
+}
+
+TEST_F(Threads, ProcedureThreadsGetAtLeastTheMinimumStack) {
+    std::size_t size = 0;
+    rt::start(
+        [&] {
+            pthread_attr_t attr;
+            pthread_getattr_np(pthread_self(), &attr);
+            pthread_attr_getstacksize(&attr, &size);
+            pthread_attr_destroy(&attr);
+            char big[64000];  // a message text on the stack
+            big[sizeof big - 1] = 0;
+            (void)big;
+        },
+        4096);
+    rt::waitForAllThreads();
+    EXPECT_GE(size, rt::kMinStack);
+}
+
+TEST_F(Threads, WaitGivesUpTheLockAndTimesOut) {
+    rt::WaitPoint wp;
+    int value = 0;
+    bool timedOut = false, sawValue = false;
+    rt::start([&] {
+        timedOut = !wp.wait([&] { return value == 99; }, std::chrono::milliseconds(20));
+        sawValue = wp.wait([&] { return value == 1; });
+    });
+    // This thread never holds the lock; a thread outside the runtime wakes the waiter.
+    std::thread poster([&] { wp.update([&] { value = 1; }); });
+    poster.join();
+    rt::waitForAllThreads();
+    EXPECT_TRUE(timedOut);
+    EXPECT_TRUE(sawValue);
+}
+
+TEST_F(Threads, AnErrorEndsOnlyItsThread) {
+    testing::internal::CaptureStderr();
+    rt::start([] { throw std::runtime_error("boom"); });
+    rt::waitForAllThreads();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("boom"), std::string::npos);
+    bool ran = false;
+    EXPECT_EQ(rt::start([&] { ran = true; }), 1);
+    rt::waitForAllThreads();
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace
