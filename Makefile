@@ -13,7 +13,7 @@ endif
 WERROR := $(if $(filter true,$(CI)),ON,OFF)
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test clean format
+.PHONY: all setup configure build run test bench clean format
 
 all: build
 
@@ -32,8 +32,14 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# Benchmarks print their figures; each takes a scratch directory.
+bench: setup
+	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQY_BENCH=ON >/dev/null
+	@cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/bench/*_bench; do d=$$(mktemp -d); echo "== $$b"; $$b $$d; rm -rf $$d; done
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-san
+	rm -rf build build-san build-bench

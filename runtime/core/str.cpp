@@ -1,5 +1,6 @@
 #include "runtime/core/str.h"
 
+#include <charconv>
 #include <cstdlib>
 
 #include "runtime/core/cp1252.h"
@@ -150,7 +151,12 @@ double toNumber(std::string_view s) {
             break;
         }
     }
-    return std::strtod(digits.c_str(), nullptr);
+    // from_chars, not strtod: a locale with a decimal comma must not change what "2.5" means.
+    double v = 0;
+    const char* begin = digits.c_str();
+    if (*begin == '+') ++begin;
+    std::from_chars(begin, digits.c_str() + digits.size(), v);
+    return v;
 }
 
 long toLong(std::string_view s) { return static_cast<long>(toNumber(s)); }

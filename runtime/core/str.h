@@ -21,8 +21,9 @@ struct Str {
     char bytes[N];
 
     Str() { std::memset(bytes, ' ', N); }
-    Str(std::string_view s) { assign(s); }  // NOLINT: implicit, as the runtime's assignment is
-    Str(const char* s) { assign(s); }       // NOLINT
+    Str(std::string_view s) { assign(s); }    // NOLINT: implicit, as the runtime's assignment is
+    Str(const char* s) { assign(s); }         // NOLINT
+    Str(const std::string& s) { assign(s); }  // NOLINT
     template <std::size_t M>
     Str(const Str<M>& other) {  // NOLINT
         assign(other.view());
@@ -35,6 +36,10 @@ struct Str {
         return *this;
     }
     Str& operator=(const char* s) {
+        assign(s);
+        return *this;
+    }
+    Str& operator=(const std::string& s) {
         assign(s);
         return *this;
     }

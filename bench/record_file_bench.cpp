@@ -1,0 +1,103 @@
+// Adds 100,000 message-header records in transactions of 400 and walks them by two keys, through
+// the keyed driver as the import writer and the browses use it.
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "runtime/core/str.h"
+#include "runtime/file/file.h"
+
+namespace {
+
+#pragma pack(push, 1)
+struct MsgRec {
+    std::uint32_t MSGNUMBER;
+    std::uint32_t SECSYSID;
+    std::uint32_t REFNUMBER;
+    std::uint32_t THREADNUMBER;
+    rt::Str<10> THREADALPHA;
+    std::uint32_t FROMID;
+    rt::Str<10> FROMALPHA;
+    std::uint32_t TOID;
+    rt::Str<10> TOALPHA;
+    std::int32_t DATE;
+    std::uint8_t DUMMY;
+};
+#pragma pack(pop)
+
+thread_local MsgRec t_msg;
+
+double seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string dir = argc > 1 ? argv[1] : "/tmp";
+    rt::RecordDef def("MSG", sizeof(MsgRec));
+    QY_FIELD(def, MsgRec, MSGNUMBER, rt::FieldType::ULong);
+    QY_FIELD(def, MsgRec, SECSYSID, rt::FieldType::ULong);
+    QY_FIELD(def, MsgRec, REFNUMBER, rt::FieldType::ULong);
+    QY_FIELD(def, MsgRec, THREADNUMBER, rt::FieldType::ULong);
+    QY_FIELD(def, MsgRec, THREADALPHA, rt::FieldType::String);
+    QY_FIELD(def, MsgRec, FROMID, rt::FieldType::ULong);
+    QY_FIELD(def, MsgRec, FROMALPHA, rt::FieldType::String);
+    QY_FIELD(def, MsgRec, TOID, rt::FieldType::ULong);
+    QY_FIELD(def, MsgRec, TOALPHA, rt::FieldType::String);
+    QY_FIELD(def, MsgRec, DATE, rt::FieldType::Long);
+    QY_FIELD(def, MsgRec, DUMMY, rt::FieldType::Byte);
+    const std::size_t idKey = def.addKey("IdKey", {"MSGNUMBER"});
+    const std::size_t threadKey =
+        def.addKey("Threadkey", {"THREADALPHA", "THREADNUMBER", "MSGNUMBER"}, false, true);
+    def.addKey("DateKey", {"-DATE", "MSGNUMBER"}, false);
+    def.addKey("FromKey", {"FROMALPHA", "FROMID", "-DATE"}, false, true);
+
+    rt::File file(def, rt::DriverKind::Keyed, [] { return static_cast<void*>(&t_msg); });
+    file.setName(dir + "/IDX003.TPS");
+    file.create();
+    file.open();
+    if (rt::errorCode()) {
+        std::fprintf(stderr, "open failed: %s %s\n", rt::errorText().c_str(), file.fileErrorText().c_str());
+        return 1;
+    }
+    constexpr std::uint32_t kRecords = 100'000;
+    auto t0 = std::chrono::steady_clock::now();
+    for (std::uint32_t i = 0; i < kRecords; ++i) {
+        if (i % 400 == 0) {
+            if (i) rt::COMMIT();
+            rt::LOGOUT(5, {&file});
+        }
+        const std::uint32_t n = (i * 7919u) % kRecords + 1;  // not in key order
+        char thread[11], person[11];
+        std::snprintf(thread, sizeof thread, "T%u", n / 20 % 997);
+        std::snprintf(person, sizeof person, "P%u", n % 313);
+        t_msg = MsgRec{n, 1, 0, n / 20, thread, n % 313, person, 7, "OWNER",
+                       static_cast<std::int32_t>(72687 + n % 3000), 0};
+        file.add();
+        if (rt::errorCode()) {
+            std::fprintf(stderr, "add failed at %u: %s\n", i, file.fileErrorText().c_str());
+            return 1;
+        }
+    }
+    rt::COMMIT();
+    const double add = seconds(t0);
+
+    auto walk = [&](std::size_t key) {
+        auto t = std::chrono::steady_clock::now();
+        long n = 0;
+        file.set(key);
+        for (file.next(); rt::errorCode() == 0; file.next()) ++n;
+        return std::make_pair(n, seconds(t));
+    };
+    const auto byId = walk(idKey);
+    const auto byThread = walk(threadKey);
+    std::printf("add %u records in transactions of 400: %.2f s (%.0f records/s)\n", kRecords, add,
+                kRecords / add);
+    std::printf("walk by IdKey: %ld records in %.2f s\n", byId.first, byId.second);
+    std::printf("walk by Threadkey: %ld records in %.2f s\n", byThread.first, byThread.second);
+    file.close();
+    return 0;
+}

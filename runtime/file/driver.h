@@ -1,0 +1,90 @@
+#pragma once
+// The contract between File (file.cpp) and the drivers. Private to runtime/file.
+//
+// File does what is common to every driver: names, the per-thread current record and sequence,
+// holds, locks between threads, transactions across files, error codes. A driver only stores and
+// finds records. Every driver call returns a runtime error code (0 success) and leaves a text for
+// fileErrorText() when it fails for a reason of its own (90).
+//
+// Buffers passed to a driver are the thread's whole buffer: the record at offset 0 and the memos
+// at their definition's offsets.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/file/file.h"
+
+namespace rt::detail {
+
+struct OpenParams {
+    std::string path;  // operating-system path, resolved, UTF-8
+    int access = access::kReadWriteDenyWrite;
+    std::string owner;  // owner password, empty for a plain file
+    const RecordDef* def = nullptr;
+};
+
+// Where a seek starts: a record's key encoding (for key order) and its position. Positions are
+// only compared within one key value, so a bound with the lowest position and inclusive set is "the
+// first record with this key value".
+struct SeekBound {
+    std::string key;
+    RecordPosition position = 0;
+    bool inclusive = false;  // a record exactly at the bound qualifies
+};
+
+class FileDriver {
+  public:
+    virtual ~FileDriver() = default;
+
+    // Opens an existing file: 2 missing, 5 access denied (also: the sharing asked for conflicts
+    // with another open of the file, in this or another process), 47 layout differs, 46 keys need
+    // rebuilding, 90 not a file of this driver or damaged.
+    virtual int open(const OpenParams& params) = 0;
+    // Creates the file empty, replacing one that exists; the driver is closed afterwards.
+    virtual int create(const OpenParams& params) = 0;
+    virtual void close() = 0;
+
+    // Key order: the first record after (forward) or before (backward) the bound, in the order of
+    // (key encoding, position); `bound` empty and not inclusive means from the start or end.
+    // Fills the buffer, its position and its key encoding. 33 when there is none. Drivers without
+    // keys return 90.
+    virtual int seekKey(std::size_t key, const SeekBound* bound, bool forward, void* buffer,
+                        RecordPosition& pos, std::string& keyOut) = 0;
+    // File order: the first record after or before `bound` (nullptr: the start or the end).
+    virtual int seekFile(const SeekBound* bound, bool forward, void* buffer, RecordPosition& pos) = 0;
+
+    virtual int read(RecordPosition pos, void* buffer) = 0;  // 35 when there is no such record
+    // Adds the buffer; with updateKeys false the keys are stale until build(). 40 on a duplicate in
+    // a unique key (nothing written).
+    virtual int insert(const void* buffer, bool updateKeys, RecordPosition& pos) = 0;
+    virtual int update(RecordPosition pos, const void* buffer) = 0;  // 35 gone, 40 duplicate
+    virtual int remove(RecordPosition pos) = 0;                      // 35 gone
+    virtual int count(long& records) = 0;
+
+    virtual int build(int key) = 0;  // -1 all keys
+    virtual int pack() = 0;
+    virtual int empty() = 0;
+    virtual int stream() = 0;
+    virtual int flush() = 0;
+
+    // One transaction at a time; File serialises them.
+    virtual int begin() = 0;
+    virtual int commit() = 0;
+    virtual int rollback() = 0;
+
+    virtual std::string errorText() const = 0;
+    // Bytes that the last read delivered; -1 when it was a whole record.
+    virtual long lastBytes() const { return -1; }
+};
+
+std::unique_ptr<FileDriver> makeKeyedDriver();
+std::unique_ptr<FileDriver> makeFixedDriver();
+std::unique_ptr<FileDriver> makeDBaseDriver();
+std::unique_ptr<FileDriver> makeRawBlockDriver();
+std::unique_ptr<FileDriver> makeTextLineDriver();
+
+// Files besides the named one that a driver keeps (journals, key files); REMOVE deletes them too.
+std::vector<std::string> sideFiles(DriverKind kind, const std::string& path);
+
+}  // namespace rt::detail

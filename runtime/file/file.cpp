@@ -1,0 +1,865 @@
+#include "runtime/file/file.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+#include <unordered_map>
+
+#include "runtime/core/thread.h"
+#include "runtime/file/driver.h"
+#include "runtime/file/share.h"
+#include "runtime/sys/path.h"
+
+namespace rt {
+namespace detail {
+namespace {
+
+using ThreadId = std::thread::id;
+
+// What threads of this process hold on files: record holds, whole-file locks and transactions.
+// Changed only through g_owners.update() so that a thread waiting for one of them wakes up.
+struct Owners {
+    std::map<std::pair<const FileState*, RecordPosition>, ThreadId> holds;
+    std::map<const FileState*, ThreadId> locks;
+    std::map<const FileState*, ThreadId> transactions;
+};
+
+WaitPoint g_waits;
+Owners g_owners;  // guarded by g_waits
+
+// Paths open in this process, for REMOVE and create() (52).
+std::mutex g_openMutex;
+std::multiset<std::string> g_openPaths;
+
+struct ThreadTransaction {
+    std::vector<File*> files;  // in the order LOGOUT listed them, which is the commit order
+    bool active = false;
+};
+thread_local ThreadTransaction t_transaction;
+// The wait a thread last asked for (hold or transaction start); its writes wait as long for files
+// that another thread has in a transaction.
+thread_local int t_lastWait = 1;
+
+bool waitFor(int seconds, const std::function<bool()>& ready) {
+    return g_waits.wait([&] { return ready(); }, std::chrono::milliseconds(std::max(0, seconds) * 1000));
+}
+
+constexpr RecordPosition kLastPosition = std::numeric_limits<RecordPosition>::max();
+
+}  // namespace
+
+struct Sequence {
+    enum class Mode { None, FileOrder, KeyOrder };
+    Mode mode = Mode::None;
+    std::size_t key = 0;
+    bool started = false;    // `at` is a record already visited
+    bool bounded = false;    // before the first read: `at` is the start value, read inclusively
+    bool wholeValue = true;  // a key bound covers every record of its value, not one position
+    SeekBound at;
+    bool forward = true;             // direction of the last read
+    std::set<RecordPosition> moved;  // records a put sent ahead of the walk: not visited again
+};
+
+struct ThreadView {
+    RecordPosition current = 0;
+    Sequence seq;
+    bool holdArmed = false;
+    int holdWait = 0;
+    long bytes = 0;
+};
+
+struct FileState {
+    FileState(const RecordDef& d, DriverKind k, BufferFn b) : def(d), kind(k), buffer(std::move(b)) {
+        bufferSize = def.size();
+        for (const auto& m : def.memos()) bufferSize = std::max(bufferSize, m.offset + m.capacity);
+    }
+
+    const RecordDef& def;
+    DriverKind kind;
+    BufferFn buffer;
+    std::size_t bufferSize;
+    std::string name;
+    std::string owner;
+
+    std::unique_ptr<FileDriver> driver;
+    std::string osPath;
+    int access = 0;
+    bool streaming = false;
+    ShareLock lockHandle;  // only for LOCK between processes
+    std::string driverError;
+
+    std::mutex viewMutex;
+    std::unordered_map<ThreadId, ThreadView> views;
+
+    ThreadView& view() {
+        std::lock_guard lock(viewMutex);
+        return views[std::this_thread::get_id()];
+    }
+};
+
+}  // namespace detail
+
+using detail::FileState;
+using detail::g_owners;
+using detail::g_waits;
+using detail::kLastPosition;
+using detail::SeekBound;
+using detail::Sequence;
+using detail::ThreadView;
+
+namespace {
+
+std::unique_ptr<detail::FileDriver> makeDriver(DriverKind kind) {
+    switch (kind) {
+        case DriverKind::Keyed:
+            return detail::makeKeyedDriver();
+        case DriverKind::Fixed:
+            return detail::makeFixedDriver();
+        case DriverKind::DBase:
+            return detail::makeDBaseDriver();
+        case DriverKind::RawBlock:
+            return detail::makeRawBlockDriver();
+        case DriverKind::TextLine:
+            return detail::makeTextLineDriver();
+    }
+    return nullptr;
+}
+
+bool validName(std::string_view name) {
+    std::string_view n = name;
+    while (!n.empty() && n.back() == ' ') n.remove_suffix(1);
+    if (n.empty()) return false;
+    return n.find('\0') == std::string_view::npos;
+}
+
+// Sets the thread's error from a driver result; the driver's own text goes with 90.
+void report(FileState& s, int code) {
+    if (code != 0 && s.driver) s.driverError = s.driver->errorText();
+    setError(code);
+}
+
+bool otherOwns(const std::map<const FileState*, detail::ThreadId>& m, const FileState* s) {
+    auto it = m.find(s);
+    return it != m.end() && it->second != std::this_thread::get_id();
+}
+
+// A write waits while another thread has the file in a transaction or locked; 32 when the wait ran
+// out, or when another process holds the whole-file lock.
+int writeAllowed(FileState& s) {
+    const bool free = detail::waitFor(detail::t_lastWait, [&] {
+        return !otherOwns(g_owners.transactions, &s) && !otherOwns(g_owners.locks, &s);
+    });
+    if (!free) return err::kLocked;
+    if (s.lockHandle.held() && s.lockHandle.lockedElsewhere()) return err::kLocked;
+    return 0;
+}
+
+std::string positionText(RecordPosition pos) { return std::to_string(pos); }
+
+std::optional<RecordPosition> parsePosition(std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    if (text.empty() || text.size() > 18) return std::nullopt;
+    RecordPosition v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return v > 0 ? std::optional<RecordPosition>(v) : std::nullopt;
+}
+
+void releaseHoldsOf(FileState& s, detail::ThreadId who, std::optional<RecordPosition> only = std::nullopt) {
+    g_waits.update([&] {
+        for (auto it = g_owners.holds.begin(); it != g_owners.holds.end();) {
+            if (it->first.first == &s && (who == detail::ThreadId{} || it->second == who) &&
+                (!only || it->first.second == *only)) {
+                it = g_owners.holds.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    });
+}
+
+}  // namespace
+
+File::File(const RecordDef& def, DriverKind driver, BufferFn buffer)
+    : s_(std::make_unique<FileState>(def, driver, std::move(buffer))) {}
+
+File::~File() {
+    if (isOpen()) close();
+}
+
+const RecordDef& File::def() const { return s_->def; }
+DriverKind File::driver() const { return s_->kind; }
+detail::FileState& File::state() { return *s_; }
+
+void File::setName(std::string_view name) { s_->name = std::string(name); }
+std::string File::name() const { return s_->name; }
+void File::setOwner(std::string_view password) { s_->owner = std::string(password); }
+bool File::isOpen() const { return s_->driver != nullptr; }
+
+void File::open(int accessCode) {
+    FileState& s = *s_;
+    if (s.driver) {
+        setError(err::kAlreadyOpen);
+        return;
+    }
+    if (!validName(s.name)) {
+        setError(err::kInvalidName);
+        return;
+    }
+    auto driver = makeDriver(s.kind);
+    if (!driver) {
+        s.driverError = "no driver for this file";
+        setError(err::kDriverError);
+        return;
+    }
+    detail::OpenParams params{sys::osPath(s.name), accessCode, s.owner, &s.def};
+    const int rc = driver->open(params);
+    // Damaged keys leave the file open, so that build() can mend them.
+    if (rc != 0 && rc != err::kKeysDamaged) {
+        s.driverError = driver->errorText();
+        setError(rc);
+        return;
+    }
+    if (rc != 0) s.driverError = driver->errorText();
+    s.driver = std::move(driver);
+    s.osPath = params.path;
+    s.access = accessCode;
+    s.streaming = false;
+    s.lockHandle.openForLocking(s.osPath);
+    {
+        std::lock_guard lock(s.viewMutex);
+        s.views.clear();
+    }
+    {
+        std::lock_guard lock(detail::g_openMutex);
+        detail::g_openPaths.insert(s.osPath);
+    }
+    setError(rc);
+}
+
+void File::create() {
+    FileState& s = *s_;
+    if (!validName(s.name)) {
+        setError(err::kInvalidName);
+        return;
+    }
+    const std::string path = sys::osPath(s.name);
+    {
+        std::lock_guard lock(detail::g_openMutex);
+        if (detail::g_openPaths.count(path)) {
+            setError(err::kAlreadyOpen);
+            return;
+        }
+    }
+    auto driver = makeDriver(s.kind);
+    if (!driver) {
+        setError(err::kDriverError);
+        return;
+    }
+    detail::OpenParams params{path, access::kReadWriteDenyAll, s.owner, &s.def};
+    const int rc = driver->create(params);
+    if (rc != 0) s.driverError = driver->errorText();
+    setError(rc);
+}
+
+void File::close() {
+    FileState& s = *s_;
+    if (!s.driver) {
+        setError(err::kNotOpen);
+        return;
+    }
+    // A file closed inside its thread's transaction leaves it with its changes undone.
+    auto& tx = detail::t_transaction;
+    if (tx.active) {
+        auto it = std::find(tx.files.begin(), tx.files.end(), this);
+        if (it != tx.files.end()) {
+            s.driver->rollback();
+            tx.files.erase(it);
+            g_waits.update([&] { g_owners.transactions.erase(&s); });
+        }
+    }
+    if (s.streaming) s.driver->flush();
+    s.driver->close();
+    s.driver.reset();
+    s.lockHandle.release();
+    releaseHoldsOf(s, detail::ThreadId{});
+    g_waits.update([&] {
+        g_owners.locks.erase(&s);
+        g_owners.transactions.erase(&s);
+    });
+    {
+        std::lock_guard lock(detail::g_openMutex);
+        auto it = detail::g_openPaths.find(s.osPath);
+        if (it != detail::g_openPaths.end()) detail::g_openPaths.erase(it);
+    }
+    clearError();
+}
+
+namespace {
+
+// Runs a whole-file operation that needs the file open and not in another thread's hands.
+template <class F>
+void wholeFile(FileState& s, F&& op) {
+    if (!s.driver) {
+        setError(err::kNotOpen);
+        return;
+    }
+    if (int rc = writeAllowed(s)) {
+        setError(rc);
+        return;
+    }
+    report(s, op());
+}
+
+}  // namespace
+
+void File::empty() {
+    wholeFile(*s_, [&] { return s_->driver->empty(); });
+}
+
+void File::pack() {
+    wholeFile(*s_, [&] { return s_->driver->pack(); });
+}
+
+void File::build() {
+    wholeFile(*s_, [&] { return s_->driver->build(-1); });
+}
+
+void File::build(std::size_t key) {
+    if (key >= s_->def.keys().size()) {
+        setError(err::kDriverError);
+        s_->driverError = "no such key";
+        return;
+    }
+    wholeFile(*s_, [&] { return s_->driver->build(static_cast<int>(key)); });
+}
+
+long File::records() {
+    FileState& s = *s_;
+    if (!s.driver) {
+        setError(err::kNotOpen);
+        return 0;
+    }
+    long n = 0;
+    report(s, s.driver->count(n));
+    return n;
+}
+
+void File::lock(int waitSeconds) {
+    FileState& s = *s_;
+    if (!s.driver) {
+        setError(err::kNotOpen);
+        return;
+    }
+    const auto me = std::this_thread::get_id();
+    const bool free = detail::waitFor(
+        waitSeconds, [&] { return !otherOwns(g_owners.locks, &s) && !otherOwns(g_owners.transactions, &s); });
+    if (!free) {
+        setError(err::kLocked);
+        return;
+    }
+    if (s.lockHandle.held()) {
+        if (int rc = s.lockHandle.lockFile(waitSeconds)) {
+            setError(rc);
+            return;
+        }
+    }
+    g_waits.update([&] { g_owners.locks[&s] = me; });
+    clearError();
+}
+
+void File::unlock() {
+    FileState& s = *s_;
+    if (!s.driver) {
+        setError(err::kNotOpen);
+        return;
+    }
+    s.lockHandle.unlockFile();
+    g_waits.update([&] {
+        auto it = g_owners.locks.find(&s);
+        if (it != g_owners.locks.end() && it->second == std::this_thread::get_id()) g_owners.locks.erase(it);
+    });
+    clearError();
+}
+
+void File::stream() {
+    FileState& s = *s_;
+    if (!s.driver) {
+        setError(err::kNotOpen);
+        return;
+    }
+    if (s.streaming) {
+        clearError();
+        return;
+    }
+    const int rc = s.driver->stream();
+    if (rc == 0) s.streaming = true;
+    report(s, rc);
+}
+
+void File::flush() {
+    FileState& s = *s_;
+    if (!s.driver) {
+        setError(err::kNotOpen);
+        return;
+    }
+    const int rc = s.driver->flush();
+    s.streaming = false;
+    report(s, rc);
+}
+
+// --- sequences
+
+void File::set() {
+    ThreadView& v = s_->view();
+    v.seq = Sequence{};
+    v.seq.mode = Sequence::Mode::FileOrder;
+    clearError();
+}
+
+void File::setFrom(RecordPosition position) {
+    ThreadView& v = s_->view();
+    v.seq = Sequence{};
+    v.seq.mode = Sequence::Mode::FileOrder;
+    v.seq.bounded = true;
+    v.seq.at.position = position;
+    clearError();
+}
+
+void File::set(std::size_t key) {
+    ThreadView& v = s_->view();
+    v.seq = Sequence{};
+    v.seq.mode = Sequence::Mode::KeyOrder;
+    v.seq.key = key;
+    clearError();
+}
+
+void File::setFromBuffer(std::size_t key) {
+    FileState& s = *s_;
+    ThreadView& v = s.view();
+    v.seq = Sequence{};
+    v.seq.mode = Sequence::Mode::KeyOrder;
+    v.seq.key = key;
+    if (key < s.def.keys().size()) {
+        v.seq.bounded = true;
+        v.seq.at.key = s.def.encodeKey(key, s.buffer());
+    }
+    clearError();
+}
+
+namespace {
+
+// Delivers a record read into `scratch` to the thread's buffer, taking a hold first when one is
+// armed. 43 when another thread keeps the record held through the wait.
+int deliver(FileState& s, ThreadView& v, RecordPosition pos, const std::vector<char>& scratch) {
+    if (v.holdArmed) {
+        v.holdArmed = false;  // a hold applies to the one read that follows it, held or not
+        const auto me = std::this_thread::get_id();
+        const auto id = std::make_pair(static_cast<const FileState*>(&s), pos);
+        const bool free = detail::waitFor(v.holdWait, [&] {
+            auto it = g_owners.holds.find(id);
+            return it == g_owners.holds.end() || it->second == me;
+        });
+        if (!free) return err::kHeld;
+        releaseHoldsOf(s, me);  // one held record per file and thread
+        g_waits.update([&] { g_owners.holds[id] = me; });
+    }
+    std::memcpy(s.buffer(), scratch.data(), scratch.size());
+    v.current = pos;
+    const long bytes = s.driver->lastBytes();
+    v.bytes = bytes < 0 ? static_cast<long>(s.def.size()) : bytes;
+    return 0;
+}
+
+void step(FileState& s, bool forward) {
+    if (!s.driver) {
+        setError(err::kNotOpen);
+        return;
+    }
+    ThreadView& v = s.view();
+    Sequence& q = v.seq;
+    if (q.mode == Sequence::Mode::None) {
+        setError(err::kNotAvailable);
+        return;
+    }
+    std::vector<char> scratch(s.bufferSize);
+    std::memcpy(scratch.data(), s.buffer(), scratch.size());
+    for (;;) {
+        SeekBound bound = q.at;
+        const SeekBound* b = nullptr;
+        if (q.started) {
+            bound.inclusive = false;
+            b = &bound;
+        } else if (q.bounded) {
+            bound.inclusive = true;
+            // From a key value: forward starts at its first record, backward at its last.
+            if (q.mode == Sequence::Mode::KeyOrder && q.wholeValue)
+                bound.position = forward ? 0 : kLastPosition;
+            b = &bound;
+        }
+        RecordPosition pos = 0;
+        std::string key;
+        const int rc = q.mode == Sequence::Mode::KeyOrder
+                           ? s.driver->seekKey(q.key, b, forward, scratch.data(), pos, key)
+                           : s.driver->seekFile(b, forward, scratch.data(), pos);
+        if (rc != 0) {
+            // A record the driver could not decode is passed: the next read goes on after it.
+            if (rc != err::kNotAvailable && pos > 0) {
+                q.started = true;
+                q.forward = forward;
+                q.at.key = key;
+                q.at.position = pos;
+            }
+            report(s, rc);
+            return;
+        }
+        q.started = true;
+        q.forward = forward;
+        q.at.key = key;
+        q.at.position = pos;
+        if (q.moved.erase(pos)) continue;
+        report(s, deliver(s, v, pos, scratch));
+        return;
+    }
+}
+
+}  // namespace
+
+void File::next() { step(*s_, true); }
+void File::previous() { step(*s_, false); }
+
+// --- single records
+
+void File::get(std::size_t key) {
+    FileState& s = *s_;
+    if (!s.driver) {
+        setError(err::kNotOpen);
+        return;
+    }
+    if (key >= s.def.keys().size()) {
+        s.driverError = "no such key";
+        setError(err::kDriverError);
+        return;
+    }
+    ThreadView& v = s.view();
+    SeekBound bound{s.def.encodeKey(key, s.buffer()), 0, true};
+    std::vector<char> scratch(s.bufferSize);
+    std::memcpy(scratch.data(), s.buffer(), scratch.size());
+    RecordPosition pos = 0;
+    std::string found;
+    int rc = s.driver->seekKey(key, &bound, true, scratch.data(), pos, found);
+    if (rc == err::kNotAvailable || (rc == 0 && found != bound.key)) rc = err::kNotFound;
+    if (rc != 0) {
+        report(s, rc);
+        return;
+    }
+    report(s, deliver(s, v, pos, scratch));
+}
+
+void File::get(RecordPosition position) {
+    FileState& s = *s_;
+    if (!s.driver) {
+        setError(err::kNotOpen);
+        return;
+    }
+    ThreadView& v = s.view();
+    std::vector<char> scratch(s.bufferSize);
+    std::memcpy(scratch.data(), s.buffer(), scratch.size());
+    const int rc = position > 0 ? s.driver->read(position, scratch.data()) : err::kNotFound;
+    if (rc != 0) {
+        report(s, rc);
+        return;
+    }
+    report(s, deliver(s, v, position, scratch));
+}
+
+std::string File::position() const {
+    const RecordPosition pos = s_->view().current;
+    return pos > 0 ? positionText(pos) : std::string();
+}
+
+RecordPosition File::currentPosition() const { return s_->view().current; }
+
+long File::bytes() const { return s_->view().bytes; }
+
+void File::reget(std::string_view position) {
+    const auto pos = parsePosition(position);
+    if (!pos) {
+        setError(err::kNotFound);
+        return;
+    }
+    get(*pos);
+}
+
+void File::reset(std::size_t key, std::string_view position) {
+    FileState& s = *s_;
+    if (!s.driver) {
+        setError(err::kNotOpen);
+        return;
+    }
+    const auto pos = parsePosition(position);
+    std::vector<char> scratch(s.bufferSize);
+    std::memcpy(scratch.data(), s.buffer(), scratch.size());
+    if (!pos || key >= s.def.keys().size()) {
+        setError(err::kNotFound);
+        return;
+    }
+    if (int rc = s.driver->read(*pos, scratch.data())) {
+        report(s, rc);
+        return;
+    }
+    ThreadView& v = s.view();
+    v.seq = Sequence{};
+    v.seq.mode = Sequence::Mode::KeyOrder;
+    v.seq.key = key;
+    v.seq.bounded = true;
+    v.seq.wholeValue = false;  // next or previous reads the record at the position itself
+    v.seq.at.key = s.def.encodeKey(key, scratch.data());
+    v.seq.at.position = *pos;
+    clearError();
+}
+
+namespace {
+
+int insert(FileState& s, bool updateKeys) {
+    if (!s.driver) return err::kNotOpen;
+    if (int rc = writeAllowed(s)) return rc;
+    RecordPosition pos = 0;
+    const int rc = s.driver->insert(s.buffer(), updateKeys, pos);
+    if (rc == 0) {
+        ThreadView& v = s.view();
+        v.current = pos;
+        v.bytes = static_cast<long>(s.def.size());
+    }
+    return rc;
+}
+
+// A record held by another thread cannot be written or deleted.
+bool heldByOther(FileState& s, RecordPosition pos) {
+    return g_waits.read([&] {
+        auto it = g_owners.holds.find({&s, pos});
+        return it != g_owners.holds.end() && it->second != std::this_thread::get_id();
+    });
+}
+
+}  // namespace
+
+void File::add() {
+    FileState& s = *s_;
+    const int rc = insert(s, true);
+    report(s, rc);
+}
+
+void File::append() {
+    FileState& s = *s_;
+    const int rc = insert(s, false);
+    report(s, rc);
+}
+
+void File::put() {
+    FileState& s = *s_;
+    if (!s.driver) {
+        setError(err::kNotOpen);
+        return;
+    }
+    ThreadView& v = s.view();
+    if (v.current == 0) {
+        setError(err::kNotAvailable);
+        return;
+    }
+    if (heldByOther(s, v.current)) {
+        setError(err::kHeld);
+        return;
+    }
+    if (int rc = writeAllowed(s)) {
+        setError(rc);
+        return;
+    }
+    const int rc = s.driver->update(v.current, s.buffer());
+    if (rc == 0) {
+        // A record whose walked key moved ahead of the walk would come up a second time.
+        Sequence& q = v.seq;
+        if (q.mode == Sequence::Mode::KeyOrder && q.started && q.at.position == v.current) {
+            const std::string now = s.def.encodeKey(q.key, s.buffer());
+            if (q.forward ? now > q.at.key : now < q.at.key) q.moved.insert(v.current);
+        }
+        releaseHoldsOf(s, std::this_thread::get_id(), v.current);
+    }
+    report(s, rc);
+}
+
+void File::erase() {
+    FileState& s = *s_;
+    if (!s.driver) {
+        setError(err::kNotOpen);
+        return;
+    }
+    ThreadView& v = s.view();
+    if (v.current == 0) {
+        setError(err::kNotAvailable);
+        return;
+    }
+    if (heldByOther(s, v.current)) {
+        setError(err::kHeld);
+        return;
+    }
+    if (int rc = writeAllowed(s)) {
+        setError(rc);
+        return;
+    }
+    const int rc = s.driver->remove(v.current);
+    if (rc == 0) {
+        releaseHoldsOf(s, std::this_thread::get_id(), v.current);
+        v.current = 0;
+    }
+    report(s, rc);
+}
+
+void File::hold(int waitSeconds) {
+    ThreadView& v = s_->view();
+    v.holdArmed = true;
+    v.holdWait = waitSeconds;
+    detail::t_lastWait = std::max(1, waitSeconds);
+    clearError();
+}
+
+void File::release() {
+    FileState& s = *s_;
+    s.view().holdArmed = false;
+    releaseHoldsOf(s, std::this_thread::get_id());
+    clearError();
+}
+
+std::string File::fileErrorText() const { return s_->driverError; }
+
+// --- removal
+
+void REMOVE(std::string_view name) {
+    if (!validName(name)) {
+        setError(err::kInvalidName);
+        return;
+    }
+    const std::string path = sys::osPath(name);
+    {
+        std::lock_guard lock(detail::g_openMutex);
+        if (detail::g_openPaths.count(path)) {
+            setError(err::kAlreadyOpen);
+            return;
+        }
+    }
+    if (::unlink(path.c_str()) != 0) {
+        setError(errno == ENOENT    ? err::kFileNotFound
+                 : errno == ENOTDIR ? err::kPathNotFound
+                                    : err::kAccessDenied);
+        return;
+    }
+    // Side files of every driver: a name has no driver of its own here.
+    for (DriverKind k : {DriverKind::Keyed, DriverKind::Fixed}) {
+        for (const std::string& side : detail::sideFiles(k, path)) ::unlink(side.c_str());
+    }
+    clearError();
+}
+
+// --- transactions
+
+void LOGOUT(int waitSeconds, std::initializer_list<File*> files) {
+    LOGOUT(waitSeconds, std::vector<File*>(files));
+}
+
+void LOGOUT(int waitSeconds, const std::vector<File*>& files) {
+    auto& tx = detail::t_transaction;
+    if (tx.active) {
+        setError(err::kTransactionActive);
+        return;
+    }
+    for (File* f : files) {
+        if (!f->isOpen()) {
+            setError(err::kNotOpen);
+            return;
+        }
+    }
+    detail::t_lastWait = std::max(1, waitSeconds);
+    const auto me = std::this_thread::get_id();
+    const bool free = detail::waitFor(waitSeconds, [&] {
+        for (File* f : files) {
+            FileState* s = &f->state();
+            if (otherOwns(g_owners.transactions, s) || otherOwns(g_owners.locks, s)) return false;
+        }
+        return true;
+    });
+    if (!free) {
+        setError(err::kLocked);
+        return;
+    }
+    std::vector<File*> begun;
+    for (File* f : files) {
+        FileState& s = f->state();
+        if (std::find(begun.begin(), begun.end(), f) != begun.end()) continue;
+        if (s.streaming) {
+            s.driver->flush();
+            s.streaming = false;
+        }
+        const int rc = s.driver->begin();
+        if (rc != 0) {
+            for (File* b : begun) b->state().driver->rollback();
+            g_waits.update([&] {
+                for (File* b : begun) g_owners.transactions.erase(&b->state());
+            });
+            report(s, rc);
+            return;
+        }
+        begun.push_back(f);
+        g_waits.update([&] { g_owners.transactions[&s] = me; });
+    }
+    tx.files = std::move(begun);
+    tx.active = true;
+    clearError();
+}
+
+namespace {
+
+void endTransaction(bool commit) {
+    auto& tx = detail::t_transaction;
+    if (!tx.active) {
+        setError(err::kNotAvailable);
+        return;
+    }
+    // Files are made durable one by one in the order LOGOUT listed them. A crash between two of
+    // them leaves each file whole; callers list the records before the counts that sum them, so
+    // that a recount repairs what the crash left.
+    int first = 0;
+    for (File* f : tx.files) {
+        FileState& s = f->state();
+        const int rc = commit && first == 0 ? s.driver->commit() : s.driver->rollback();
+        if (rc != 0 && first == 0) {
+            first = rc;
+            s.driverError = s.driver->errorText();
+        }
+    }
+    g_waits.update([&] {
+        for (File* f : tx.files) g_owners.transactions.erase(&f->state());
+    });
+    tx.files.clear();
+    tx.active = false;
+    setError(first);
+}
+
+}  // namespace
+
+void COMMIT() { endTransaction(true); }
+void ROLLBACK() { endTransaction(false); }
+bool inTransaction() { return detail::t_transaction.active; }
+
+}  // namespace rt

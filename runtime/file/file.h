@@ -1,0 +1,155 @@
+#pragma once
+// runtime/file: record files. A File is one table: a record definition, a driver, a name and the
+// calling thread's record buffer. Every operation sets the calling thread's runtime error code
+// (rt::errorCode(), 0 on success) and text; files never throw.
+//
+// Files are process-wide: one File per table, opened once, used by every thread. Sequence
+// positions (set/next/previous) and the current record are per thread. Calls must come from one
+// thread at a time, which the runtime lock gives procedure threads.
+//
+// Drivers:
+//   Keyed     the native keyed format (".TPS"): records, memos and keys, optionally under an
+//             owner password
+//   Fixed     the fixed-record format (".DAT") whose bytes other readers parse directly
+//   DBase     dBase III / FoxPro tables with .DBT / .FPT memos, read only
+//   RawBlock  any file as records of 10,000 bytes
+//   TextLine  one line of up to 64,000 characters per record
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/core/error.h"
+#include "runtime/file/fields.h"
+#include "runtime/file/record.h"
+
+namespace rt {
+
+enum class DriverKind { Keyed, Fixed, DBase, RawBlock, TextLine };
+
+// Access codes of open(): the low nibble is the access, the high nibble what others are denied.
+namespace access {
+constexpr int kReadOnlyDenyNone = 0x40;
+constexpr int kReadWriteDenyNone = 0x42;
+constexpr int kReadWriteDenyWrite = 0x22;
+constexpr int kReadWriteDenyAll = 0x12;
+constexpr int kReadOnlyDenyWrite = 0x20;
+}  // namespace access
+
+// The runtime's file error codes. standardErrorText() knows their texts.
+namespace err {
+constexpr int kTooManyOpen = 4;
+constexpr int kLocked = 32;        // file locked, or in another thread's transaction
+constexpr int kNotAvailable = 33;  // no current record; end of a sequence
+constexpr int kNotFound = 35;      // record not found (gone, or no such key value)
+constexpr int kNotOpen = 37;
+constexpr int kDuplicateKey = 40;
+constexpr int kHeld = 43;  // held by another thread or process
+constexpr int kInvalidName = 45;
+constexpr int kKeysDamaged = 46;    // keys must be rebuilt
+constexpr int kLayoutDiffers = 47;  // the file's record layout is not the definition's
+constexpr int kAlreadyOpen = 52;
+constexpr int kTransactionActive = 56;
+constexpr int kDriverError = 90;  // the driver's own failure; fileErrorText() says what
+}  // namespace err
+
+namespace detail {
+class FileDriver;
+struct FileState;
+}  // namespace detail
+
+// Record positions are driver values that only grow for a file; position texts carry them.
+using RecordPosition = std::int64_t;
+
+class File {
+  public:
+    // `buffer` gives the calling thread's record buffer; the definition must outlive the File.
+    File(const RecordDef& def, DriverKind driver, BufferFn buffer);
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    const RecordDef& def() const;
+    DriverKind driver() const;
+
+    // The name as the system writes it ("C:\Data\F12\IDX003.TPS" style paths work: "\" is "/",
+    // components resolve without regard to case). Takes effect at the next open or create.
+    void setName(std::string_view name);
+    std::string name() const;
+    // The owner password of an encrypted file; empty for a plain one.
+    void setOwner(std::string_view password);
+
+    // --- whole file
+    void open(int accessCode = access::kReadWriteDenyWrite);
+    void create();  // creates it empty (replacing an existing file); leaves it closed
+    void close();
+    bool isOpen() const;
+    void empty();
+    void pack();
+    // Rebuilds every key, or one; a duplicate in a unique key gives 40 and leaves the file readable.
+    void build();
+    void build(std::size_t key);
+    long records();
+    // A whole-file lock against other threads and processes, waiting up to `waitSeconds`.
+    void lock(int waitSeconds = 0);
+    void unlock();
+    // Buffered writing: many writes, then flush() makes them durable.
+    void stream();
+    void flush();
+
+    // --- sequence (per thread)
+    void set();                             // file order from the start
+    void setFrom(RecordPosition position);  // file order from a position
+    void set(std::size_t key);              // key order from the start (next) or end (previous)
+    // Key order from the key value in the buffer: next() reads the first record at or after it,
+    // previous() the last one at or before it.
+    void setFromBuffer(std::size_t key);
+    void next();
+    void previous();
+
+    // --- single records
+    void get(std::size_t key);              // the record whose key equals the buffer's; 35 if none
+    void get(RecordPosition position);      // by record number (fixed-record) or position
+    std::string position() const;           // text of the current record's position
+    void reget(std::string_view position);  // read the record at a position text again
+    void reset(std::size_t key, std::string_view position);  // key order from a position's record
+    void add();
+    void append();  // add without updating the keys (until build())
+    void put();     // write the buffer over the current record
+    void erase();   // delete the current record
+
+    // A hold makes the next read hold the record it reads, waiting up to `waitSeconds` while
+    // another thread or process holds it (then 43).
+    void hold(int waitSeconds = 0);
+    void release();
+
+    // The position of the thread's current record (0 when there is none).
+    RecordPosition currentPosition() const;
+    // Bytes of the record last read: the record size, except for the short last block of a raw
+    // file (the rest of the buffer is blank).
+    long bytes() const;
+    // The driver's own text for the last error 90 (or any driver failure).
+    std::string fileErrorText() const;
+
+    detail::FileState& state();
+
+  private:
+    std::unique_ptr<detail::FileState> s_;
+};
+
+// Removes a closed file by name (and its side files); 52 while this process has it open.
+void REMOVE(std::string_view name);
+
+// Transactions over an explicit list of files, waiting up to `waitSeconds` for files that another
+// thread has in a transaction or locked. They belong to the calling thread and may stay open across
+// events. commit() makes the files durable in the order they were listed.
+void LOGOUT(int waitSeconds, std::initializer_list<File*> files);
+void LOGOUT(int waitSeconds, const std::vector<File*>& files);
+void COMMIT();
+void ROLLBACK();
+bool inTransaction();
+
+}  // namespace rt

@@ -1,0 +1,1060 @@
+// The keyed driver: the native keyed format, one SQLite database per file.
+//
+//   meta(name TEXT PRIMARY KEY, value) WITHOUT ROWID
+//       magic, version, signature (RecordDef::signature()), keys_valid (one '1' or '0' per key),
+//       count (records, so that RECORDS() does not walk the table)
+//   records(pos INTEGER PRIMARY KEY AUTOINCREMENT, data BLOB NOT NULL, m0 BLOB, m1 BLOB, ...)
+//       the fixed part as stored, then each memo without its trailing blanks; AUTOINCREMENT keeps
+//       positions growing after deletes and EMPTY
+//   kN(key BLOB NOT NULL, pos INTEGER NOT NULL, PRIMARY KEY(key, pos)) WITHOUT ROWID
+//       one per key: RecordDef::encodeKey() and the position, so that the primary key's order is
+//       the key's order with duplicates by position
+//
+// Only our own identifiers (kN, mN) are ever spliced into SQL; every value is a bound parameter.
+// File calls the driver with the runtime lock held, one thread at a time, so it keeps no mutex.
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/file/driver.h"
+#include "runtime/file/share.h"
+
+namespace rt::detail {
+
+std::vector<std::string> sideFiles(DriverKind kind, const std::string& path) {
+    switch (kind) {
+        case DriverKind::Keyed:
+            return {path + "-wal", path + "-shm", path + "-journal"};
+        case DriverKind::Fixed: {
+            // The fixed-record driver (fixed_driver.cpp) keeps its keys in exactly this file: the
+            // name with its extension replaced by ".KEY", or ".KEY" appended when it has none.
+            const auto slash = path.rfind('/');
+            const auto dot = path.rfind('.');
+            if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+                return {path.substr(0, dot) + ".KEY"};
+            }
+            return {path + ".KEY"};
+        }
+        case DriverKind::DBase:
+        case DriverKind::RawBlock:
+        case DriverKind::TextLine:
+            break;
+    }
+    return {};
+}
+
+namespace {
+
+constexpr const char* kMagic = "quillery keyed file";
+constexpr int kFormatVersion = 1;
+constexpr int kApplicationId = 0x51594B31;  // "QYK1" in the database header, for file(1) and friends
+// Another process's write transaction normally ends within milliseconds; past this, 32.
+constexpr int kBusyMilliseconds = 2000;
+
+std::string keyTable(std::size_t key) { return "k" + std::to_string(key); }
+
+// The runtime code for an SQLite result that is not a success.
+int codeOf(int rc) {
+    switch (rc & 0xFF) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return err::kLocked;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return err::kAccessDenied;
+        case SQLITE_NOMEM:
+            return err::kNoMemory;
+        default:
+            return err::kDriverError;
+    }
+}
+
+bool isCorrupt(int rc) { return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB; }
+
+// A cached statement in use. Resetting it on scope exit means no statement ever keeps a read
+// transaction open, or blocks DROP TABLE or VACUUM. Bound values must outlive only the steps.
+class Use {
+  public:
+    explicit Use(sqlite3_stmt* s) : s_(s) {}
+    ~Use() {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+    int step() { return sqlite3_step(s_); }
+    void blob(int i, const void* p, std::size_t n) {
+        // A null pointer would bind NULL instead of an empty blob.
+        sqlite3_bind_blob64(s_, i, n ? p : "", n, SQLITE_STATIC);
+    }
+    void blob(int i, const std::string& s) { blob(i, s.data(), s.size()); }
+    void text(int i, const char* s) { sqlite3_bind_text(s_, i, s, -1, SQLITE_STATIC); }
+    void integer(int i, sqlite3_int64 v) { sqlite3_bind_int64(s_, i, v); }
+    std::string columnBlob(int c) {
+        const void* p = sqlite3_column_blob(s_, c);
+        const int n = sqlite3_column_bytes(s_, c);
+        return p ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
+    }
+    sqlite3_stmt* get() const { return s_; }
+
+  private:
+    sqlite3_stmt* s_;
+};
+
+class KeyedDriver final : public FileDriver {
+  public:
+    ~KeyedDriver() override { close(); }
+
+    int open(const OpenParams& params) override;
+    int create(const OpenParams& params) override;
+    void close() override;
+
+    int seekKey(std::size_t key, const SeekBound* bound, bool forward, void* buffer, RecordPosition& pos,
+                std::string& keyOut) override;
+    int seekFile(const SeekBound* bound, bool forward, void* buffer, RecordPosition& pos) override;
+    int read(RecordPosition pos, void* buffer) override;
+    int insert(const void* buffer, bool updateKeys, RecordPosition& pos) override;
+    int update(RecordPosition pos, const void* buffer) override;
+    int remove(RecordPosition pos) override;
+    int count(long& records) override;
+
+    int build(int key) override;
+    int pack() override;
+    int empty() override;
+    int stream() override;
+    int flush() override;
+
+    int begin() override;
+    int commit() override;
+    int rollback() override;
+
+    std::string errorText() const override { return text_; }
+
+  private:
+    enum class Tx { None, Stream, Transaction };
+
+    // One driver operation, all or nothing: its own IMMEDIATE transaction when none is open (a
+    // write lock taken up front waits through the busy timeout, where a deferred one could fail at
+    // once), a savepoint inside a stream or transaction so that a refused write leaves it intact.
+    class Op {
+      public:
+        explicit Op(KeyedDriver& d) : d_(d) {}
+        ~Op() {
+            if (open_) d_.endOp(own_, false);
+        }
+        Op(const Op&) = delete;
+        Op& operator=(const Op&) = delete;
+        int begin() {
+            own_ = sqlite3_get_autocommit(d_.db_) != 0;
+            const int rc = d_.exec(own_ ? "BEGIN IMMEDIATE" : "SAVEPOINT op");
+            open_ = rc == 0;
+            return rc;
+        }
+        int commit() {
+            open_ = false;
+            return d_.endOp(own_, true);
+        }
+
+      private:
+        KeyedDriver& d_;
+        bool own_ = false;
+        bool open_ = false;
+    };
+
+    int fail(int code, std::string text) {
+        text_ = std::move(text);
+        return code;
+    }
+    // Records SQLite's message for a failed call and gives its runtime code.
+    int sqlFail(int rc, const std::string& what) {
+        text_ = what + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+        return codeOf(rc);
+    }
+    // Failures while reading or writing a key table: damage there is mended by build().
+    int keyFail(int rc, std::size_t key) {
+        if (!isCorrupt(rc)) return sqlFail(rc, "key " + keyName(key));
+        sqlFail(rc, "key " + keyName(key) + " is damaged, build the keys");
+        return err::kKeysDamaged;
+    }
+    std::string keyName(std::size_t key) const { return def_->keys()[key].name; }
+
+    int execRaw(const std::string& sql);
+    int exec(const std::string& sql) {
+        const int rc = execRaw(sql);
+        return rc == SQLITE_OK ? 0 : codeOf(rc);
+    }
+    int prepare(const std::string& sql, sqlite3_stmt*& out);
+    int endOp(bool own, bool keep);
+    int finish(const char* sql);
+    void noticeLostTransaction();
+    int writable();
+    void closeDb();
+    void configure();
+    int validate();
+    int probe(const std::string& sql, bool& corrupt);
+    int hasTable(const std::string& name, bool& found);
+
+    void bindRecord(Use& u, int first, const void* buffer) const;
+    int fill(Use& u, int first, RecordPosition pos, void* buffer);
+    std::vector<std::string> encodings(const void* record) const;
+    std::string padded(const std::string& data) const;
+    int loadData(RecordPosition pos, std::string& data);
+    int checkUnique(std::size_t key, const std::string& encoding, RecordPosition except);
+    int addKeyRow(std::size_t key, const std::string& encoding, RecordPosition pos);
+    int removeKeyRow(std::size_t key, const std::string& encoding, RecordPosition pos);
+    int adjustCount(sqlite3_int64 delta);
+    int setMeta(const char* name, const std::string* text, sqlite3_int64 number);
+    int metaValue(const char* name, std::string& value, bool& found);
+    int markKeysStale();
+    int recreateKeyTable(std::size_t key, bool salvage);
+    int rebuild(const std::vector<std::size_t>& targets, bool salvage, std::string& duplicate);
+    int forgetTable(const std::string& table);
+
+    sqlite3* db_ = nullptr;
+    const RecordDef* def_ = nullptr;
+    ShareLock share_;
+    std::string path_;
+    // Kept for encrypting the file's bytes; never written anywhere.
+    std::string owner_;
+    bool readOnly_ = false;
+    Tx tx_ = Tx::None;
+    Tx lost_ = Tx::None;  // what SQLite rolled back by itself after an error
+    std::string text_;
+    std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    std::string selectRecord_;  // "SELECT pos, data, m0, ... FROM records"
+    std::string insertRecord_;
+    std::string updateRecord_;
+};
+
+int KeyedDriver::execRaw(const std::string& sql) {
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) text_ = sql + ": " + (message ? message : sqlite3_errstr(rc));
+    sqlite3_free(message);
+    return rc;
+}
+
+int KeyedDriver::prepare(const std::string& sql, sqlite3_stmt*& out) {
+    if (auto it = cache_.find(sql); it != cache_.end()) {
+        out = it->second;
+        return SQLITE_OK;
+    }
+    sqlite3_stmt* s = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    if (rc != SQLITE_OK) {
+        text_ = sql + ": " + sqlite3_errmsg(db_);
+        sqlite3_finalize(s);
+        return rc;
+    }
+    cache_.emplace(sql, s);
+    out = s;
+    return SQLITE_OK;
+}
+
+// Prepares a cached statement into the Use `var`, or returns the failure's runtime code from the
+// function it stands in.
+#define QY_USE(var, sql)                                        \
+    sqlite3_stmt* var##_stmt = nullptr;                         \
+    if (const int rc_ = prepare((sql), var##_stmt); rc_ != 0) { \
+        return codeOf(rc_);                                     \
+    }                                                           \
+    Use var(var##_stmt)
+
+int KeyedDriver::endOp(bool own, bool keep) {
+    if (keep) {
+        const int rc = exec(own ? "COMMIT" : "RELEASE op");
+        if (rc == 0) return 0;
+        const std::string text = text_;
+        endOp(own, false);
+        text_ = text;
+        return rc;
+    }
+    if (own) {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else {
+        sqlite3_exec(db_, "ROLLBACK TO op", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "RELEASE op", nullptr, nullptr, nullptr);
+    }
+    noticeLostTransaction();
+    return 0;
+}
+
+// Some failures (disk full, I/O errors) make SQLite roll back the whole transaction by itself.
+void KeyedDriver::noticeLostTransaction() {
+    if (tx_ != Tx::None && sqlite3_get_autocommit(db_)) {
+        lost_ = tx_;
+        tx_ = Tx::None;
+    }
+}
+
+// LOCK by another process is File's to check, on its own lock handle: ours would count this
+// process's LOCK as another's.
+int KeyedDriver::writable() {
+    if (!db_) return fail(err::kNotOpen, "the file is not open");
+    if (readOnly_) return fail(err::kAccessDenied, "the file is open for reading only");
+    return 0;
+}
+
+void KeyedDriver::closeDb() {
+    for (auto& [sql, s] : cache_) sqlite3_finalize(s);
+    cache_.clear();
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void KeyedDriver::configure() {
+    sqlite3_busy_timeout(db_, kBusyMilliseconds);
+    // The file is outside input: nothing in it may run functions or rewrite the schema behind us.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    execRaw("PRAGMA cell_size_check = ON");
+}
+
+void KeyedDriver::close() {
+    if (db_ && tx_ == Tx::Stream) execRaw("COMMIT");  // closing ends a stream as flush() does
+    closeDb();
+    share_.release();
+    std::fill(owner_.begin(), owner_.end(), '\0');
+    owner_.clear();
+    tx_ = Tx::None;
+    lost_ = Tx::None;
+    readOnly_ = false;
+}
+
+// 0, or the code for a name that cannot be opened: 2 no such file, 3 no such directory, 5 not a
+// file we may read.
+int pathProblem(const std::string& path, std::string& text) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            text = path + " is a directory";
+            return err::kAccessDenied;
+        }
+        return 0;
+    }
+    const int e = errno;
+    text = path + ": " + std::strerror(e);
+    if (e == ENOENT) {
+        const auto slash = path.rfind('/');
+        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        struct stat ds {};
+        return ::stat(dir.c_str(), &ds) == 0 && S_ISDIR(ds.st_mode) ? err::kFileNotFound : err::kPathNotFound;
+    }
+    if (e == ENOTDIR) return err::kPathNotFound;
+    return err::kAccessDenied;
+}
+
+// A relative name that begins like a URI must not be read as one.
+std::string sqlitePath(const std::string& path) { return path.rfind("file:", 0) == 0 ? "./" + path : path; }
+
+int KeyedDriver::open(const OpenParams& params) {
+    close();
+    text_.clear();
+    if (!params.def) return fail(err::kDriverError, "no record definition");
+    if (int rc = pathProblem(params.path, text_); rc != 0) return rc;
+    if (::access(params.path.c_str(), R_OK) != 0)
+        return fail(err::kAccessDenied, params.path + ": not readable");
+    if (int rc = share_.acquire(params.path, params.access); rc != 0) {
+        return fail(rc, rc == err::kAccessDenied
+                            ? params.path + " is in use in a way that the access code denies"
+                            : params.path + " is gone");
+    }
+    def_ = params.def;
+    path_ = params.path;
+    owner_ = params.owner;
+    readOnly_ = (params.access & 0x0F) == 0;
+
+    const int flags = (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    if (int rc = sqlite3_open_v2(sqlitePath(path_).c_str(), &db_, flags, nullptr); rc != SQLITE_OK) {
+        const int code = (rc & 0xFF) == SQLITE_CANTOPEN ? err::kAccessDenied : codeOf(rc);
+        sqlFail(rc, path_);
+        close();
+        return code;
+    }
+    // SQLite falls back to reading only when the operating system refuses writing.
+    if (!readOnly_ && sqlite3_db_readonly(db_, "main") == 1) {
+        close();
+        return fail(err::kAccessDenied, path_ + " is write protected");
+    }
+    configure();
+
+    selectRecord_ = "SELECT pos, data";
+    insertRecord_ = "INSERT INTO records(data";
+    std::string values = "?1";
+    updateRecord_ = "UPDATE records SET data = ?2";
+    for (std::size_t m = 0; m < def_->memos().size(); ++m) {
+        const std::string col = "m" + std::to_string(m);
+        selectRecord_ += ", " + col;
+        insertRecord_ += ", " + col;
+        values += ", ?" + std::to_string(m + 2);
+        updateRecord_ += ", " + col + " = ?" + std::to_string(m + 3);
+    }
+    selectRecord_ += " FROM records";
+    insertRecord_ += ") VALUES(" + values + ")";
+    updateRecord_ += " WHERE pos = ?1";
+
+    const int rc = validate();
+    if (rc != 0 && rc != err::kKeysDamaged) {
+        const std::string text = text_;
+        close();
+        text_ = text;
+        return rc;
+    }
+    // Validated first so that a foreign database is never switched to WAL. A committed write then
+    // survives a crash of the program; only a power loss may take the last ones.
+    if (!readOnly_) execRaw("PRAGMA journal_mode = WAL");
+    execRaw("PRAGMA synchronous = NORMAL");
+    // 46 leaves the file open: build() is what mends it.
+    return rc;
+}
+
+// Runs a one-row query; `corrupt` tells damage apart from other failures. Returns the SQLite code.
+int KeyedDriver::probe(const std::string& sql, bool& corrupt) {
+    corrupt = false;
+    sqlite3_stmt* s = nullptr;
+    int rc = prepare(sql, s);
+    if (rc == SQLITE_OK) {
+        Use u(s);
+        rc = u.step();
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) return SQLITE_OK;
+        text_ = sql + ": " + sqlite3_errmsg(db_);
+    }
+    corrupt = isCorrupt(rc);
+    return rc;
+}
+
+int KeyedDriver::hasTable(const std::string& name, bool& found) {
+    QY_USE(u, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1");
+    u.text(1, name.c_str());
+    const int rc = u.step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sqlFail(rc, path_);
+    found = rc == SQLITE_ROW;
+    return 0;
+}
+
+int KeyedDriver::validate() {
+    // Reading the schema is the first read of the file: not a database, or damaged, shows here.
+    bool found = false;
+    if (int rc = hasTable("meta", found); rc != 0) return rc;
+    if (!found) return fail(err::kDriverError, path_ + " is not a keyed record file");
+    std::string magic;
+    if (int rc = metaValue("magic", magic, found); rc != 0) return rc;
+    if (!found || magic != kMagic) return fail(err::kDriverError, path_ + " is not a keyed record file");
+
+    std::string version;
+    if (int rc = metaValue("version", version, found); rc != 0) return rc;
+    if (!found || version != std::to_string(kFormatVersion)) {
+        return fail(err::kDriverError, path_ + ": format version " + version + " is not supported");
+    }
+    std::string signature;
+    if (int rc = metaValue("signature", signature, found); rc != 0) return rc;
+    if (signature != def_->signature()) {
+        return fail(err::kLayoutDiffers, path_ + ": the stored record layout is not the definition's");
+    }
+    {
+        QY_USE(u, "SELECT count(*) FROM sqlite_schema WHERE type IN ('view', 'trigger')");
+        if (const int rc = u.step(); rc != SQLITE_ROW) return sqlFail(rc, path_);
+        if (sqlite3_column_int64(u.get(), 0) != 0) {
+            return fail(err::kDriverError,
+                        path_ + " holds views or triggers, which a keyed record file never has");
+        }
+    }
+    // The first and last rows of each table: touches the root and edge pages, so that damage
+    // there shows now and not at some later read, without reading the whole file.
+    bool corrupt = false;
+    for (const char* order : {" ORDER BY pos LIMIT 1", " ORDER BY pos DESC LIMIT 1"}) {
+        if (int rc = probe(selectRecord_ + order, corrupt); rc != SQLITE_OK) return codeOf(rc);
+    }
+    bool keysDamaged = false;
+    for (std::size_t k = 0; k < def_->keys().size(); ++k) {
+        // A missing key table is rebuilt like a damaged one.
+        if (int rc = hasTable(keyTable(k), found); rc != 0) return rc;
+        if (!found) keysDamaged = true;
+        for (const char* order : {" ORDER BY key, pos LIMIT 1", " ORDER BY key DESC, pos DESC LIMIT 1"}) {
+            if (!found) break;
+            if (int rc = probe("SELECT key, pos FROM " + keyTable(k) + order, corrupt); rc != SQLITE_OK) {
+                if (!corrupt) return codeOf(rc);
+                keysDamaged = true;
+            }
+        }
+    }
+    std::string valid;
+    if (int rc = metaValue("keys_valid", valid, found); rc != 0) return rc;
+    if (keysDamaged) return fail(err::kKeysDamaged, path_ + ": a key is damaged, build the keys");
+    if (valid != std::string(def_->keys().size(), '1')) {
+        return fail(err::kKeysDamaged, path_ + ": the keys were not built after appending");
+    }
+    return 0;
+}
+
+int KeyedDriver::create(const OpenParams& params) {
+    close();
+    text_.clear();
+    if (!params.def) return fail(err::kDriverError, "no record definition");
+    const std::string& path = params.path;
+    if (int rc = pathProblem(path, text_); rc != 0 && rc != err::kFileNotFound) return rc;
+
+    // Emptied in place rather than unlinked: the sharing locks live on the file itself, and a new
+    // file would slip past those that other opens hold.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int e = errno;
+        return fail(e == ENOENT || e == ENOTDIR ? err::kPathNotFound : err::kAccessDenied,
+                    path + ": " + std::strerror(e));
+    }
+    ShareLock lock;
+    int rc = lock.acquire(path, access::kReadWriteDenyAll);
+    if (rc != 0) {
+        ::close(fd);
+        return fail(rc, path + " is in use");
+    }
+    if (::ftruncate(fd, 0) != 0) {
+        const int e = errno;
+        lock.release();
+        ::close(fd);
+        return fail(err::kAccessDenied, path + ": " + std::strerror(e));
+    }
+    for (const auto& side : sideFiles(DriverKind::Keyed, path)) ::unlink(side.c_str());
+
+    def_ = params.def;
+    path_ = path;
+    rc =
+        sqlite3_open_v2(sqlitePath(path).c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        configure();
+        std::string schema =
+            "PRAGMA journal_mode = WAL; PRAGMA application_id = " + std::to_string(kApplicationId) +
+            "; BEGIN;"
+            " CREATE TABLE meta(name TEXT PRIMARY KEY, value) WITHOUT ROWID;"
+            " CREATE TABLE records(pos INTEGER PRIMARY KEY AUTOINCREMENT, data BLOB NOT NULL";
+        for (std::size_t m = 0; m < def_->memos().size(); ++m) schema += ", m" + std::to_string(m) + " BLOB";
+        schema += ");";
+        for (std::size_t k = 0; k < def_->keys().size(); ++k) {
+            schema += " CREATE TABLE " + keyTable(k) +
+                      "(key BLOB NOT NULL, pos INTEGER NOT NULL, PRIMARY KEY(key, pos)) WITHOUT ROWID;";
+        }
+        rc = exec(schema);
+        const std::string magic = kMagic;
+        const std::string signature = def_->signature();
+        const std::string valid(def_->keys().size(), '1');
+        if (rc == 0) rc = setMeta("magic", &magic, 0);
+        if (rc == 0) rc = setMeta("version", nullptr, kFormatVersion);
+        if (rc == 0) rc = setMeta("signature", &signature, 0);
+        if (rc == 0) rc = setMeta("keys_valid", &valid, 0);
+        if (rc == 0) rc = setMeta("count", nullptr, 0);
+        if (rc == 0) rc = exec("COMMIT");
+    } else {
+        sqlFail(rc, path);
+        rc = codeOf(rc);
+    }
+    const std::string text = text_;
+    close();  // the last connection's close folds the WAL into the file
+    lock.release();
+    ::close(fd);
+    text_ = text;
+    return rc;
+}
+
+void KeyedDriver::bindRecord(Use& u, int first, const void* buffer) const {
+    const auto* bytes = static_cast<const char*>(buffer);
+    u.blob(first, bytes, def_->size());
+    int i = first + 1;
+    for (const auto& m : def_->memos()) {
+        const char* p = bytes + m.offset;
+        std::size_t n = m.capacity;
+        while (n > 0 && p[n - 1] == ' ') --n;
+        u.blob(i++, p, n);
+    }
+}
+
+// The row's data (column `first`) and memos (the columns after it) into the buffer.
+int KeyedDriver::fill(Use& u, int first, RecordPosition pos, void* buffer) {
+    auto* bytes = static_cast<char*>(buffer);
+    sqlite3_stmt* s = u.get();
+    const void* data = sqlite3_column_blob(s, first);
+    const auto n = static_cast<std::size_t>(sqlite3_column_bytes(s, first));
+    if (n != def_->size() || !data) {
+        return fail(err::kDriverError, path_ + ": record " + std::to_string(pos) + " holds " +
+                                           std::to_string(n) + " bytes where the layout has " +
+                                           std::to_string(def_->size()));
+    }
+    std::memcpy(bytes, data, n);
+    int c = first + 1;
+    for (const auto& m : def_->memos()) {
+        const void* p = sqlite3_column_blob(s, c);
+        const auto len = p ? std::min(static_cast<std::size_t>(sqlite3_column_bytes(s, c)), m.capacity) : 0;
+        ++c;
+        if (len > 0) std::memcpy(bytes + m.offset, p, len);
+        std::memset(bytes + m.offset + len, ' ', m.capacity - len);
+    }
+    return 0;
+}
+
+std::vector<std::string> KeyedDriver::encodings(const void* record) const {
+    std::vector<std::string> out;
+    out.reserve(def_->keys().size());
+    for (std::size_t k = 0; k < def_->keys().size(); ++k) out.push_back(def_->encodeKey(k, record));
+    return out;
+}
+
+std::string KeyedDriver::padded(const std::string& data) const {
+    std::string r = data;
+    r.resize(def_->size(), '\0');
+    return r;
+}
+
+int KeyedDriver::loadData(RecordPosition pos, std::string& data) {
+    QY_USE(u, "SELECT data FROM records WHERE pos = ?1");
+    u.integer(1, pos);
+    const int rc = u.step();
+    if (rc == SQLITE_DONE) return fail(err::kNotFound, "no record at position " + std::to_string(pos));
+    if (rc != SQLITE_ROW) return sqlFail(rc, path_);
+    data = padded(u.columnBlob(0));
+    return 0;
+}
+
+int KeyedDriver::checkUnique(std::size_t key, const std::string& encoding, RecordPosition except) {
+    QY_USE(u, "SELECT 1 FROM " + keyTable(key) + " WHERE key = ?1 AND pos <> ?2 LIMIT 1");
+    u.blob(1, encoding);
+    u.integer(2, except);
+    const int rc = u.step();
+    if (rc == SQLITE_ROW) return fail(err::kDuplicateKey, "duplicate value in key " + keyName(key));
+    if (rc != SQLITE_DONE) return keyFail(rc, key);
+    return 0;
+}
+
+int KeyedDriver::addKeyRow(std::size_t key, const std::string& encoding, RecordPosition pos) {
+    // OR IGNORE: a row left from stale keys is the same row.
+    QY_USE(u, "INSERT OR IGNORE INTO " + keyTable(key) + "(key, pos) VALUES(?1, ?2)");
+    u.blob(1, encoding);
+    u.integer(2, pos);
+    const int rc = u.step();
+    return rc == SQLITE_DONE ? 0 : keyFail(rc, key);
+}
+
+int KeyedDriver::removeKeyRow(std::size_t key, const std::string& encoding, RecordPosition pos) {
+    QY_USE(u, "DELETE FROM " + keyTable(key) + " WHERE key = ?1 AND pos = ?2");
+    u.blob(1, encoding);
+    u.integer(2, pos);
+    const int rc = u.step();
+    return rc == SQLITE_DONE ? 0 : keyFail(rc, key);
+}
+
+int KeyedDriver::adjustCount(sqlite3_int64 delta) {
+    QY_USE(u, "UPDATE meta SET value = value + ?1 WHERE name = 'count' AND typeof(value) = 'integer'");
+    u.integer(1, delta);
+    const int rc = u.step();
+    return rc == SQLITE_DONE ? 0 : sqlFail(rc, path_);
+}
+
+int KeyedDriver::setMeta(const char* name, const std::string* text, sqlite3_int64 number) {
+    QY_USE(u, "INSERT OR REPLACE INTO meta(name, value) VALUES(?1, ?2)");
+    u.text(1, name);
+    if (text) {
+        sqlite3_bind_text(u.get(), 2, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
+    } else {
+        u.integer(2, number);
+    }
+    const int rc = u.step();
+    return rc == SQLITE_DONE ? 0 : sqlFail(rc, path_);
+}
+
+int KeyedDriver::metaValue(const char* name, std::string& value, bool& found) {
+    value.clear();
+    found = false;
+    QY_USE(u, "SELECT value FROM meta WHERE name = ?1");
+    u.text(1, name);
+    const int rc = u.step();
+    if (rc == SQLITE_DONE) return 0;
+    if (rc != SQLITE_ROW) return sqlFail(rc, path_);
+    const auto* p = sqlite3_column_text(u.get(), 0);
+    if (p)
+        value.assign(reinterpret_cast<const char*>(p),
+                     static_cast<std::size_t>(sqlite3_column_bytes(u.get(), 0)));
+    found = true;
+    return 0;
+}
+
+int KeyedDriver::markKeysStale() {
+    if (def_->keys().empty()) return 0;
+    // Written only when it changes, so that a run of appends rewrites nothing.
+    const std::string stale(def_->keys().size(), '0');
+    QY_USE(u, "UPDATE meta SET value = ?1 WHERE name = 'keys_valid' AND value IS NOT ?1");
+    sqlite3_bind_text(u.get(), 1, stale.data(), static_cast<int>(stale.size()), SQLITE_STATIC);
+    const int rc = u.step();
+    return rc == SQLITE_DONE ? 0 : sqlFail(rc, path_);
+}
+
+int KeyedDriver::seekKey(std::size_t key, const SeekBound* bound, bool forward, void* buffer,
+                         RecordPosition& pos, std::string& keyOut) {
+    if (!db_) return fail(err::kNotOpen, "the file is not open");
+    if (key >= def_->keys().size())
+        return fail(err::kDriverError, "the file has no key " + std::to_string(key + 1));
+    // Row values make this one range search of the primary key, however large the table.
+    std::string sql = "SELECT key, pos FROM " + keyTable(key);
+    if (bound)
+        sql += std::string(" WHERE (key, pos) ") + (forward ? ">" : "<") + (bound->inclusive ? "=" : "") +
+               " (?1, ?2)";
+    sql += forward ? " ORDER BY key, pos LIMIT 1" : " ORDER BY key DESC, pos DESC LIMIT 1";
+    std::string found;
+    RecordPosition at = 0;
+    {
+        QY_USE(u, sql);
+        if (bound) {
+            u.blob(1, bound->key);
+            u.integer(2, bound->position);
+        }
+        const int rc = u.step();
+        if (rc == SQLITE_DONE) return fail(err::kNotAvailable, "no record in that direction");
+        if (rc != SQLITE_ROW) return keyFail(rc, key);
+        found = u.columnBlob(0);
+        at = sqlite3_column_int64(u.get(), 1);
+    }
+    const int rc = read(at, buffer);
+    if (rc == err::kNotFound) {
+        return fail(err::kKeysDamaged, "key " + keyName(key) + " names record " + std::to_string(at) +
+                                           ", which is gone; build the keys");
+    }
+    if (rc != 0) return rc;
+    pos = at;
+    keyOut = std::move(found);
+    return 0;
+}
+
+int KeyedDriver::seekFile(const SeekBound* bound, bool forward, void* buffer, RecordPosition& pos) {
+    if (!db_) return fail(err::kNotOpen, "the file is not open");
+    std::string sql = selectRecord_;
+    if (bound)
+        sql += std::string(" WHERE pos ") + (forward ? ">" : "<") + (bound->inclusive ? "=" : "") + " ?1";
+    sql += forward ? " ORDER BY pos LIMIT 1" : " ORDER BY pos DESC LIMIT 1";
+    QY_USE(u, sql);
+    if (bound) u.integer(1, bound->position);
+    const int rc = u.step();
+    if (rc == SQLITE_DONE) return fail(err::kNotAvailable, "no record in that direction");
+    if (rc != SQLITE_ROW) return sqlFail(rc, path_);
+    const RecordPosition at = sqlite3_column_int64(u.get(), 0);
+    if (int r = fill(u, 1, at, buffer); r != 0) return r;
+    pos = at;
+    return 0;
+}
+
+int KeyedDriver::read(RecordPosition pos, void* buffer) {
+    if (!db_) return fail(err::kNotOpen, "the file is not open");
+    QY_USE(u, selectRecord_ + " WHERE pos = ?1");
+    u.integer(1, pos);
+    const int rc = u.step();
+    if (rc == SQLITE_DONE) return fail(err::kNotFound, "no record at position " + std::to_string(pos));
+    if (rc != SQLITE_ROW) return sqlFail(rc, path_);
+    return fill(u, 1, pos, buffer);
+}
+
+int KeyedDriver::insert(const void* buffer, bool updateKeys, RecordPosition& pos) {
+    if (int rc = writable(); rc != 0) return rc;
+    const auto keys = updateKeys ? encodings(buffer) : std::vector<std::string>();
+    Op op(*this);
+    if (int rc = op.begin(); rc != 0) return rc;
+    if (updateKeys) {
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            if (!def_->keys()[k].unique) continue;
+            if (int rc = checkUnique(k, keys[k], 0); rc != 0) return rc;
+        }
+    }
+    RecordPosition at = 0;
+    {
+        QY_USE(u, insertRecord_);
+        bindRecord(u, 1, buffer);
+        if (const int rc = u.step(); rc != SQLITE_DONE) return sqlFail(rc, path_);
+        at = sqlite3_last_insert_rowid(db_);
+    }
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (int rc = addKeyRow(k, keys[k], at); rc != 0) return rc;
+    }
+    if (!updateKeys) {
+        if (int rc = markKeysStale(); rc != 0) return rc;
+    }
+    if (int rc = adjustCount(1); rc != 0) return rc;
+    if (int rc = op.commit(); rc != 0) return rc;
+    pos = at;
+    return 0;
+}
+
+int KeyedDriver::update(RecordPosition pos, const void* buffer) {
+    if (int rc = writable(); rc != 0) return rc;
+    const auto keys = encodings(buffer);
+    Op op(*this);
+    if (int rc = op.begin(); rc != 0) return rc;
+    std::string old;
+    if (int rc = loadData(pos, old); rc != 0) return rc;
+    const auto oldKeys = encodings(old.data());
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (keys[k] == oldKeys[k] || !def_->keys()[k].unique) continue;
+        if (int rc = checkUnique(k, keys[k], pos); rc != 0) return rc;
+    }
+    {
+        QY_USE(u, updateRecord_);
+        u.integer(1, pos);
+        bindRecord(u, 2, buffer);
+        if (const int rc = u.step(); rc != SQLITE_DONE) return sqlFail(rc, path_);
+    }
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (keys[k] == oldKeys[k]) continue;
+        if (int rc = removeKeyRow(k, oldKeys[k], pos); rc != 0) return rc;
+        if (int rc = addKeyRow(k, keys[k], pos); rc != 0) return rc;
+    }
+    return op.commit();
+}
+
+int KeyedDriver::remove(RecordPosition pos) {
+    if (int rc = writable(); rc != 0) return rc;
+    Op op(*this);
+    if (int rc = op.begin(); rc != 0) return rc;
+    std::string old;
+    if (int rc = loadData(pos, old); rc != 0) return rc;
+    const auto keys = encodings(old.data());
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (int rc = removeKeyRow(k, keys[k], pos); rc != 0) return rc;
+    }
+    {
+        QY_USE(u, "DELETE FROM records WHERE pos = ?1");
+        u.integer(1, pos);
+        if (const int rc = u.step(); rc != SQLITE_DONE) return sqlFail(rc, path_);
+    }
+    if (int rc = adjustCount(-1); rc != 0) return rc;
+    return op.commit();
+}
+
+int KeyedDriver::count(long& records) {
+    if (!db_) return fail(err::kNotOpen, "the file is not open");
+    {
+        QY_USE(u, "SELECT value FROM meta WHERE name = 'count'");
+        const int rc = u.step();
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sqlFail(rc, path_);
+        if (rc == SQLITE_ROW && sqlite3_column_type(u.get(), 0) == SQLITE_INTEGER &&
+            sqlite3_column_int64(u.get(), 0) >= 0) {
+            records = static_cast<long>(sqlite3_column_int64(u.get(), 0));
+            return 0;
+        }
+    }
+    // A damaged counter: count the slow way (build() stores it again).
+    QY_USE(u, "SELECT count(*) FROM records");
+    const int rc = u.step();
+    if (rc != SQLITE_ROW) return sqlFail(rc, path_);
+    records = static_cast<long>(sqlite3_column_int64(u.get(), 0));
+    return 0;
+}
+
+// Replaces a key table by an empty one. Salvaging cuts the old one out of the schema without
+// reading a page of it, for a table too damaged to drop; its pages wait for VACUUM.
+int KeyedDriver::recreateKeyTable(std::size_t key, bool salvage) {
+    const std::string table = keyTable(key);
+    const int rc = salvage ? forgetTable(table) : execRaw("DROP TABLE IF EXISTS " + table);
+    if (rc != SQLITE_OK) return isCorrupt(rc) ? keyFail(rc, key) : codeOf(rc);
+    return exec("CREATE TABLE " + table +
+                "(key BLOB NOT NULL, pos INTEGER NOT NULL, PRIMARY KEY(key, pos)) WITHOUT ROWID");
+}
+
+int KeyedDriver::forgetTable(const std::string& table) {
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+    int rc = execRaw("PRAGMA writable_schema = ON");
+    if (rc == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        rc = sqlite3_prepare_v2(db_, "DELETE FROM sqlite_schema WHERE tbl_name = ?1", -1, &s, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_STATIC);
+            rc = sqlite3_step(s);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        }
+        if (rc != SQLITE_OK) text_ = "removing key table " + table + ": " + sqlite3_errmsg(db_);
+        sqlite3_finalize(s);
+    }
+    sqlite3_int64 version = 0;
+    if (rc == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        rc = sqlite3_prepare_v2(db_, "PRAGMA schema_version", -1, &s, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+            version = sqlite3_column_int64(s, 0);
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(s);
+    }
+    // Other connections notice a changed schema only by its version.
+    if (rc == SQLITE_OK) rc = execRaw("PRAGMA schema_version = " + std::to_string(version + 1));
+    // RESET reloads our own idea of the schema as well as ending the permission.
+    const int reset = execRaw("PRAGMA writable_schema = RESET");
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    return rc != SQLITE_OK ? rc : reset;
+}
+
+int KeyedDriver::build(int key) {
+    if (int rc = writable(); rc != 0) return rc;
+    const auto n = def_->keys().size();
+    if (key < -1 || (key >= 0 && static_cast<std::size_t>(key) >= n)) {
+        return fail(err::kDriverError, "the file has no key " + std::to_string(key + 1));
+    }
+    std::vector<std::size_t> targets;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (key < 0 || static_cast<std::size_t>(key) == k) targets.push_back(k);
+    }
+    // Built in a transaction of its own where it can be: SQLite cannot commit a write transaction
+    // that has met a damaged page, so a damaged key means starting again, salvaging.
+    const bool streaming = tx_ == Tx::Stream;
+    if (streaming) {
+        if (int rc = flush(); rc != 0) return rc;
+    }
+    const bool own = tx_ == Tx::None;
+    std::string duplicate;
+    int rc = rebuild(targets, false, duplicate);
+    const bool salvaged = rc == err::kKeysDamaged && own;
+    if (salvaged) rc = rebuild(targets, true, duplicate);
+    if (rc == 0 && salvaged) execRaw("VACUUM");  // best effort: frees the cut-out tables' pages
+    if (streaming && exec("BEGIN IMMEDIATE") == 0) tx_ = Tx::Stream;
+    if (rc != 0) return rc;
+    // Duplicates stay in the key, readable in position order; the caller decides what 40 means.
+    if (!duplicate.empty()) return fail(err::kDuplicateKey, "duplicate values in key " + duplicate);
+    return 0;
+}
+
+int KeyedDriver::rebuild(const std::vector<std::size_t>& targets, bool salvage, std::string& duplicate) {
+    const auto n = def_->keys().size();
+    Op op(*this);
+    if (int rc = op.begin(); rc != 0) return rc;
+    for (std::size_t k : targets) {
+        if (int rc = recreateKeyTable(k, salvage); rc != 0) return rc;
+    }
+    sqlite3_int64 records = 0;
+    {
+        QY_USE(u, "SELECT pos, data FROM records ORDER BY pos");
+        int rc;
+        while ((rc = u.step()) == SQLITE_ROW) {
+            const RecordPosition at = sqlite3_column_int64(u.get(), 0);
+            const std::string data = padded(u.columnBlob(1));
+            for (std::size_t k : targets) {
+                if (int r = addKeyRow(k, def_->encodeKey(k, data.data()), at); r != 0) return r;
+            }
+            ++records;
+        }
+        if (rc != SQLITE_DONE) return sqlFail(rc, path_ + ": the records are damaged");
+    }
+    if (int rc = setMeta("count", nullptr, records); rc != 0) return rc;
+    duplicate.clear();
+    for (std::size_t k : targets) {
+        if (!def_->keys()[k].unique) continue;
+        QY_USE(u, "SELECT 1 FROM " + keyTable(k) + " GROUP BY key HAVING count(*) > 1 LIMIT 1");
+        const int rc = u.step();
+        if (rc == SQLITE_ROW && duplicate.empty()) duplicate = keyName(k);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return keyFail(rc, k);
+    }
+    std::string valid;
+    bool found = false;
+    if (int rc = metaValue("keys_valid", valid, found); rc != 0) return rc;
+    if (valid.size() != n) valid.assign(n, '0');
+    for (std::size_t k : targets) valid[k] = '1';
+    if (int rc = setMeta("keys_valid", &valid, 0); rc != 0) return rc;
+    return op.commit();
+}
+
+int KeyedDriver::pack() {
+    if (int rc = writable(); rc != 0) return rc;
+    if (tx_ == Tx::Transaction)
+        return fail(err::kTransactionActive, "a file cannot be packed inside a transaction");
+    const bool streaming = tx_ == Tx::Stream;
+    if (streaming) {
+        if (int rc = exec("COMMIT"); rc != 0) return rc;
+        tx_ = Tx::None;
+    }
+    int rc = exec("VACUUM");
+    if (streaming && exec("BEGIN IMMEDIATE") == 0) tx_ = Tx::Stream;
+    return rc;
+}
+
+int KeyedDriver::empty() {
+    if (int rc = writable(); rc != 0) return rc;
+    Op op(*this);
+    if (int rc = op.begin(); rc != 0) return rc;
+    // sqlite_sequence keeps the highest position, so new records still number on from it.
+    if (int rc = exec("DELETE FROM records"); rc != 0) return rc;
+    for (std::size_t k = 0; k < def_->keys().size(); ++k) {
+        if (int rc = exec("DELETE FROM " + keyTable(k)); rc != 0) return rc;
+    }
+    const std::string valid(def_->keys().size(), '1');
+    if (int rc = setMeta("count", nullptr, 0); rc != 0) return rc;
+    if (int rc = setMeta("keys_valid", &valid, 0); rc != 0) return rc;
+    return op.commit();
+}
+
+int KeyedDriver::stream() {
+    if (!db_) return fail(err::kNotOpen, "the file is not open");
+    if (tx_ != Tx::None || readOnly_) return 0;
+    if (int rc = exec("BEGIN IMMEDIATE"); rc != 0) return rc;
+    tx_ = Tx::Stream;
+    lost_ = Tx::None;
+    return 0;
+}
+
+int KeyedDriver::flush() {
+    if (!db_) return fail(err::kNotOpen, "the file is not open");
+    if (lost_ == Tx::Stream) {
+        lost_ = Tx::None;
+        return fail(err::kDriverError, "the buffered writes were lost after an earlier error");
+    }
+    if (tx_ != Tx::Stream) return 0;
+    return finish("COMMIT");
+}
+
+int KeyedDriver::begin() {
+    if (!db_) return fail(err::kNotOpen, "the file is not open");
+    if (tx_ == Tx::Transaction) return fail(err::kTransactionActive, "the file is already in a transaction");
+    // A transaction ends a stream: its writes are committed first, so a rollback cannot take them.
+    if (tx_ == Tx::Stream) {
+        if (int rc = flush(); rc != 0) return rc;
+    }
+    if (int rc = exec(readOnly_ ? "BEGIN" : "BEGIN IMMEDIATE"); rc != 0) return rc;
+    tx_ = Tx::Transaction;
+    lost_ = Tx::None;
+    return 0;
+}
+
+int KeyedDriver::commit() {
+    if (!db_) return fail(err::kNotOpen, "the file is not open");
+    if (tx_ != Tx::Transaction) {
+        if (lost_ != Tx::Transaction) return 0;
+        lost_ = Tx::None;
+        return fail(err::kDriverError, "the transaction was rolled back after an earlier error");
+    }
+    return finish("COMMIT");
+}
+
+int KeyedDriver::rollback() {
+    if (!db_) return fail(err::kNotOpen, "the file is not open");
+    lost_ = Tx::None;
+    if (tx_ != Tx::Transaction) return 0;
+    return finish("ROLLBACK");
+}
+
+// Ends the stream or transaction. One that cannot commit (it met a damaged page, say) is rolled
+// back rather than left open to hold the write lock.
+int KeyedDriver::finish(const char* sql) {
+    const int rc = exec(sql);
+    if (rc != 0 && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    tx_ = Tx::None;
+    return rc;
+}
+
+#undef QY_USE
+
+}  // namespace
+
+std::unique_ptr<FileDriver> makeKeyedDriver() { return std::make_unique<KeyedDriver>(); }
+
+}  // namespace rt::detail

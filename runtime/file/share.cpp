@@ -1,0 +1,116 @@
+#include "runtime/file/share.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "runtime/file/file.h"
+
+namespace rt::detail {
+namespace {
+
+// Open-file-description locks on single bytes far beyond any data, so that they never meet the
+// byte locks SQLite takes on the same file. Each open holds read locks on the bytes that say what
+// it does and what it denies; a new open tests the bytes it conflicts with.
+constexpr off_t kBase = 0x7F000000;
+constexpr off_t kPresent = kBase + 0;    // every open
+constexpr off_t kWriter = kBase + 1;     // opens that may write
+constexpr off_t kDenyWrite = kBase + 2;  // opens that deny others writing
+constexpr off_t kDenyAll = kBase + 3;    // opens that deny others everything
+constexpr off_t kGate = kBase + 4;       // held while one open tests and takes its bytes
+constexpr off_t kFileLock = kBase + 5;   // LOCK
+
+int setLock(int fd, short type, off_t byte, bool wait) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = byte;
+    fl.l_len = 1;
+    return fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl);
+}
+
+// True when another open holds a lock on the byte that conflicts with a write lock there.
+bool takenElsewhere(int fd, off_t byte) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = byte;
+    fl.l_len = 1;
+    if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+    return fl.l_type != F_UNLCK;
+}
+
+}  // namespace
+
+ShareLock::~ShareLock() { release(); }
+
+int ShareLock::acquire(const std::string& path, int accessCode) {
+    release();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    const int rfd = fd >= 0 ? fd : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (rfd < 0) return errno == ENOENT ? rt::err::kFileNotFound : rt::err::kAccessDenied;
+    const bool writes = (accessCode & 0x0F) != 0;
+    const int deny = accessCode & 0xF0;
+    const bool denyAll = deny == 0x10;
+    const bool denyWrite = deny == 0x20 || denyAll;
+
+    // The gate needs a descriptor open for writing; a file we may only read goes without it, and
+    // at worst two opens racing in the same instant both succeed.
+    const bool gated = setLock(rfd, F_WRLCK, kGate, true) == 0;
+    bool conflict = takenElsewhere(rfd, kDenyAll) || (writes && takenElsewhere(rfd, kDenyWrite)) ||
+                    (denyWrite && takenElsewhere(rfd, kWriter)) || (denyAll && takenElsewhere(rfd, kPresent));
+    if (!conflict) {
+        setLock(rfd, F_RDLCK, kPresent, false);
+        if (writes) setLock(rfd, F_RDLCK, kWriter, false);
+        if (denyWrite) setLock(rfd, F_RDLCK, kDenyWrite, false);
+        if (denyAll) setLock(rfd, F_RDLCK, kDenyAll, false);
+    }
+    if (gated) setLock(rfd, F_UNLCK, kGate, false);
+    if (conflict) {
+        ::close(rfd);
+        return rt::err::kAccessDenied;
+    }
+    fd_ = rfd;
+    return 0;
+}
+
+int ShareLock::openForLocking(const std::string& path) {
+    release();
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? rt::err::kFileNotFound : rt::err::kAccessDenied;
+    fd_ = fd;
+    return 0;
+}
+
+void ShareLock::release() {
+    if (fd_ >= 0) ::close(fd_);  // closing the description drops every lock it holds
+    fd_ = -1;
+    fileLocked_ = false;
+}
+
+int ShareLock::lockFile(int waitSeconds) {
+    if (fd_ < 0) return rt::err::kNotOpen;
+    if (fileLocked_) return 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(0, waitSeconds));
+    for (;;) {
+        if (setLock(fd_, F_WRLCK, kFileLock, false) == 0) {
+            fileLocked_ = true;
+            return 0;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return rt::err::kLocked;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void ShareLock::unlockFile() {
+    if (fd_ >= 0 && fileLocked_) setLock(fd_, F_UNLCK, kFileLock, false);
+    fileLocked_ = false;
+}
+
+bool ShareLock::lockedElsewhere() const { return fd_ >= 0 && !fileLocked_ && takenElsewhere(fd_, kFileLock); }
+
+}  // namespace rt::detail

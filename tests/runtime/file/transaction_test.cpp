@@ -1,0 +1,335 @@
+// The File front over real drivers: sequences, positions, holds between threads, transactions
+// across a keyed and a fixed-record file.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "runtime/core/str.h"
+#include "runtime/core/thread.h"
+#include "runtime/file/file.h"
+
+namespace {
+
+#pragma pack(push, 1)
+struct MailRec {
+    std::int32_t DATE;
+    std::int32_t TIME;
+    rt::Str<20> SUBJECT;
+    std::uint32_t MAILID;
+};
+struct WordRec {
+    std::uint32_t WORDID;
+    rt::Str<40> THEWORD;
+    std::uint32_t WORDCOUNT;
+};
+#pragma pack(pop)
+
+thread_local MailRec t_mail;
+thread_local WordRec t_word;
+
+const rt::RecordDef& mailDef() {
+    static const rt::RecordDef def = [] {
+        rt::RecordDef d("MAI", sizeof(MailRec));
+        QY_FIELD(d, MailRec, DATE, rt::FieldType::Long);
+        QY_FIELD(d, MailRec, TIME, rt::FieldType::Long);
+        QY_FIELD(d, MailRec, SUBJECT, rt::FieldType::String);
+        QY_FIELD(d, MailRec, MAILID, rt::FieldType::ULong);
+        d.addKey("IdKey", {"MAILID"});
+        d.addKey("DateKey", {"-DATE", "-TIME"}, false);
+        d.addKey("SubjectKey", {"SUBJECT"}, false, true);
+        return d;
+    }();
+    return def;
+}
+
+const rt::RecordDef& wordDef() {
+    static const rt::RecordDef def = [] {
+        rt::RecordDef d("WOR", sizeof(WordRec));
+        QY_FIELD(d, WordRec, WORDID, rt::FieldType::ULong);
+        QY_FIELD(d, WordRec, THEWORD, rt::FieldType::String);
+        QY_FIELD(d, WordRec, WORDCOUNT, rt::FieldType::ULong);
+        d.addKey("by_WordId", {"WORDID"});
+        d.addKey("by_theWord", {"THEWORD"}, true, true);
+        return d;
+    }();
+    return def;
+}
+
+constexpr std::size_t kIdKey = 0, kDateKey = 1, kSubjectKey = 2;
+
+class FileFront : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/qy-front-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        mail_.setName(dir_ + "\\IDX013.TPS");
+        words_.setName(dir_ + "\\IDX028.DAT");
+        mail_.create();
+        ASSERT_EQ(rt::errorCode(), 0) << rt::errorText() << " " << mail_.fileErrorText();
+        words_.create();
+        ASSERT_EQ(rt::errorCode(), 0) << rt::errorText() << " " << words_.fileErrorText();
+        mail_.open(rt::access::kReadWriteDenyNone);
+        ASSERT_EQ(rt::errorCode(), 0) << mail_.fileErrorText();
+        words_.open(rt::access::kReadWriteDenyNone);
+        ASSERT_EQ(rt::errorCode(), 0) << words_.fileErrorText();
+    }
+    void TearDown() override {
+        if (rt::inTransaction()) rt::ROLLBACK();
+        rt::waitForAllThreads();
+        mail_.close();
+        words_.close();
+        std::system(("rm -rf " + dir_).c_str());
+    }
+
+    void addMail(std::uint32_t id, std::int32_t date, std::int32_t time, const char* subject) {
+        t_mail = MailRec{date, time, subject, id};
+        mail_.add();
+        ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
+    }
+
+    std::vector<std::uint32_t> walk(std::size_t key, bool forward) {
+        std::vector<std::uint32_t> ids;
+        mail_.set(key);
+        for (;;) {
+            forward ? mail_.next() : mail_.previous();
+            if (rt::errorCode()) break;
+            ids.push_back(t_mail.MAILID);
+        }
+        EXPECT_EQ(rt::errorCode(), rt::err::kNotAvailable);
+        return ids;
+    }
+
+    std::string dir_;
+    rt::File mail_{mailDef(), rt::DriverKind::Keyed, [] { return static_cast<void*>(&t_mail); }};
+    rt::File words_{wordDef(), rt::DriverKind::Fixed, [] { return static_cast<void*>(&t_word); }};
+};
+
+TEST_F(FileFront, NewestFirstKeyAndPartialKeyStart) {
+    addMail(1, 100, 5, "b");
+    addMail(2, 102, 1, "a");
+    addMail(3, 100, 9, "c");
+    addMail(4, 101, 1, "d");
+    EXPECT_EQ(walk(kDateKey, true), (std::vector<std::uint32_t>{2, 4, 3, 1}));
+    EXPECT_EQ(walk(kDateKey, false), (std::vector<std::uint32_t>{1, 3, 4, 2}));
+
+    // From a buffer holding only the date: the first record at or after it, newest first.
+    t_mail = MailRec{};
+    t_mail.DATE = 101;
+    t_mail.TIME = std::numeric_limits<std::int32_t>::max();
+    mail_.setFromBuffer(kDateKey);
+    mail_.next();
+    EXPECT_EQ(t_mail.MAILID, 4u);
+    mail_.next();
+    EXPECT_EQ(t_mail.MAILID, 3u);
+    mail_.previous();
+    EXPECT_EQ(t_mail.MAILID, 4u);
+
+    t_mail.DATE = 100;
+    t_mail.TIME = 0;
+    mail_.setFromBuffer(kDateKey);
+    mail_.previous();  // the last record at or before (100, 0) in newest-first order
+    EXPECT_EQ(t_mail.MAILID, 1u);
+}
+
+TEST_F(FileFront, GetByKeyPositionAndReget) {
+    addMail(7, 100, 1, "Hello");
+    const std::string pos = mail_.position();
+    ASSERT_FALSE(pos.empty());
+    for (std::uint32_t id = 8; id < 20; ++id) addMail(id, 100 + id, 1, "later");
+
+    t_mail.MAILID = 7;
+    mail_.get(kIdKey);
+    ASSERT_EQ(rt::errorCode(), 0);
+    EXPECT_EQ(t_mail.SUBJECT, "Hello");
+
+    t_mail = MailRec{};
+    rt::Str<255> stored = pos;  // callers keep positions in a fixed text
+    mail_.reget(stored);
+    ASSERT_EQ(rt::errorCode(), 0);
+    EXPECT_EQ(t_mail.MAILID, 7u);
+
+    t_mail.SUBJECT = "HELLO";  // case-insensitive key
+    mail_.get(kSubjectKey);
+    EXPECT_EQ(rt::errorCode(), 0);
+    EXPECT_EQ(t_mail.MAILID, 7u);
+
+    t_mail.MAILID = 99;
+    mail_.get(kIdKey);
+    EXPECT_EQ(rt::errorCode(), rt::err::kNotFound);
+    EXPECT_EQ(t_mail.MAILID, 99u);  // a failed get leaves the buffer alone
+    mail_.reget("garbage");
+    EXPECT_EQ(rt::errorCode(), rt::err::kNotFound);
+
+    // reset then next reads the record at the position itself.
+    mail_.reset(kDateKey, stored);
+    mail_.next();
+    EXPECT_EQ(t_mail.MAILID, 7u);
+    mail_.previous();
+    EXPECT_EQ(t_mail.MAILID, 8u);
+}
+
+TEST_F(FileFront, WalkVisitsEveryRemainingRecordOnceAfterDeleteAndPut) {
+    for (std::uint32_t id = 1; id <= 6; ++id) addMail(id, 0, 0, "x");
+    std::vector<std::uint32_t> seen;
+    mail_.set(kIdKey);
+    for (mail_.next(); rt::errorCode() == 0; mail_.next()) {
+        seen.push_back(t_mail.MAILID);
+        if (t_mail.MAILID == 2) {
+            mail_.erase();
+        } else if (t_mail.MAILID == 3) {
+            t_mail.MAILID = 30;  // moves ahead of the walk
+            mail_.put();
+            ASSERT_EQ(rt::errorCode(), 0);
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(mail_.records(), 5);
+}
+
+TEST_F(FileFront, HoldAgainstAnotherThread) {
+    addMail(1, 0, 0, "held");
+    rt::RuntimeLockGuard guard;
+    rt::WaitPoint wp;
+    bool held = false, done = false;
+    int otherHold = -1, otherPut = -1;
+    rt::start([&] {
+        t_mail.MAILID = 1;
+        mail_.hold(0);
+        mail_.get(kIdKey);
+        wp.update([&] { held = rt::errorCode() == 0; });
+        wp.wait([&] { return done; });
+        mail_.release();
+    });
+    ASSERT_TRUE(wp.wait([&] { return held; }, std::chrono::seconds(5)));
+    t_mail.MAILID = 1;
+    mail_.hold(1);
+    mail_.get(kIdKey);
+    otherHold = rt::errorCode();
+    t_mail.MAILID = 1;
+    mail_.get(kIdKey);  // reading without a hold works
+    ASSERT_EQ(rt::errorCode(), 0);
+    t_mail.SUBJECT = "changed";
+    mail_.put();
+    otherPut = rt::errorCode();
+    wp.update([&] { done = true; });
+    rt::waitForAllThreads();
+    EXPECT_EQ(otherHold, rt::err::kHeld);
+    EXPECT_EQ(otherPut, rt::err::kHeld);
+    mail_.hold(1);
+    mail_.get(kIdKey);
+    EXPECT_EQ(rt::errorCode(), 0);  // free once the other thread released it
+    mail_.release();
+}
+
+TEST_F(FileFront, RollbackRestoresAKeyedAndAFixedRecordFile) {
+    addMail(1, 10, 1, "kept");
+    t_word = WordRec{5, "alpha", 1};
+    words_.add();
+    ASSERT_EQ(rt::errorCode(), 0);
+
+    rt::LOGOUT(5, {&mail_, &words_});
+    ASSERT_EQ(rt::errorCode(), 0);
+    addMail(2, 11, 1, "gone");
+    t_mail.MAILID = 1;
+    mail_.get(kIdKey);
+    mail_.erase();
+    t_word = WordRec{6, "beta", 1};
+    words_.add();
+    t_word.WORDID = 5;
+    words_.get(std::size_t{0});
+    t_word.WORDCOUNT = 99;
+    words_.put();
+    ASSERT_EQ(rt::errorCode(), 0);
+    rt::ROLLBACK();
+    ASSERT_EQ(rt::errorCode(), 0);
+    EXPECT_FALSE(rt::inTransaction());
+
+    EXPECT_EQ(walk(kIdKey, true), (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(words_.records(), 1);
+    t_word.WORDID = 5;
+    words_.get(std::size_t{0});
+    EXPECT_EQ(t_word.WORDCOUNT, 1u);
+
+    rt::LOGOUT(5, {&mail_, &words_});
+    addMail(3, 12, 1, "committed");
+    t_word = WordRec{7, "gamma", 1};
+    words_.add();
+    rt::COMMIT();
+    ASSERT_EQ(rt::errorCode(), 0);
+    EXPECT_EQ(walk(kIdKey, true), (std::vector<std::uint32_t>{1, 3}));
+    EXPECT_EQ(words_.records(), 2);
+}
+
+TEST_F(FileFront, TransactionsOfOtherThreadsMakeWritesWaitThenFail) {
+    rt::RuntimeLockGuard guard;
+    rt::WaitPoint wp;
+    bool started = false, finish = false;
+    rt::start([&] {
+        rt::LOGOUT(1, {&mail_});
+        wp.update([&] { started = rt::errorCode() == 0; });
+        wp.wait([&] { return finish; });
+        rt::COMMIT();
+    });
+    ASSERT_TRUE(wp.wait([&] { return started; }, std::chrono::seconds(5)));
+    rt::LOGOUT(0, {&mail_});
+    EXPECT_EQ(rt::errorCode(), rt::err::kLocked);
+    t_mail = MailRec{1, 1, "late", 1};
+    mail_.hold(0);  // its writes wait the minimum of one second
+    mail_.add();
+    EXPECT_EQ(rt::errorCode(), rt::err::kLocked);
+    wp.update([&] { finish = true; });
+    rt::waitForAllThreads();
+    mail_.add();
+    EXPECT_EQ(rt::errorCode(), 0);
+    rt::LOGOUT(1, {&mail_});
+    rt::LOGOUT(1, {&mail_});
+    EXPECT_EQ(rt::errorCode(), rt::err::kTransactionActive);
+    rt::COMMIT();
+}
+
+TEST_F(FileFront, AppendWithoutBuildOpensWith46AndBuildMendsIt) {
+    addMail(1, 1, 1, "a");
+    t_mail = MailRec{2, 2, "b", 1};  // a duplicate id: appended, found by the build
+    mail_.append();
+    ASSERT_EQ(rt::errorCode(), 0);
+    mail_.close();
+    mail_.open();
+    ASSERT_EQ(rt::errorCode(), rt::err::kKeysDamaged);
+    ASSERT_TRUE(mail_.isOpen());
+    mail_.build();
+    EXPECT_EQ(rt::errorCode(), rt::err::kDuplicateKey);
+    EXPECT_EQ(walk(kDateKey, true), (std::vector<std::uint32_t>{1, 1}));  // still readable
+    mail_.close();
+    mail_.open();
+    EXPECT_EQ(rt::errorCode(), 0);
+}
+
+TEST_F(FileFront, OpenTwiceRemoveWhileOpenAndSharing) {
+    mail_.open();
+    EXPECT_EQ(rt::errorCode(), rt::err::kAlreadyOpen);
+    rt::REMOVE(dir_ + "/IDX013.TPS");
+    EXPECT_EQ(rt::errorCode(), rt::err::kAlreadyOpen);
+
+    rt::File second(mailDef(), rt::DriverKind::Keyed, [] { return static_cast<void*>(&t_mail); });
+    second.setName(dir_ + "/idx013.tps");
+    second.open(rt::access::kReadWriteDenyAll);
+    EXPECT_EQ(rt::errorCode(), rt::err::kAccessDenied);
+    second.open(rt::access::kReadOnlyDenyNone);
+    EXPECT_EQ(rt::errorCode(), 0);
+    second.close();
+
+    mail_.close();
+    rt::REMOVE(dir_ + "\\IDX013.TPS");
+    EXPECT_EQ(rt::errorCode(), 0);
+    rt::REMOVE(dir_ + "\\IDX013.TPS");
+    EXPECT_EQ(rt::errorCode(), rt::err::kFileNotFound);
+    mail_.setName("");
+    mail_.open();
+    EXPECT_EQ(rt::errorCode(), rt::err::kInvalidName);
+}
+
+}  // namespace
