@@ -9,6 +9,7 @@
 //   thread.h   procedure threads, the runtime lock, waits
 //   keys.h     key codes
 //   error.h    the thread's runtime error code
+//   halt.h     ending the process at once
 //
 // All of it may be called from any thread. Queues, like every other piece of shared state, rely on
 // the runtime lock: only one procedure thread runs between two waits.
@@ -16,6 +17,7 @@
 #include "runtime/core/cp1252.h"
 #include "runtime/core/date.h"
 #include "runtime/core/error.h"
+#include "runtime/core/halt.h"
 #include "runtime/core/keys.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/queue.h"

@@ -19,73 +19,12 @@
 #include <utility>
 
 #include "runtime/file/driver.h"
+#include "runtime/file/posix_io.h"
 
 namespace rt::detail {
 namespace {
 
 constexpr std::size_t kWindowBytes = 64 * 1024;
-
-class Fd {
-  public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-  private:
-    int fd_ = -1;
-};
-
-// Up to n bytes at `off`, fewer only where the file ends; -1 on an I/O error.
-long readAt(int fd, void* out, std::size_t n, std::uint64_t off) {
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t r =
-            ::pread(fd, static_cast<char*>(out) + done, n - done, static_cast<off_t>(off + done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return -1;
-        if (r == 0) break;
-        done += static_cast<std::size_t>(r);
-    }
-    return static_cast<long>(done);
-}
-
-bool writeAt(int fd, const void* data, std::size_t n, std::uint64_t off) {
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t w =
-            ::pwrite(fd, static_cast<const char*>(data) + done, n - done, static_cast<off_t>(off + done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        done += static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
-// POSIX gives ENOENT for a missing directory as well; the runtime tells the two apart.
-int openErrorCode(const std::string& path, int e) {
-    if (e == ENOENT) {
-        const auto slash = path.find_last_of('/');
-        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-        struct stat st;
-        return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? err::kFileNotFound : err::kPathNotFound;
-    }
-    if (e == ENOTDIR) return err::kPathNotFound;
-    if (e == EACCES || e == EPERM || e == EROFS) return err::kAccessDenied;
-    return err::kDriverError;
-}
 
 class TextLineDriver final : public FileDriver {
   public:
