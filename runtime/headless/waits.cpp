@@ -1,0 +1,41 @@
+// Bounded waits for tests: the procedures run on their own threads, so a test waits for what
+// it expects to see, never for a length of time.
+
+#include "runtime/headless/headless.h"
+#include "runtime/ui/model.h"
+#include "runtime/ui/window.h"
+
+namespace rt::headless {
+
+bool waitForChange(unsigned long seen, std::chrono::milliseconds timeout);  // headless.cpp
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const unsigned long seen = changes();
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        // Events taken and threads going idle change no model: look again soon in any case.
+        waitForChange(seen, std::chrono::milliseconds(2));
+    }
+}
+
+WindowId waitForWindow(int thread, std::string_view title, std::chrono::milliseconds timeout) {
+    WindowId found{};
+    waitFor(
+        [&] {
+            const WindowId w = topWindow(thread);
+            if (w == WindowId{} || (!title.empty() && getProp(w, 0, prop::Text).text() != title))
+                return false;
+            found = w;
+            return true;
+        },
+        timeout);
+    return found;
+}
+
+bool waitIdle(int thread, std::chrono::milliseconds timeout) {
+    return waitFor([&] { return detail::threadWaiting(thread); }, timeout);
+}
+
+}  // namespace rt::headless

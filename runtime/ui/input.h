@@ -1,0 +1,53 @@
+#pragma once
+// What the user does to a window, as a backend reports it: each call changes the model as the
+// user's action would and posts the events it causes to the window's thread. Any thread may
+// call them, without the runtime lock. The headless backend hands them to tests; the Qt backend
+// calls them from its widgets' signals.
+//
+// Each returns false, and does nothing, when the user could not have done it: the window is not
+// open, hidden, or below a called window on its thread, another window is modal, the control is
+// missing, hidden or disabled (itself or what contains it, a tab not chosen included), or the
+// action does not fit the control.
+//
+// A control that gets the focus by the action gets a Selected event first.
+
+#include <string_view>
+
+#include "runtime/ui/props.h"
+
+namespace rt::input {
+
+// A button, menu item, toolbar button, check box (ticks or unticks it), radio (chooses it in its
+// option) or tab: Accepted (a radio's for its option; a tab: as chooseTab).
+bool press(WindowId window, int feq);
+// Replaces the text of an entry, combo, spin box or text box and accepts it.
+bool type(WindowId window, int feq, std::string_view text);
+// Chooses a row (1-based) of a list: NewSelection; of a drop list or combo also Accepted.
+bool chooseRow(WindowId window, int feq, int row);
+// Chooses the row and double-clicks it: Accepted with KEYCODE() kMouseLeft2.
+bool doubleClickRow(WindowId window, int feq, int row);
+// Chooses a tab (its control number) of a sheet that shows its tabs: NewSelection of the sheet.
+bool chooseTab(WindowId window, int sheet, int tab);
+// A key on a control (0: the focused one). An alerted key (the control's or the window's) makes
+// AlertKey; on a list the scrolling keys move the selection (NewSelection), or with prop::Imm
+// make the scroll events, and Enter accepts the row; F1 shows the help topic.
+bool pressKey(WindowId window, int feq, int keycode);
+// Drags a list row (0 for a control that is no list) onto a control of a window, possibly
+// another thread's: the drag identifiers of the source must meet the drop identifiers of the
+// target. The source gets Dragging and then Drag; once it has handled Drag the target gets Drop
+// with what the source set (SETDROPID), at (x, y) in the target window.
+bool drag(WindowId from, int source, int row, WindowId to, int target, int x = 0, int y = 0);
+// The window's close box: CloseWindow.
+bool closeBox(WindowId window);
+// New size in dialog units (kept at least the minimum size): Sized.
+bool resize(WindowId window, int width, int height);
+// Makes it the active window: LoseFocus to the one before, GainFocus to it.
+bool activate(WindowId window);
+// Moves the focus to a control: Selected.
+bool focus(WindowId window, int feq);
+// Selects text in a text box (1-based positions, CR LF counting two). No event.
+bool selectText(WindowId window, int feq, long start, long end);
+// Drags a column's border: ColumnResize.
+bool resizeColumn(WindowId window, int feq, int column, int width);
+
+}  // namespace rt::input
