@@ -1,0 +1,68 @@
+#pragma once
+// What the table tests share: a scratch directory per test with the directory globals pointing
+// into it, and globals and headless records cleared before and after.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "library/tables/globals.h"
+#include "runtime/core/error.h"
+#include "runtime/core/thread.h"
+#include "runtime/headless/headless.h"
+
+namespace tablestest {
+
+inline void resetGlobals() {
+    Mem = MemGroup{};
+    MasIdxPath = "";
+    FileName = "";
+    FileTmpName = "";
+    GlobalRequest = 0;
+    GlobalResponse = 0;
+    IndexingInProgress = 0;
+}
+
+class TablesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/qy-tables-XXXXXX";
+        dir_ = ::mkdtemp(tmpl);
+        resetGlobals();
+        rt::headless::reset();
+        rt::clearError();
+    }
+    void TearDown() override {
+        rt::waitForAllThreads();
+        resetGlobals();
+        rt::headless::reset();
+        std::error_code ec;
+        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    // A path below the scratch directory, written as the system writes paths.
+    std::string sys(const std::string& rel = {}) const {
+        std::string p = dir_;
+        if (!rel.empty()) p += "\\" + rel;
+        return p;
+    }
+    std::string os(const std::string& rel = {}) const { return rel.empty() ? dir_ : dir_ + "/" + rel; }
+
+    void writeFile(const std::string& rel, std::size_t bytes) const {
+        std::ofstream(os(rel), std::ios::binary) << std::string(bytes, 'x');
+    }
+    bool exists(const std::string& rel) const { return std::filesystem::exists(os(rel)); }
+    void makeDir(const std::string& rel) const { std::filesystem::create_directories(os(rel)); }
+
+    static std::vector<rt::headless::ShownMessageBox> boxes() { return rt::headless::messageBoxes(); }
+
+    std::string dir_;
+};
+
+}  // namespace tablestest
