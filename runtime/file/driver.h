@@ -22,6 +22,9 @@ struct OpenParams {
     int access = access::kReadWriteDenyWrite;
     std::string owner;  // owner password, empty for a plain file
     const RecordDef* def = nullptr;
+    // Opened only to count its records, whatever layout it was written with: only count() and
+    // close() follow. Drivers without such a count refuse it with 47.
+    bool countOnly = false;
 };
 
 // Where a seek starts: a record's key encoding (for key order) and its position. Positions are

@@ -357,6 +357,18 @@ long File::records() {
     return n;
 }
 
+long File::storedRecords() {
+    FileState& s = *s_;
+    if (!validName(s.name)) return -1;
+    auto driver = makeDriver(s.kind);
+    if (!driver) return -1;
+    detail::OpenParams params{sys::osPath(s.name), access::kReadOnlyDenyNone, s.owner, &s.def, true};
+    long n = -1;
+    if (driver->open(params) == 0 && driver->count(n) != 0) n = -1;
+    driver->close();
+    return n;
+}
+
 void File::lock(int waitSeconds) {
     FileState& s = *s_;
     if (!s.driver) {

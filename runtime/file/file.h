@@ -93,6 +93,10 @@ class File {
     void build();
     void build(std::size_t key);
     long records();
+    // The records the named file holds whatever layout it was written with, for deciding what to
+    // do with a file that opens with 47; -1 when the file cannot tell (missing, damaged, or a
+    // driver that needs the layout to count). Leaves the File as it was.
+    long storedRecords();
     // A whole-file lock against other threads and processes, waiting up to `waitSeconds`.
     void lock(int waitSeconds = 0);
     void unlock();

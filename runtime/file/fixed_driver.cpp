@@ -495,6 +495,12 @@ int FixedDriver::open(const OpenParams& params) {
                                 ? readAll(fd_, header_.data(), kHeaderSize, 0)
                                 : static_cast<ssize_t>(st.st_size);
         rc = got < 0 ? ioFailure("cannot read the header") : checkHeader(header_, st.st_size);
+        // Every header value but the layout is checked by now, so its count can be trusted.
+        if (rc == err::kLayoutDiffers && params.countOnly) {
+            error_.clear();
+            liveCount_ = get32(header_, kAtRecords);
+            return 0;
+        }
     }
     if (rc == 0) {
         recordLength_ = layout_.recordLength;

@@ -12,6 +12,9 @@
 //
 // Only our own identifiers (kN, mN) are ever spliced into SQL; every value is a bound parameter.
 // File calls the driver with the runtime lock held, one thread at a time, so it keeps no mutex.
+//
+// A file with an owner password goes through the encryption layer (crypt_vfs.h), which keeps it in
+// WAL mode from its creation on; a plain file goes through SQLite's default file layer.
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -25,6 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/file/crypt_vfs.h"
 #include "runtime/file/driver.h"
 #include "runtime/file/share.h"
 
@@ -178,15 +182,20 @@ class KeyedDriver final : public FileDriver {
     }
     // Records SQLite's message for a failed call and gives its runtime code.
     int sqlFail(int rc, const std::string& what) {
-        text_ = what + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+        text_ = what + ": " + reason(rc);
         return codeOf(rc);
     }
     // Failures while reading or writing a key table: damage there is mended by build().
     int keyFail(int rc, std::size_t key) {
-        if (!isCorrupt(rc)) return sqlFail(rc, "key " + keyName(key));
-        sqlFail(rc, "key " + keyName(key) + " is damaged, build the keys");
+        const std::string why = reason(rc);
+        if (!isCorrupt(rc)) {
+            text_ = "key " + keyName(key) + ": " + why;
+            return codeOf(rc);
+        }
+        text_ = "key " + keyName(key) + " is damaged, build the keys: " + why;
         return err::kKeysDamaged;
     }
+    std::string reason(int& rc, const char* message = nullptr);
     std::string keyName(std::size_t key) const { return def_->keys()[key].name; }
 
     int execRaw(const std::string& sql);
@@ -225,9 +234,10 @@ class KeyedDriver final : public FileDriver {
     const RecordDef* def_ = nullptr;
     ShareLock share_;
     std::string path_;
-    // Kept for encrypting the file's bytes; never written anywhere.
-    std::string owner_;
+    // Opened under an owner password. The password itself is needed only while the file opens.
+    bool encrypted_ = false;
     bool readOnly_ = false;
+    bool countOnly_ = false;
     Tx tx_ = Tx::None;
     Tx lost_ = Tx::None;  // what SQLite rolled back by itself after an error
     std::string text_;
@@ -237,10 +247,27 @@ class KeyedDriver final : public FileDriver {
     std::string updateRecord_;
 };
 
+// Why the call on db_ that failed with `rc` failed. The encryption layer's failures (a page that
+// fails its check, a refused journal) must be asked for before the next call on db_; they are the
+// driver's own whatever code SQLite gave them, so `rc` becomes SQLITE_IOERR_AUTH: 90, and never
+// damage that build() would try to mend.
+std::string KeyedDriver::reason(int& rc, const char* message) {
+    if (encrypted_ && db_) {
+        if (std::string why = cryptLastError(db_); !why.empty()) {
+            rc = SQLITE_IOERR_AUTH;
+            return why;
+        }
+    } else if ((rc & 0xFF) == SQLITE_NOTADB && cryptLooksEncrypted(path_)) {
+        return "the file is encrypted, but no owner password was given";
+    }
+    if (message) return message;
+    return db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+}
+
 int KeyedDriver::execRaw(const std::string& sql) {
     char* message = nullptr;
-    const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
-    if (rc != SQLITE_OK) text_ = sql + ": " + (message ? message : sqlite3_errstr(rc));
+    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) text_ = sql + ": " + reason(rc, message ? message : sqlite3_errstr(rc));
     sqlite3_free(message);
     return rc;
 }
@@ -251,9 +278,9 @@ int KeyedDriver::prepare(const std::string& sql, sqlite3_stmt*& out) {
         return SQLITE_OK;
     }
     sqlite3_stmt* s = nullptr;
-    const int rc = sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    int rc = sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
     if (rc != SQLITE_OK) {
-        text_ = sql + ": " + sqlite3_errmsg(db_);
+        text_ = sql + ": " + reason(rc);
         sqlite3_finalize(s);
         return rc;
     }
@@ -325,8 +352,7 @@ void KeyedDriver::close() {
     if (db_ && tx_ == Tx::Stream) execRaw("COMMIT");  // closing ends a stream as flush() does
     closeDb();
     share_.release();
-    std::fill(owner_.begin(), owner_.end(), '\0');
-    owner_.clear();
+    encrypted_ = false;
     tx_ = Tx::None;
     lost_ = Tx::None;
     readOnly_ = false;
@@ -372,11 +398,20 @@ int KeyedDriver::open(const OpenParams& params) {
     }
     def_ = params.def;
     path_ = params.path;
-    owner_ = params.owner;
-    readOnly_ = (params.access & 0x0F) == 0;
+    countOnly_ = params.countOnly;
+    readOnly_ = (params.access & 0x0F) == 0 || countOnly_;
 
     const int flags = (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-    if (int rc = sqlite3_open_v2(sqlitePath(path_).c_str(), &db_, flags, nullptr); rc != SQLITE_OK) {
+    if (!params.owner.empty()) {
+        // The layer checks the password against the file here: a wrong one, or a plain file,
+        // fails the open itself.
+        std::string why;
+        if (int rc = cryptOpen(sqlitePath(path_), params.owner, flags, &db_, why); rc != SQLITE_OK) {
+            close();
+            return fail(codeOf(rc), path_ + ": " + why);
+        }
+        encrypted_ = true;
+    } else if (int rc = sqlite3_open_v2(sqlitePath(path_).c_str(), &db_, flags, nullptr); rc != SQLITE_OK) {
         const int code = (rc & 0xFF) == SQLITE_CANTOPEN ? err::kAccessDenied : codeOf(rc);
         sqlFail(rc, path_);
         close();
@@ -412,8 +447,9 @@ int KeyedDriver::open(const OpenParams& params) {
         return rc;
     }
     // Validated first so that a foreign database is never switched to WAL. A committed write then
-    // survives a crash of the program; only a power loss may take the last ones.
-    if (!readOnly_) execRaw("PRAGMA journal_mode = WAL");
+    // survives a crash of the program; only a power loss may take the last ones. An encrypted file
+    // is in WAL mode already, and must stay so: a rollback journal would hold its pages in clear.
+    if (!readOnly_ && !encrypted_) execRaw("PRAGMA journal_mode = WAL");
     execRaw("PRAGMA synchronous = NORMAL");
     // 46 leaves the file open: build() is what mends it.
     return rc;
@@ -428,7 +464,7 @@ int KeyedDriver::probe(const std::string& sql, bool& corrupt) {
         Use u(s);
         rc = u.step();
         if (rc == SQLITE_ROW || rc == SQLITE_DONE) return SQLITE_OK;
-        text_ = sql + ": " + sqlite3_errmsg(db_);
+        text_ = sql + ": " + reason(rc);
     }
     corrupt = isCorrupt(rc);
     return rc;
@@ -460,6 +496,7 @@ int KeyedDriver::validate() {
     std::string signature;
     if (int rc = metaValue("signature", signature, found); rc != 0) return rc;
     if (signature != def_->signature()) {
+        if (countOnly_) return 0;  // the count needs no layout
         return fail(err::kLayoutDiffers, path_ + ": the stored record layout is not the definition's");
     }
     {
@@ -529,12 +566,24 @@ int KeyedDriver::create(const OpenParams& params) {
 
     def_ = params.def;
     path_ = path;
-    rc =
-        sqlite3_open_v2(sqlitePath(path).c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (!params.owner.empty()) {
+        // The emptied file gets a fresh salt with its first page. Nobody else can open it before it
+        // is complete and closed, so every later open derives its key from that one salt.
+        std::string why;
+        rc = cryptOpen(sqlitePath(path), params.owner,
+                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, &db_, why);
+        if (rc != SQLITE_OK) text_ = path + ": " + why;
+        encrypted_ = rc == SQLITE_OK;
+    } else {
+        rc = sqlite3_open_v2(sqlitePath(path).c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+        if (rc != SQLITE_OK) sqlFail(rc, path);
+    }
     if (rc == SQLITE_OK) {
         configure();
         std::string schema =
-            "PRAGMA journal_mode = WAL; PRAGMA application_id = " + std::to_string(kApplicationId) +
+            std::string(encrypted_ ? "" : "PRAGMA journal_mode = WAL; ") +
+            "PRAGMA application_id = " + std::to_string(kApplicationId) +
             "; BEGIN;"
             " CREATE TABLE meta(name TEXT PRIMARY KEY, value) WITHOUT ROWID;"
             " CREATE TABLE records(pos INTEGER PRIMARY KEY AUTOINCREMENT, data BLOB NOT NULL";
@@ -555,7 +604,6 @@ int KeyedDriver::create(const OpenParams& params) {
         if (rc == 0) rc = setMeta("count", nullptr, 0);
         if (rc == 0) rc = exec("COMMIT");
     } else {
-        sqlFail(rc, path);
         rc = codeOf(rc);
     }
     const std::string text = text_;
@@ -875,7 +923,7 @@ int KeyedDriver::forgetTable(const std::string& table) {
             rc = sqlite3_step(s);
             if (rc == SQLITE_DONE) rc = SQLITE_OK;
         }
-        if (rc != SQLITE_OK) text_ = "removing key table " + table + ": " + sqlite3_errmsg(db_);
+        if (rc != SQLITE_OK) text_ = "removing key table " + table + ": " + reason(rc);
         sqlite3_finalize(s);
     }
     sqlite3_int64 version = 0;

@@ -444,6 +444,8 @@ TEST_F(TableManager, AChangedLayoutIsRecreatedWhenTheFileHoldsNoRecords) {
         {"SearchEmpty", 32, 0},
         {"EmptyDbRef", 22, 0},
         {"EmptyPurge", 33, 0},
+        {"EmptyCodes", 1, 0},
+        {"EmptyEncryptedControl", 8, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -468,9 +470,7 @@ TEST_F(TableManager, AChangedLayoutWithRecordsHaltsAndKeepsTheFile) {
         {"DbRefWithItsRecord", 22, 1},
         {"ControlWithRecords", 8, 2},
         {"CodesWithRecords", 1, 2},
-        // The keyed format cannot count the records of a layout it was not given, so an empty file
-        // of another layout cannot be told from a full one and is kept.
-        {"CodesEmpty", 1, 0},
+        {"EncryptedControlWithOneRecord", 8, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
