@@ -1,0 +1,16 @@
+#include "library/tables/settings.h"
+#include "library/tables/table_manager.h"
+#include "library/tables/tables.h"
+#include "runtime/core/error.h"
+
+rt::Str<100> CallNeo(std::uint32_t number) {
+    constexpr int kNeo = 43;
+    OP_CLOSE(1, kNeo);
+    NEO = NeoBuffer{};
+    NEO.ID = number;
+    Neo.get(NeoBuffer::IDKey);
+    rt::Str<100> text;
+    if (rt::errorCode() == 0) text = NEO.NEOGROUP.view();
+    OP_CLOSE(0, kNeo);
+    return text;
+}
