@@ -174,7 +174,8 @@ TEST_F(TableManager, TheFileNameIsTakenAtTheFirstOpenOnly) {
 }
 
 TEST_F(TableManager, FieldsAreKnownToFiltersAfterTheFirstOpen) {
-    EXPECT_FALSE(rt::fieldRegistered("TLI:TASKLOGID"));
+    // The registry is process-wide: another test of this process may have opened the table
+    // already, so only what the open guarantees is checked.
     ASSERT_TRUE(OP_CLOSE(1, 42));
     EXPECT_TRUE(rt::fieldRegistered("TLI:TASKLOGID"));
     auto filter = rt::Filter::compile("TLI:TASKLOGID = 7 AND TLI:RESULTCODE = 2");

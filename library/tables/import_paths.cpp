@@ -1,0 +1,41 @@
+// The path rule and the list splitting shared by the import's file lists.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/tables/import_files.h"
+
+namespace import_files_detail {
+
+std::string JoinPath(std::string_view directory, std::string_view name) {
+    std::string path(directory);
+    // A drive root ("C:\") or "/" already ends in its separator.
+    if (!path.empty() && path.back() != '\\' && path.back() != '/') path.push_back('\\');
+    path.append(name);
+    return path;
+}
+
+std::vector<std::string> SplitFromEnd(std::string_view list, std::size_t minimum) {
+    while (!list.empty() && list.back() == ' ') list.remove_suffix(1);
+    std::vector<std::string> entries;
+    if (list.size() < minimum) return entries;
+    std::size_t end = list.size();
+    for (std::size_t i = list.size(); i-- > 0;) {
+        if (list[i] != ';') continue;
+        entries.emplace_back(list.substr(i + 1, end - i - 1));
+        end = i;
+    }
+    entries.emplace_back(list.substr(0, end));
+    return entries;
+}
+
+std::vector<std::string> SplitMasks(std::string_view masks) {
+    std::vector<std::string> out = SplitFromEnd(masks, 2);
+    for (std::string& m : out) {
+        if (m.size() > 12) m.resize(12);
+    }
+    return out;
+}
+
+}  // namespace import_files_detail

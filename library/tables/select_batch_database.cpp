@@ -1,0 +1,27 @@
+#include <string>
+
+#include "library/tables/globals.h"
+#include "library/tables/table_manager.h"
+#include "library/tables/tables.h"
+#include "library/tables/task_engine.h"
+#include "runtime/core/error.h"
+
+void SelectBatchDatabase() {
+    constexpr int kForums = 2;
+    BatchBuffer current{};
+    NextTask(18, current);
+    OP_CLOSE(1, kForums);
+    FOR = ForumsBuffer{};
+    FOR.ID = current.DATABASE;
+    Forums.get(ForumsBuffer::ForumKey);
+    if (rt::errorCode() == 0) {
+        Mem.Description = FOR.DESCRIPTION;
+        Mem.Dirnamn = "F" + std::to_string(FOR.DIRNUMBER);
+        Mem.ForumNumber = FOR.ID;
+        Mem.ForumCheck = FOR.DUMMY;
+        Mem.ForumType = FOR.TYPE;
+        Mem.PersonID = FOR.PERSONID;
+        Mem.WordListIndexNeedsUpdate = FOR.WORDLISTINDEXNEEDSUPDATE;
+    }
+    OP_CLOSE(0, kForums);
+}
