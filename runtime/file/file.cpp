@@ -666,6 +666,16 @@ bool heldByOther(FileState& s, RecordPosition pos) {
     });
 }
 
+// What put() and erase() need: an open file, a current record nobody else holds, and no other
+// thread's transaction or lock in the way.
+int changeAllowed(FileState& s) {
+    if (!s.driver) return err::kNotOpen;
+    const RecordPosition current = s.view().current;
+    if (current == 0) return err::kNotAvailable;
+    if (heldByOther(s, current)) return err::kHeld;
+    return writeAllowed(s);
+}
+
 }  // namespace
 
 void File::add() {
@@ -682,23 +692,11 @@ void File::append() {
 
 void File::put() {
     FileState& s = *s_;
-    if (!s.driver) {
-        setError(err::kNotOpen);
-        return;
-    }
-    ThreadView& v = s.view();
-    if (v.current == 0) {
-        setError(err::kNotAvailable);
-        return;
-    }
-    if (heldByOther(s, v.current)) {
-        setError(err::kHeld);
-        return;
-    }
-    if (int rc = writeAllowed(s)) {
+    if (int rc = changeAllowed(s)) {
         setError(rc);
         return;
     }
+    ThreadView& v = s.view();
     const int rc = s.driver->update(v.current, s.buffer());
     if (rc == 0) {
         // A record whose walked key moved ahead of the walk would come up a second time.
@@ -714,23 +712,11 @@ void File::put() {
 
 void File::erase() {
     FileState& s = *s_;
-    if (!s.driver) {
-        setError(err::kNotOpen);
-        return;
-    }
-    ThreadView& v = s.view();
-    if (v.current == 0) {
-        setError(err::kNotAvailable);
-        return;
-    }
-    if (heldByOther(s, v.current)) {
-        setError(err::kHeld);
-        return;
-    }
-    if (int rc = writeAllowed(s)) {
+    if (int rc = changeAllowed(s)) {
         setError(rc);
         return;
     }
+    ThreadView& v = s.view();
     const int rc = s.driver->remove(v.current);
     if (rc == 0) {
         releaseHoldsOf(s, std::this_thread::get_id(), v.current);
