@@ -8,6 +8,8 @@
 #include <deque>
 #include <mutex>
 
+#include "runtime/ui/report.h"
+
 namespace rt::headless {
 namespace {
 
@@ -27,6 +29,7 @@ struct State {
     std::vector<ColorRequest> colorDialogs;
     std::vector<FontRequest> fontDialogs;
     std::vector<std::string> printerDialogs;
+    std::vector<PrintedReport> reports;
     std::vector<int> beeps;
     std::vector<std::string> helpTopics;
     std::string clipboard;
@@ -108,6 +111,15 @@ class Headless final : public Backend {
         reply->answer(answer);
     }
 
+    void printReport(const ReportDocument& document, std::string_view pdfFile,
+                     std::shared_ptr<Reply<bool>> reply) override {
+        {
+            std::lock_guard lock(state().mutex);
+            state().reports.push_back({document.title, std::string(pdfFile), textPages(document)});
+        }
+        reply->answer(true);
+    }
+
     void clipboardText(std::shared_ptr<Reply<std::string>> reply) override {
         std::string text;
         {
@@ -185,6 +197,7 @@ std::vector<ShownPopup> popups() { return copyOf(state().popups); }
 std::vector<ColorRequest> colorDialogs() { return copyOf(state().colorDialogs); }
 std::vector<FontRequest> fontDialogs() { return copyOf(state().fontDialogs); }
 std::vector<std::string> printerDialogs() { return copyOf(state().printerDialogs); }
+std::vector<PrintedReport> printedReports() { return copyOf(state().reports); }
 std::vector<int> beeps() { return copyOf(state().beeps); }
 std::vector<std::string> helpTopics() { return copyOf(state().helpTopics); }
 
@@ -217,6 +230,7 @@ void reset() {
     s.colorDialogs.clear();
     s.fontDialogs.clear();
     s.printerDialogs.clear();
+    s.reports.clear();
     s.beeps.clear();
     s.helpTopics.clear();
     s.clipboard.clear();

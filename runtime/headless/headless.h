@@ -53,6 +53,12 @@ struct ShownPopup {
     PopupRequest menu;
     int answer = 0;
 };
+// A report printed (or written to a PDF file), as runtime/ui/report.h renders it in text.
+struct PrintedReport {
+    std::string title;
+    std::string pdfFile;
+    std::vector<std::string> pages;
+};
 
 // What was asked and done, in order.
 std::vector<ShownMessageBox> messageBoxes();
@@ -60,6 +66,7 @@ std::vector<ShownPopup> popups();
 std::vector<ColorRequest> colorDialogs();
 std::vector<FontRequest> fontDialogs();
 std::vector<std::string> printerDialogs();
+std::vector<PrintedReport> printedReports();
 std::vector<int> beeps();
 std::vector<std::string> helpTopics();
 std::string clipboard();

@@ -82,6 +82,8 @@ struct FontChoice {
     friend bool operator==(const FontChoice&, const FontChoice&) = default;
 };
 
+struct ReportDocument;  // report.h
+
 struct ColorRequest {
     std::string title;
     long color = color::None;
@@ -113,6 +115,11 @@ class Backend {
                             std::shared_ptr<Reply<std::optional<FontChoice>>> reply) = 0;
     virtual void printerDialog(std::string_view title, std::shared_ptr<Reply<bool>> reply) = 0;
     virtual void clipboardText(std::shared_ptr<Reply<std::string>> reply) = 0;
+    // A finished report to the printer set up last, or to a PDF file (a path of this machine)
+    // when `pdfFile` is given; true once it was printed or written. A backend that cannot print
+    // answers false.
+    virtual void printReport(const ReportDocument& document, std::string_view pdfFile,
+                             std::shared_ptr<Reply<bool>> reply);
 
     // Requests without one.
     virtual void setClipboardText(std::string_view text) = 0;

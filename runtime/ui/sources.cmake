@@ -14,6 +14,7 @@ target_sources(qyrt PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/model.cpp
     ${CMAKE_CURRENT_LIST_DIR}/popup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/props.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/report.cpp
     ${CMAKE_CURRENT_LIST_DIR}/use_var.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../headless/headless.cpp

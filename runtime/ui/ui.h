@@ -13,6 +13,7 @@
 //   list_format.h  list format strings
 //   dialogs.h      message boxes, popup menus, colour/font/printer dialogs, clipboard, cursor,
 //                  BEEP, HELP
+//   report.h       reports: bands of fields laid out on pages, printed through the backend
 //   backend.h      the interface a backend implements to show the model
 //   input.h        what the user does, as backends report it
 //   model.h        (private) the model's store and the event queues, shared with runtime/headless
@@ -36,5 +37,6 @@
 #include "runtime/ui/list.h"
 #include "runtime/ui/list_format.h"
 #include "runtime/ui/props.h"
+#include "runtime/ui/report.h"
 #include "runtime/ui/use_var.h"
 #include "runtime/ui/window.h"

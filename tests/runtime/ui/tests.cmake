@@ -8,4 +8,5 @@ qy_add_test(test_runtime_ui
         runtime/ui/dialogs_test.cpp
         runtime/ui/drag_drop_test.cpp
         runtime/ui/controls_test.cpp
+        runtime/ui/report_test.cpp
     LIBS qyrt)

@@ -1,0 +1,130 @@
+// Drag and drop between controls, of one window or of two: a drag starts from a control with
+// drag identifiers (a list drags the row under the mouse) and goes to the control under the
+// mouse whose drop identifiers meet them. The model does the rest (runtime/ui/input.h, drag).
+
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QTreeView>
+
+#include "runtime/core/str.h"
+#include "runtime/qt/gui.h"
+#include "runtime/ui/input.h"
+
+namespace rt::qt::detail {
+
+namespace {
+
+const QString kDragFormat = QStringLiteral("application/x-quillery-drag");
+
+std::vector<std::string> idList(std::string_view list) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t comma = list.find(',', start);
+        std::string_view id = list.substr(start, comma == std::string_view::npos ? comma : comma - start);
+        while (!id.empty() && id.front() == ' ') id.remove_prefix(1);
+        while (!id.empty() && id.back() == ' ') id.remove_suffix(1);
+        if (!id.empty()) out.push_back(UPPER(id));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+struct DragSource {
+    WindowId window{};
+    int feq = 0;
+    int row = 0;
+};
+
+std::optional<DragSource> sourceOf(const QMimeData* mime) {
+    if (!mime || !mime->hasFormat(kDragFormat)) return std::nullopt;
+    const QList<QByteArray> parts = mime->data(kDragFormat).split(' ');
+    if (parts.size() != 3) return std::nullopt;
+    return DragSource{WindowId{parts[0].toInt()}, parts[1].toInt(), parts[2].toInt()};
+}
+
+}  // namespace
+
+int WindowView::dropTargetAt(QPoint clientPos, const std::string& dragIds, int except) const {
+    const auto drags = idList(dragIds);
+    if (drags.empty()) return 0;
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        const ControlView& c = **it;
+        if (c.feq == except || !c.widget || c.inBar || c.widget->parentWidget() != client_) continue;
+        if (!c.widget->isVisibleTo(client_) || !c.widget->isEnabled() ||
+            !c.widget->geometry().contains(clientPos))
+            continue;
+        for (const std::string& id : idList(getProp(id_, c.feq, prop::DropId).text()))
+            if (std::find(drags.begin(), drags.end(), id) != drags.end()) return c.feq;
+    }
+    return 0;
+}
+
+bool WindowView::dragSourceEvent(ControlView& c, QEvent* e) {
+    auto* me = static_cast<QMouseEvent*>(e);
+    switch (e->type()) {
+        case QEvent::MouseButtonPress:
+            if (me->button() != Qt::LeftButton || getProp(id_, c.feq, prop::DragId).empty()) return false;
+            c.pressed = true;
+            c.pressAt = me->globalPosition().toPoint();
+            c.pressRow = 0;
+            if (auto* tree = qobject_cast<QTreeView*>(c.widget)) {
+                const QModelIndex index = tree->indexAt(me->position().toPoint());
+                if (!index.isValid()) c.pressed = false;
+                c.pressRow = index.row() + 1;
+            }
+            return false;
+        case QEvent::MouseMove: {
+            if (!c.pressed || !(me->buttons() & Qt::LeftButton)) return false;
+            if ((me->globalPosition().toPoint() - c.pressAt).manhattanLength() <
+                QApplication::startDragDistance())
+                return false;
+            c.pressed = false;
+            auto* mime = new QMimeData;
+            mime->setData(kDragFormat, QByteArray::number(static_cast<int>(id_)) + ' ' +
+                                           QByteArray::number(c.feq) + ' ' + QByteArray::number(c.pressRow));
+            auto* drag = new QDrag(c.widget);
+            drag->setMimeData(mime);
+            drag->setPixmap(iconFor("~Drag").pixmap(24, 24));
+            if (auto cursor = cursorFor(getProp(id_, c.feq, prop::Cursor).text()))
+                drag->setDragCursor(cursor->pixmap(), Qt::MoveAction);
+            drag->exec(Qt::MoveAction);
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            c.pressed = false;
+            return false;
+        default:
+            return false;
+    }
+}
+
+bool WindowView::dropEvent(QEvent* e) {
+    auto* de = static_cast<QDropEvent*>(e);
+    const auto source = sourceOf(de->mimeData());
+    if (!source) return false;
+    if (e->type() == QEvent::DragEnter) {
+        // Taken in, so that the moves come and tell whether the place under the mouse takes it.
+        de->acceptProposedAction();
+        return true;
+    }
+    const QPoint at = de->position().toPoint();
+    const std::string ids = getProp(source->window, source->feq, prop::DragId).text();
+    const int target = dropTargetAt(at, ids, source->window == id_ ? source->feq : 0);
+    if (!target) {
+        de->ignore();
+        return true;
+    }
+    de->acceptProposedAction();
+    if (e->type() == QEvent::Drop)
+        input::drag(source->window, source->feq, source->row, id_, target, units_.unitsX(at.x()),
+                    units_.unitsY(at.y()));
+    return true;
+}
+
+}  // namespace rt::qt::detail
