@@ -9,4 +9,5 @@ qy_add_test(test_runtime_ui
         runtime/ui/drag_drop_test.cpp
         runtime/ui/controls_test.cpp
         runtime/ui/report_test.cpp
+        runtime/ui/thread_registry_test.cpp
     LIBS qyrt)
