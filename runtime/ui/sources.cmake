@@ -12,6 +12,7 @@ target_sources(qyrt PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/list_format.cpp
     ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
     ${CMAKE_CURRENT_LIST_DIR}/model.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/page_browse.cpp
     ${CMAKE_CURRENT_LIST_DIR}/popup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/props.cpp
     ${CMAKE_CURRENT_LIST_DIR}/report.cpp

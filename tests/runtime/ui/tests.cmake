@@ -10,4 +10,5 @@ qy_add_test(test_runtime_ui
         runtime/ui/controls_test.cpp
         runtime/ui/report_test.cpp
         runtime/ui/thread_registry_test.cpp
+        runtime/ui/page_browse_test.cpp
     LIBS qyrt)
