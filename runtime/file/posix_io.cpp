@@ -1,9 +1,11 @@
 #include "runtime/file/posix_io.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "runtime/file/file.h"
 
@@ -49,6 +51,34 @@ int openErrorCode(const std::string& path, int e) {
     if (e == ENOTDIR) return err::kPathNotFound;
     if (e == EACCES || e == EPERM || e == EROFS) return err::kAccessDenied;
     return err::kDriverError;
+}
+
+int openRegularFile(const std::string& path, bool writable, Fd& fd, std::string& why) {
+    const int raw = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (raw < 0) {
+        const int e = errno;
+        why = path + ": " + std::strerror(e);
+        return openErrorCode(path, e);
+    }
+    fd = Fd(raw);
+    struct stat st;
+    if (::fstat(raw, &st) != 0 || !S_ISREG(st.st_mode)) {
+        fd.reset();
+        why = path + ": not a regular file";
+        return err::kDriverError;
+    }
+    return 0;
+}
+
+int createEmptyFile(const std::string& path, std::string& why) {
+    const int raw = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (raw < 0) {
+        const int e = errno;
+        why = path + ": " + std::strerror(e);
+        return openErrorCode(path, e);
+    }
+    ::close(raw);
+    return 0;
 }
 
 }  // namespace rt::detail

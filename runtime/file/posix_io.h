@@ -39,4 +39,10 @@ bool writeAt(int fd, const void* data, std::size_t n, std::uint64_t off);
 // as well, and the runtime tells the two apart (2 the file, 3 the path).
 int openErrorCode(const std::string& path, int e);
 
+// Opens an existing regular file for reading, or reading and writing: 0, or the runtime's code
+// with a text in `why` (a pipe or device gives 90: a read there could wait forever).
+int openRegularFile(const std::string& path, bool writable, Fd& fd, std::string& why);
+// Creates the file, or empties it: 0, or the runtime's code with a text in `why`.
+int createEmptyFile(const std::string& path, std::string& why);
+
 }  // namespace rt::detail

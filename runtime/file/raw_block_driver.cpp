@@ -26,13 +26,10 @@ class RawBlockDriver final : public FileDriver {
         block_ = params.def->size();
         path_ = params.path;
         writable_ = (params.access & 0x0F) != 0;
-        const int fd = ::open(path_.c_str(), (writable_ ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-        if (fd < 0) return openFailure(errno);
-        fd_ = Fd(fd);
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::string why;
+        if (int rc = openRegularFile(path_, writable_, fd_, why)) {
             close();
-            return fail(err::kDriverError, path_ + ": not a regular file");
+            return fail(rc, why);
         }
         return 0;
     }
@@ -40,9 +37,8 @@ class RawBlockDriver final : public FileDriver {
     int create(const OpenParams& params) override {
         close();
         path_ = params.path;
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) return openFailure(errno);
-        ::close(fd);
+        std::string why;
+        if (int rc = createEmptyFile(path_, why)) return fail(rc, why);
         return 0;
     }
 
@@ -155,7 +151,6 @@ class RawBlockDriver final : public FileDriver {
         return code;
     }
     int systemError(int code) { return fail(code, path_ + ": " + std::strerror(errno)); }
-    int openFailure(int e) { return fail(openErrorCode(path_, e), path_ + ": " + std::strerror(e)); }
 
     int writeAllowed() {
         if (fd_.get() < 0) return err::kNotOpen;

@@ -41,13 +41,10 @@ class TextLineDriver final : public FileDriver {
         def_ = params.def;
         line_ = &*it;
         writable_ = (params.access & 0x0F) != 0;
-        const int fd = ::open(path_.c_str(), (writable_ ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-        if (fd < 0) return openFailure(errno);
-        fd_ = Fd(fd);
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::string why;
+        if (int rc = openRegularFile(path_, writable_, fd_, why)) {
             close();
-            return fail(err::kDriverError, path_ + ": not a regular file");
+            return fail(rc, why);
         }
         return 0;
     }
@@ -55,9 +52,8 @@ class TextLineDriver final : public FileDriver {
     int create(const OpenParams& params) override {
         close();
         path_ = params.path;
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) return openFailure(errno);
-        ::close(fd);
+        std::string why;
+        if (int rc = createEmptyFile(path_, why)) return fail(rc, why);
         return 0;
     }
 
@@ -184,7 +180,6 @@ class TextLineDriver final : public FileDriver {
         return code;
     }
     int systemError(int code) { return fail(code, path_ + ": " + std::strerror(errno)); }
-    int openFailure(int e) { return fail(openErrorCode(path_, e), path_ + ": " + std::strerror(e)); }
 
     int writeAllowed() {
         if (fd_.get() < 0) return err::kNotOpen;
