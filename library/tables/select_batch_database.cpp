@@ -6,7 +6,7 @@
 #include "library/tables/task_engine.h"
 #include "runtime/core/error.h"
 
-void SelectBatchDatabase() {
+bool ActivateBatchDatabase() {
     constexpr int kForums = 2;
     BatchBuffer current{};
     NextTask(18, current);
@@ -14,7 +14,8 @@ void SelectBatchDatabase() {
     FOR = ForumsBuffer{};
     FOR.ID = current.DATABASE;
     Forums.get(ForumsBuffer::ForumKey);
-    if (rt::errorCode() == 0) {
+    const bool found = rt::errorCode() == 0;
+    if (found) {
         Mem.Description = FOR.DESCRIPTION;
         Mem.Dirnamn = "F" + std::to_string(FOR.DIRNUMBER);
         Mem.ForumNumber = FOR.ID;
@@ -24,4 +25,7 @@ void SelectBatchDatabase() {
         Mem.WordListIndexNeedsUpdate = FOR.WORDLISTINDEXNEEDSUPDATE;
     }
     OP_CLOSE(0, kForums);
+    return found;
 }
+
+void SelectBatchDatabase() { ActivateBatchDatabase(); }

@@ -111,8 +111,10 @@ inline std::uint8_t CleanUp(std::uint8_t operation, std::uint8_t result = 0, std
 }
 
 // Makes the database of the current procedure (during clean-up the step's database) the active
-// database from its Forums row; a missing row changes nothing.
+// database from its Forums row, without testing its directory; a missing row changes nothing.
 void SelectBatchDatabase();
+// The same, telling whether the row was found.
+bool ActivateBatchDatabase();
 
 // The due check, the runtime's idle procedure every 15 seconds on the frame's thread: unless a run
 // is under way, a job window is open, the task manager is deactivated (display item 48), a

@@ -1,6 +1,9 @@
 // Icons and the logo, drawn here: the system names its icons ("~File.ico", "~Exclamation"),
 // and this backend paints its own for those names. A name it does not paint is read from
-// resources/icons when a file of that name is there.
+// resources/icons when a file of that name is there. The program's frame names its own
+// (icons_program.cpp).
+
+#include "runtime/qt/icons.h"
 
 #include <QHash>
 #include <QIcon>
@@ -16,13 +19,8 @@ namespace rt::qt::detail {
 
 namespace {
 
-using Drawing = std::function<void(QPainter&)>;  // on a 16 by 16 grid
-
-const QColor kInk(40, 44, 52);
-const QColor kPaper(252, 252, 248);
-const QColor kBlue(38, 98, 196);
-const QColor kYellow(246, 196, 48);
-const QColor kRed(206, 48, 40);
+using namespace palette;
+using Drawing = IconDrawing;
 
 void glyph(QPainter& p, const QRectF& r, const QString& text, const QColor& colour) {
     QFont f = p.font();
@@ -45,7 +43,7 @@ void page(QPainter& p) {
     p.setBrush(kPaper);
     p.drawPath(sheet);
     p.drawPolyline(QPolygonF({QPointF(10, 1), QPointF(10, 4), QPointF(13, 4)}));
-    p.setPen(QPen(QColor(150, 160, 176), 1));
+    p.setPen(QPen(kRule, 1));
     for (int y = 7; y <= 12; y += 2) p.drawLine(QPointF(5, y), QPointF(11, y));
 }
 
@@ -85,18 +83,31 @@ const QHash<QString, Drawing>& drawings() {
          }},
         {QStringLiteral("FIND"),
          [](QPainter& p) {
-             p.setBrush(QColor(210, 230, 250));
+             p.setBrush(kGlass);
              p.setPen(QPen(kInk, 2));
              p.drawEllipse(QRectF(2, 2, 8, 8));
              p.setPen(QPen(kInk, 3, Qt::SolidLine, Qt::RoundCap));
              p.drawLine(QPointF(10, 10), QPointF(14, 14));
+         }},
+        {QStringLiteral("COPY"),
+         [](QPainter& p) {
+             p.save();
+             p.translate(-1.9, 0);
+             p.scale(0.8, 0.8);
+             page(p);
+             p.restore();
+             p.save();
+             p.translate(5, 3.5);
+             p.scale(0.8, 0.8);
+             page(p);
+             p.restore();
          }},
         {QStringLiteral("PRINT"),
          [](QPainter& p) {
              p.setPen(QPen(kInk, 1));
              p.setBrush(kPaper);
              p.drawRect(QRectF(4, 1, 8, 5));
-             p.setBrush(QColor(176, 182, 192));
+             p.setBrush(kMetal);
              p.drawRect(QRectF(1, 6, 14, 6));
              p.setBrush(kPaper);
              p.drawRect(QRectF(4, 10, 8, 5));
@@ -167,7 +178,7 @@ QPixmap logo(int size) {
     p.drawRoundedRect(QRectF(1, 1, 30, 30), 7, 7);
     p.setBrush(kPaper);
     p.drawRect(QRectF(6, 8, 14, 19));
-    p.setPen(QPen(QColor(150, 160, 176), 1));
+    p.setPen(QPen(kRule, 1));
     for (int y = 12; y <= 24; y += 3) p.drawLine(QPointF(8, y), QPointF(18, y));
     QPainterPath vane;
     vane.moveTo(28, 2);
@@ -189,10 +200,13 @@ QIcon iconFor(std::string_view name) {
     const QString file = findResource("icons", name, {"png", "ico", "svg", "gif", "bmp"});
     if (!file.isEmpty()) {
         icon = QIcon(file);
-    } else if (stem == QStringLiteral("QUILLERY") || stem == QStringLiteral("LOGO")) {
+    } else if (stem == QStringLiteral("QUILLERY") || stem == QStringLiteral("LOGO") ||
+               stem == QStringLiteral("AASYSTEM")) {  // the last is the frame's window icon
         for (int size : {16, 24, 32, 48}) icon.addPixmap(logo(size));
     } else if (auto d = drawings().find(stem); d != drawings().end()) {
         for (int size : {16, 24, 32}) icon.addPixmap(draw(*d, size));
+    } else if (const IconDrawing* own = programIcon(stem)) {
+        for (int size : {16, 24, 32}) icon.addPixmap(draw(*own, size));
     }
     cache->insert(stem, icon);
     return icon;

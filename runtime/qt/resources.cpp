@@ -65,13 +65,16 @@ QString findResource(std::string_view folder, std::string_view name,
         n.find("..") != std::string_view::npos)
         return {};
     const std::string stem = resourceStem(n);
+    // A help topic may hold a dot of its own ("~What_s_new_in_3.9_"): the whole name counts too.
+    const std::string whole = UPPER(n);
     const QDir dir(QString::fromStdString(resourceDir()) + QLatin1Char('/') + toQt(folder));
     if (!dir.exists()) return {};
     const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Readable);
     for (const char* ext : extensions) {
         for (const QFileInfo& f : files) {
             if (f.suffix().compare(QLatin1String(ext), Qt::CaseInsensitive) != 0) continue;
-            if (UPPER(fromQt(f.completeBaseName())) == stem) return f.absoluteFilePath();
+            const std::string base = UPPER(fromQt(f.completeBaseName()));
+            if (base == stem || base == whole) return f.absoluteFilePath();
         }
     }
     return {};

@@ -13,6 +13,7 @@ target_sources(qyrt PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/gui.cpp
     ${CMAKE_CURRENT_LIST_DIR}/help.cpp
     ${CMAKE_CURRENT_LIST_DIR}/icons.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/icons_program.cpp
     ${CMAKE_CURRENT_LIST_DIR}/keys.cpp
     ${CMAKE_CURRENT_LIST_DIR}/list_model.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lists.cpp

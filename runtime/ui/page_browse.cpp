@@ -341,6 +341,16 @@ int TC_BROWSE(int list, BrowseCall& call, int event, int field) {
             case event::ListReload:
                 reload(s, call, false);
                 break;
+            case event::NewSelection: {
+                // The user chose a row with the mouse or the keys: the page stays.
+                const long row = getProp(topWindow(THREAD()), list, prop::Selected).num();
+                if (row < 1 || row > s.shown || row == s.props[brw::CurrentRow]) return complete(s);
+                s.props[brw::CurrentRow] = static_cast<int>(row);
+                return finish(s, brw::RowChanged);
+            }
+            case event::Accepted:
+                if (s.props[brw::Selection] && s.shown > 0) return finish(s, brw::Chosen);
+                return complete(s);
             case event::PageDown:
                 if (s.last.empty()) return complete(s);
                 startPage(s, true, Start::After, s.last, rows, true);

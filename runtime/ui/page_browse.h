@@ -60,8 +60,8 @@ constexpr int Record = 1;  // a record is in the buffer: filter it and add its r
 constexpr int Insert = 3;
 constexpr int Change = 4;
 constexpr int Delete = 5;
-constexpr int Chosen = 6;
-constexpr int RowChanged = 9;
+constexpr int Chosen = 6;      // selection mode: a row was accepted (Enter, double click)
+constexpr int RowChanged = 9;  // another row of the page is current (keys, mouse)
 constexpr int PageComplete = 12;
 }  // namespace brw
 

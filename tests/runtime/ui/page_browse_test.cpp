@@ -351,6 +351,7 @@ TEST_F(PageBrowseTest, EventsPostedToTheListBecomeActions) {
     namespace hl = rt::headless;
     using namespace rt::build;
     hl::reset();
+    constexpr int kSelectionMode = rt::event::User + 500;  // the window was started to select
     uitest::Log log;
     uitest::JoinOnExit join;
     const int t = rt::start([&] {
@@ -378,6 +379,7 @@ TEST_F(PageBrowseTest, EventsPostedToTheListBecomeActions) {
                     rt::TC_PROP_BRW(kList, rt::brw::StartAt, 2);
                 }
             }
+            if (rt::EVENT() == kSelectionMode) rt::TC_PROP_BRW(kList, rt::brw::Selection, 1);
             if (rt::EVENT() == rt::event::CloseWindow) win.close();
         }
         rt::releaseBrowses(rt::THREAD());
@@ -400,6 +402,18 @@ TEST_F(PageBrowseTest, EventsPostedToTheListBecomeActions) {
     ASSERT_TRUE(hl::waitIdle(t));
     EXPECT_EQ(log.read(), (std::vector<std::string>{"action 3", "action 4", "action 5"}));
     EXPECT_EQ(firstShown(), std::to_string(visible + 1)) << "reloaded in place";
+
+    // A row chosen with the mouse makes it current; Enter or a double click chooses it only in
+    // selection mode.
+    ASSERT_TRUE(hl::chooseRow(win, kList, 3));
+    ASSERT_TRUE(hl::doubleClickRow(win, kList, 3));
+    ASSERT_TRUE(rt::post(kSelectionMode, 0, t));
+    ASSERT_TRUE(hl::waitIdle(t));
+    ASSERT_TRUE(hl::doubleClickRow(win, kList, 4));
+    ASSERT_TRUE(hl::waitFor([&] { return log.size() >= 6; }));
+    ASSERT_TRUE(hl::waitIdle(t));
+    EXPECT_EQ(log.read(), (std::vector<std::string>{"action 3", "action 4", "action 5", "action 9",
+                                                    "action 9", "action 6"}));
 }
 
 TEST_F(PageBrowseTest, UnboundListDoesNothing) {

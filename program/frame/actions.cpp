@@ -1,0 +1,188 @@
+// DoAction and CloseToolWindows: what each command of the frame starts, and the windows that must
+// close before it.
+
+#include "program/frame/actions.h"
+
+#include <filesystem>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "library/tables/file_utils.h"
+#include "library/tables/globals.h"
+#include "library/tables/sema_fore.h"
+#include "library/tables/table_manager.h"
+#include "program/frame/events.h"
+#include "runtime/core/queue.h"
+#include "runtime/core/thread.h"
+#include "runtime/sys/path.h"
+#include "runtime/ui/thread_registry.h"
+#include "runtime/ui/ui.h"
+
+namespace {
+
+// The program's own window procedures, started on a thread of their own. A row without its
+// procedure is a window this program does not hold yet: its action does nothing.
+struct ProgramWindow {
+    std::uint8_t action;
+    const char* name;
+    void (*procedure)();
+    std::size_t stack;
+};
+
+constexpr ProgramWindow kProgramWindows[] = {
+    {2, "ChangeForum", nullptr, 50'000},    {6, "SetIndex", nullptr, 25'000},
+    {8, "BrowsePerson", nullptr, 50'000},   {9, "BrowseBox", nullptr, 50'000},
+    {10, "Duplicates", nullptr, 50'000},    {11, "PurgeMess", nullptr, 50'000},
+    {12, "PurgeMess", nullptr, 50'000},     {20, "About", nullptr, 25'000},
+    {22, "RebuildMeny", nullptr, 50'000},   {26, "BrowseTopics", nullptr, 50'000},
+    {40, "AddressExport", nullptr, 20'000},
+};
+
+// The library's windows, started through its dispatcher.
+struct LibraryWindow {
+    std::uint8_t action;
+    const char* name;
+    std::uint8_t code;
+};
+
+constexpr LibraryWindow kLibraryWindows[] = {
+    {1, "ImportMeny", 201},   {3, "UserPanel", 214},  {21, "MergeMeny", 203}, {28, "BrowseTasks", 204},
+    {29, "StartTask", 207},   {30, "AutoIndex", 218}, {31, "WordList", 217},  {32, "StopList", 211},
+    {35, "BrowseBatch", 205}, {36, "ShowLog", 202},   {38, "SearchWz", 219},
+};
+
+// Commands the running message browse carries out itself.
+struct BrowseCommand {
+    std::uint8_t action;
+    int event;
+};
+
+constexpr BrowseCommand kBrowseCommands[] = {
+    {13, 1332},  // copy the current message to the clipboard
+    {25, 1364},  // standard search
+    {27, 1365},  // attach topics
+    {37, 1395},  // professional search
+    {41, 1400},  // export a message set
+    {42, 1401},  // print a message set
+    {43, 1408},  // classify a message set
+    {44, 1409},  // set the status of a message set
+};
+constexpr int kShowThreadTree = 1315;
+
+// The message browses by database type.
+constexpr std::string_view kForumBrowse = "BrowseMsgNmbr";
+constexpr std::string_view kMailBrowse = "BrowseMail";
+
+// True (and the running one brought to the front) when a window of that name runs.
+bool bringToFront(std::string_view name) {
+    const long running = TmGetId(name);
+    if (!running) return false;
+    rt::post(EVENT::BringToFront, 0, static_cast<int>(running));
+    rt::SETCURSOR();
+    return true;
+}
+
+void startProgramWindow(std::string_view name, void (*procedure)(), std::size_t stack) {
+    if (bringToFront(name) || !procedure) return;
+    rt::SETCURSOR(rt::cursor::Wait);
+    rt::start(procedure, stack);
+}
+
+void postToBrowse(int event) {
+    std::string_view name;
+    if (Mem.ForumType == 1 || Mem.ForumType == 3) name = kForumBrowse;
+    if (Mem.ForumType == 2) name = kMailBrowse;
+    if (name.empty()) return;
+    if (const long browse = TmGetId(name)) rt::post(event, 0, static_cast<int>(browse));
+}
+
+bool groupRuns(std::string_view group) {
+    rt::Queue<TmQueueRow> rows;
+    const bool any = TmQuery(rows, "", "", group) != 0;
+    rows.free();
+    return any;
+}
+
+// Asks the first group of `groups` that has windows to close; false when none has.
+bool closeFirstGroup(std::initializer_list<std::string_view> groups) {
+    for (std::string_view group : groups) {
+        if (groupRuns(group)) {
+            TmDestroyGroup(group);
+            return true;
+        }
+    }
+    return false;
+}
+
+void forceCloseSharedTables() {
+    static constexpr int kTables[] = {9,  1,  3,  4,  5, 6, 7,  13, 17, 22, 23,
+                                      28, 29, 32, 33, 8, 2, 30, 34, 26, 35};
+    OP_CLOSE(4, std::span<const int>(kTables));
+}
+
+void deleteActiveDatabase() {
+    const std::string dir = std::string(Mem.FileDir.clipped()) + "\\" + std::string(Mem.Dirnamn.clipped());
+    if (DOSFunc(4, dir, "*.TPS")) {
+        bool allGone = true;
+        for (std::string_view mask : {"*.DAT", "*.K*", "*.I*"}) {
+            if (!DOSFunc(4, dir, mask)) {
+                allGone = false;
+                break;
+            }
+        }
+        if (allGone) {
+            std::error_code ec;
+            std::filesystem::remove(rt::sys::osPath(dir), ec);
+        }
+        SemaFore(209);  // the database off the list
+    }
+    Mem.ForumNumber = 0;
+}
+
+}  // namespace
+
+void DoAction(std::uint8_t action) {
+    // These windows change what the toolbar may do; they re-enable it as they close.
+    if (action == 2 || action == 3 || action == 38) rt::post(EVENT::DisableToolbar, 0, 1);
+    if (action == 11) GlobalRequest = 2;
+    if (action == 12) GlobalRequest = 1;
+    if (action == 7) {
+        if (Mem.ForumType == 1 || Mem.ForumType == 3) startProgramWindow(kForumBrowse, nullptr, 60'000);
+        if (Mem.ForumType == 2) startProgramWindow(kMailBrowse, nullptr, 60'000);
+        return;
+    }
+    if (action == 24) {
+        if (Mem.ForumType != 2)
+            if (const long browse = TmGetId(kForumBrowse))
+                rt::post(kShowThreadTree, 0, static_cast<int>(browse));
+        return;
+    }
+    for (const ProgramWindow& w : kProgramWindows)
+        if (w.action == action) return startProgramWindow(w.name, w.procedure, w.stack);
+    for (const LibraryWindow& w : kLibraryWindows) {
+        if (w.action != action) continue;
+        if (bringToFront(w.name)) return;
+        rt::SETCURSOR(rt::cursor::Wait);
+        SemaFore(w.code);
+        return;
+    }
+    for (const BrowseCommand& c : kBrowseCommands)
+        if (c.action == action) return postToBrowse(c.event);
+}
+
+std::uint8_t CloseToolWindows(std::uint8_t code) {
+    if (code == 1) {
+        // The indexer must not be disturbed: exit waits for it, and so do its windows.
+        if (IndexingInProgress) return 0;
+        return closeFirstGroup({"FindGroup", "ImportGroup", "NotToolsGroup"}) ? 1 : 0;
+    }
+    if (code == 14 && IndexingInProgress) return 0;
+    if (code == 2 || code == 9 || code >= 16) return 0;
+    // The import's workers keep running; the windows of the database go.
+    if (closeFirstGroup({"FindGroup", "NotToolsGroup"})) return 1;
+    forceCloseSharedTables();
+    if (code == 6) deleteActiveDatabase();
+    return 0;
+}

@@ -1,0 +1,350 @@
+// The application frame, driven headless: Main runs on thread 1 as in the program, against a
+// scratch per-user directory, and the tests do what the user and the other windows do.
+
+#include "program/frame/frame.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "library/tables/globals.h"
+#include "library/tables/settings.h"
+#include "library/tables/table_manager.h"
+#include "library/tables/tables.h"
+#include "library/tables/task_engine.h"
+#include "library/tables/window_pos.h"
+#include "program/frame/events.h"
+#include "program/frame/frame_controls.h"
+#include "program/frame/startup.h"
+#include "runtime/core/date.h"
+#include "runtime/core/error.h"
+#include "runtime/core/picture.h"
+#include "runtime/core/thread.h"
+#include "runtime/headless/headless.h"
+#include "runtime/ui/thread_registry.h"
+#include "runtime/ui/ui.h"
+
+namespace {
+
+using namespace frame;
+namespace hl = rt::headless;
+
+constexpr long kDay = 82'000;              // a day number of the test clock
+constexpr long kMorning = 9 * 360000 + 1;  // 09:00
+
+class FrameTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/qy-frame-XXXXXX";
+        dir_ = ::mkdtemp(tmpl);
+        ::setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+        Mem = MemGroup{};
+        MasIdxPath = "";
+        FileName = "";
+        GlobalRequest = GlobalResponse = 0;
+        IndexingInProgress = 0;
+        hl::reset();
+        rt::clearError();
+        rt::setTestClock(rt::TestClock{kDay, kMorning});
+    }
+    void TearDown() override {
+        IndexingInProgress = 0;
+        if (rt::threadRunning(1)) rt::post(rt::event::CloseDown, 0, 1);
+        rt::waitForAllThreads();
+        rt::setTestClock(std::nullopt);
+        hl::reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+        ::unsetenv("XDG_DATA_HOME");
+    }
+
+    // The settings as the program's first start leaves them, so that a test can change them
+    // before the frame starts.
+    void prepareSettings() {
+        ASSERT_NE(InitProgram(), 0);
+        Mem.Description = "";
+        Mem.Dirnamn = "";
+    }
+    void setGeneral(std::uint8_t item, std::int32_t value) {
+        ASSERT_EQ(Konfig(2, item, value), 1);
+        ASSERT_EQ(Konfig(4), 1);
+    }
+    void setDisplay(std::uint8_t item, std::int32_t value) {
+        ASSERT_EQ(Konfig(7, item, value), 1);
+        ASSERT_EQ(Konfig(9), 1);
+    }
+    // A listed database whose directory exists.
+    void addDatabase(std::uint32_t id, const char* name, std::uint8_t type, bool withDirectory = true) {
+        ASSERT_TRUE(OP_CLOSE(1, 2));
+        FOR = ForumsBuffer{};
+        FOR.ID = id;
+        FOR.DESCRIPTION = name;
+        FOR.DIRNUMBER = id;
+        FOR.TYPE = type;
+        Forums.add();
+        ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
+        OP_CLOSE(0, 2);
+        if (withDirectory) std::filesystem::create_directories(dir_ + "/quillery/F" + std::to_string(id));
+    }
+
+    rt::WindowId startFrame() {
+        EXPECT_EQ(rt::start(Main), 1) << "the frame is thread 1";
+        const rt::WindowId w = hl::waitForWindow(1);
+        EXPECT_NE(w, rt::WindowId{});
+        EXPECT_TRUE(hl::waitIdle(1));
+        frame_ = w;
+        return w;
+    }
+    bool frameEnds() {
+        return hl::waitFor([] { return !rt::threadRunning(1); });
+    }
+
+    std::string title() const { return rt::getProp(frame_, 0, rt::prop::Text).text(); }
+    std::string zone(int z) const { return rt::getProp(frame_, 0, rt::prop::StatusText, z).text(); }
+    bool enabled(int feq) const { return !rt::getProp(frame_, feq, rt::prop::Disable).on(); }
+
+    std::string dir_;
+    rt::WindowId frame_{};
+};
+
+struct MenuState {
+    int feq;
+    bool enabled;
+};
+
+TEST_F(FrameTest, FirstStartOpensTheFrameInTheNoDatabaseState) {
+    startFrame();
+    EXPECT_EQ(title(), "Quillery [No Active Database]");
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/quillery/CFG"));
+    // Only what creates or repairs a database stays; help and the Exit button always do.
+    for (const MenuState& m : std::initializer_list<MenuState>{{kChangeDatabase, false},
+                                                               {kImportWizard, true},
+                                                               {kPreferences, true},
+                                                               {kMergeDatabases, false},
+                                                               {kRebuildUtility, true},
+                                                               {kMailDatabaseSetup, true},
+                                                               {kTaskManager, true},
+                                                               {kScheduleTasks, true},
+                                                               {kWordIndexWizard, true},
+                                                               {kPrintSetup, false},
+                                                               {kExit, true},
+                                                               {kPersonsMenu, false},
+                                                               {kBrowseMessages, false},
+                                                               {kWordIndexStatus, false},
+                                                               {kHelpContents, true},
+                                                               {kAbout, true},
+                                                               {kImportButton, true},
+                                                               {kDatabaseButton, false},
+                                                               {kPreferencesButton, true},
+                                                               {kTasksButton, false},
+                                                               {kProSearchButton, false},
+                                                               {kExitButton, true}})
+        EXPECT_EQ(enabled(m.feq), m.enabled) << "control " << m.feq;
+    EXPECT_EQ(rt::getProp(frame_, kPersonsMenu, rt::prop::Text).text(), "Replace");
+    for (const auto& b : hl::messageBoxes()) ADD_FAILURE() << "unexpected box " << b.box.title << ": " << b.box.text;
+}
+
+TEST_F(FrameTest, AnActiveDatabaseTitlesTheFrameAndNamesItsPersons) {
+    prepareSettings();
+    addDatabase(7, "Office mail", 2);
+    startFrame();
+    EXPECT_EQ(title(), "Quillery [Office mail]");
+    EXPECT_EQ(Mem.ForumNumber, 7u);
+    EXPECT_TRUE(enabled(kChangeDatabase));
+    EXPECT_TRUE(enabled(kPersonsMenu));
+    EXPECT_TRUE(enabled(kProSearchButton));
+    EXPECT_EQ(rt::getProp(frame_, kPersonsMenu, rt::prop::Text).text(), "Mail &Partners");
+    EXPECT_EQ(rt::getProp(frame_, kMergePersons, rt::prop::Msg).text(),
+              "Show Merge Duplicate Mail Partners starting window");
+    EXPECT_EQ(rt::getProp(frame_, kPersonsButton, rt::prop::Tip).text(), "Browse mail partners");
+}
+
+TEST_F(FrameTest, ClockZonesShowTheChosenFormatsAndFollowTheTimer) {
+    const struct {
+        std::int32_t dateFormat;
+        std::int32_t timeFormat;
+        const char* datePicture;  // nullptr: the zone keeps its text
+        const char* timePicture;
+    } cases[] = {
+        {6, 1, "@D6-", "@T1"},
+        {10, 3, "@D10-", "@T3"},
+        {5, 1, nullptr, "@T1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dateFormat);
+        TearDown();
+        SetUp();
+        prepareSettings();
+        setGeneral(10, c.dateFormat);
+        setGeneral(13, c.timeFormat);
+        startFrame();
+        EXPECT_EQ(zone(kZoneDate), c.datePicture ? rt::FORMAT(kDay, c.datePicture) : "");
+        EXPECT_EQ(zone(kZoneTime), rt::FORMAT(kMorning, c.timePicture));
+        const long later = kMorning + 2 * 360000 + 30 * 6000;  // 11:30
+        rt::setTestClock(rt::TestClock{kDay + 1, later});
+        EXPECT_TRUE(hl::waitFor([&] { return zone(kZoneTime) == rt::FORMAT(later, c.timePicture); }))
+            << zone(kZoneTime);
+        EXPECT_EQ(zone(kZoneDate), c.datePicture ? rt::FORMAT(kDay + 1, c.datePicture) : "");
+        rt::post(rt::event::CloseDown, 0, 1);
+        ASSERT_TRUE(frameEnds());
+    }
+}
+
+TEST_F(FrameTest, ExitSavesTheFramePosition) {
+    prepareSettings();
+    setDisplay(42, 1);  // open at the saved size, not maximised
+    const rt::WindowId w = startFrame();
+    ASSERT_TRUE(hl::resize(w, 400, 180));
+    ASSERT_TRUE(hl::waitIdle(1));
+    ASSERT_TRUE(hl::press(w, kExit));
+    ASSERT_TRUE(frameEnds());
+
+    ASSERT_EQ(WindowPos(1), 1);
+    WindowPosition at;
+    ASSERT_EQ(WindowPos(3, 2, at), 1);
+    EXPECT_EQ(at.width, 400);
+    EXPECT_EQ(at.height, 180);
+
+    // The next start opens at that size.
+    const rt::WindowId again = startFrame();
+    EXPECT_EQ(rt::getProp(again, 0, rt::prop::Width).num(), 400);
+    EXPECT_EQ(rt::getProp(again, 0, rt::prop::Height).num(), 180);
+}
+
+// A tool window of a thread group that closes when asked, as every window procedure does.
+int startToolWindow(const char* name, const char* group, std::vector<int>* accepted = nullptr,
+                    std::mutex* guard = nullptr) {
+    return rt::start([=] {
+        rt::Window win(rt::build::window(name, {10, 10, 100, 50}).child());
+        win.open();
+        TmCreate(rt::THREAD(), static_cast<long>(win.id()), name, "", group);
+        while (win.accept()) {
+            switch (rt::EVENT()) {
+                case rt::event::CloseWindow:
+                case rt::event::CloseDown:
+                    TmDestroy(rt::THREAD());
+                    win.close();
+                    break;
+                case rt::event::Accepted:
+                    if (accepted) {
+                        std::lock_guard lock(*guard);
+                        accepted->push_back(rt::FIELD());
+                    }
+                    break;
+            }
+        }
+    });
+}
+
+TEST_F(FrameTest, ExitClosesEachToolGroupFirstAndThenEnds) {
+    const rt::WindowId w = startFrame();
+    const int search = startToolWindow("StandardSearch", "FindGroup");
+    const int import = startToolWindow("ImportMeny", "ImportGroup");
+    const int browse = startToolWindow("BrowseMail", "NotToolsGroup");
+    ASSERT_TRUE(hl::waitIdle(browse));
+    ASSERT_TRUE(hl::closeBox(w));
+    ASSERT_TRUE(frameEnds());
+    EXPECT_FALSE(rt::threadRunning(search));
+    EXPECT_FALSE(rt::threadRunning(import));
+    EXPECT_FALSE(rt::threadRunning(browse));
+}
+
+TEST_F(FrameTest, NoExitWhileIndexing) {
+    const rt::WindowId w = startFrame();
+    IndexingInProgress = 1;
+    ASSERT_TRUE(hl::closeBox(w));
+    ASSERT_TRUE(hl::waitIdle(1));
+    rt::post(rt::event::CloseDown, 0, 1);
+    ASSERT_TRUE(hl::waitIdle(1));
+    const auto boxes = hl::messageBoxes();
+    ASSERT_EQ(boxes.size(), 2u) << "one for the close request, one for the close-down event";
+    for (const auto& b : boxes) {
+        EXPECT_EQ(b.box.title, "Exit Not Allowed");
+        EXPECT_EQ(b.box.text, "You May NOT Exit until Indexing Is Done.|This is to Avoid Corruption.");
+    }
+    EXPECT_TRUE(rt::threadRunning(1));
+    IndexingInProgress = 0;
+    ASSERT_TRUE(hl::closeBox(w));
+    EXPECT_TRUE(frameEnds());
+}
+
+TEST_F(FrameTest, NavigationButtonsGoToTheActiveWindow) {
+    const rt::WindowId w = startFrame();
+    std::vector<int> accepted;
+    std::mutex guard;
+    const int browse = startToolWindow("BrowseMail", "NotToolsGroup", &accepted, &guard);
+    const rt::WindowId child = hl::waitForWindow(browse);
+    ASSERT_TRUE(hl::activate(child));
+    for (int feq : {kNextPage, kFirstPage, kPrevFilter}) ASSERT_TRUE(hl::press(w, feq));
+    ASSERT_TRUE(hl::waitFor([&] {
+        std::lock_guard lock(guard);
+        return accepted.size() == 3;
+    }));
+    std::lock_guard lock(guard);
+    EXPECT_EQ(accepted, (std::vector<int>{kNextPage, kFirstPage, kPrevFilter}));
+}
+
+TEST_F(FrameTest, BrowseRowEventsSwitchTheMessageCommands) {
+    prepareSettings();
+    addDatabase(3, "Forum", 1);
+    startFrame();
+    const int switched[] = {kStandardSearch, kMessageStatus, kCopyToClipboard,
+                            kClassifyButton, kCopyButton,    kProSearchButton};
+    rt::post(EVENT::BrowseEmpty, 0, 1);
+    ASSERT_TRUE(hl::waitIdle(1));
+    for (int feq : switched) EXPECT_FALSE(enabled(feq)) << feq;
+    EXPECT_TRUE(enabled(kThreadTree)) << "outside the range";
+    EXPECT_TRUE(enabled(kImportButton));
+    rt::post(EVENT::BrowseHasRows, 0, 1);
+    ASSERT_TRUE(hl::waitIdle(1));
+    for (int feq : switched) EXPECT_TRUE(enabled(feq)) << feq;
+}
+
+TEST_F(FrameTest, EndOfAScheduledRunExitsOrLetsTheDatabaseGo) {
+    prepareSettings();
+    addDatabase(3, "Forum", 1);
+    setDisplay(57, 0);
+    startFrame();
+    Mem.DoTask = 2;
+    rt::post(EVENT::TasksDone, 0, 1);
+    ASSERT_TRUE(hl::waitIdle(1));
+    EXPECT_EQ(Mem.DoTask, 0);
+    EXPECT_TRUE(rt::threadRunning(1)) << "item 57 = 0 stays";
+    EXPECT_EQ(Mem.ForumNumber, 3u) << "the database was let go and activated again";
+
+    setDisplay(57, 1);
+    rt::post(EVENT::TasksDone, 0, 1);
+    EXPECT_TRUE(frameEnds());
+}
+
+TEST_F(FrameTest, ATaskStepRunsOnItsOwnDatabase) {
+    prepareSettings();
+    addDatabase(3, "Forum", 1);
+    addDatabase(5, "Newsgroup", 3, false);  // listed, directory gone: the step still runs on it
+    startFrame();
+    ASSERT_EQ(Mem.ForumNumber, 3u);
+
+    BatchBuffer step{};
+    step.DATABASE = 5;
+    NextTask(17, step);
+    rt::post(EVENT::TaskCount, 0, 1);
+    ASSERT_TRUE(hl::waitIdle(1));
+    EXPECT_EQ(Mem.ForumNumber, 5u);
+    EXPECT_EQ(std::string(Mem.Description.clipped()), "Newsgroup");
+    EXPECT_EQ(title(), "Quillery [No Active Database]") << "the menus stay off while the step runs";
+    EXPECT_FALSE(enabled(kChangeDatabase));
+
+    step.DATABASE = 99;  // no longer listed: nothing runs
+    NextTask(17, step);
+    rt::post(EVENT::TaskPurge, 0, 1);
+    ASSERT_TRUE(hl::waitIdle(1));
+    EXPECT_EQ(Mem.ForumNumber, 5u);
+    EXPECT_FALSE(enabled(kChangeDatabase));
+}
+
+}  // namespace
