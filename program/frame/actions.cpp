@@ -84,10 +84,22 @@ bool bringToFront(std::string_view name) {
     return true;
 }
 
+// A command whose window this program does not hold yet starts nothing: the wait cursor its
+// command put up goes again.
 void startProgramWindow(std::string_view name, void (*procedure)(), std::size_t stack) {
-    if (bringToFront(name) || !procedure) return;
+    if (bringToFront(name)) return;
+    if (!procedure) {
+        rt::SETCURSOR();
+        return;
+    }
     rt::SETCURSOR(rt::cursor::Wait);
     rt::start(procedure, stack);
+}
+
+bool libraryHolds(std::uint8_t code) {
+    for (const DispatchEntry& row : DispatchTable())
+        if (row.code == code) return row.procedure != nullptr || row.service != nullptr;
+    return false;
 }
 
 void postToBrowse(int event) {
@@ -143,6 +155,16 @@ void deleteActiveDatabase() {
 
 }  // namespace
 
+void startLibraryWindow(std::string_view name, std::uint8_t code) {
+    if (bringToFront(name)) return;
+    if (!libraryHolds(code)) {
+        rt::SETCURSOR();
+        return;
+    }
+    rt::SETCURSOR(rt::cursor::Wait);
+    SemaFore(code);
+}
+
 void DoAction(std::uint8_t action) {
     // These windows change what the toolbar may do; they re-enable it as they close.
     if (action == 2 || action == 3 || action == 38) rt::post(EVENT::DisableToolbar, 0, 1);
@@ -161,15 +183,19 @@ void DoAction(std::uint8_t action) {
     }
     for (const ProgramWindow& w : kProgramWindows)
         if (w.action == action) return startProgramWindow(w.name, w.procedure, w.stack);
-    for (const LibraryWindow& w : kLibraryWindows) {
-        if (w.action != action) continue;
-        if (bringToFront(w.name)) return;
-        rt::SETCURSOR(rt::cursor::Wait);
-        SemaFore(w.code);
-        return;
-    }
+    for (const LibraryWindow& w : kLibraryWindows)
+        if (w.action == action) return startLibraryWindow(w.name, w.code);
     for (const BrowseCommand& c : kBrowseCommands)
         if (c.action == action) return postToBrowse(c.event);
+    rt::SETCURSOR();  // a code without an action
+}
+
+bool ActionHasWindow(std::uint8_t action) {
+    for (const ProgramWindow& w : kProgramWindows)
+        if (w.action == action) return w.procedure != nullptr;
+    for (const LibraryWindow& w : kLibraryWindows)
+        if (w.action == action) return libraryHolds(w.code);
+    return true;
 }
 
 std::uint8_t CloseToolWindows(std::uint8_t code) {

@@ -115,6 +115,8 @@ void runRoutine(FrameState& s, const Deferred& d) {
         Retitle(s);
     }
     DoAction(d.action);
+    // Nothing started that would give the frame back when it closes: give it back now.
+    if (!ActionHasWindow(d.action)) rt::post(EVENT::ToolClosed, 0, 1);
 }
 
 }  // namespace

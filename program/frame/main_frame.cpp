@@ -186,16 +186,6 @@ void TaskStep(FrameState& s, std::uint8_t action) {
     RunTaskAction(s);
 }
 
-void StartOrBringToFront(std::string_view name, std::uint8_t code) {
-    if (const long running = TmGetId(name)) {
-        rt::post(EVENT::BringToFront, 0, static_cast<int>(running));
-        rt::SETCURSOR();
-    } else {
-        rt::SETCURSOR(rt::cursor::Wait);
-        SemaFore(code);
-    }
-}
-
 void FrameEvent(FrameState& s) {
     const int field = rt::FIELD();
     switch (rt::EVENT()) {
@@ -272,7 +262,7 @@ void FrameEvent(FrameState& s) {
             TaskStep(s, 10);
             break;
         case EVENT::OpenBatchList:
-            StartOrBringToFront("BrowseBatch", 205);
+            startLibraryWindow("BrowseBatch", 205);
             break;
         case EVENT::RunNextBatch:
             SemaFore(208);
@@ -295,7 +285,7 @@ void FrameEvent(FrameState& s) {
             }
             break;
         case EVENT::RunStartUpWizard:
-            StartOrBringToFront("StartUpWizard", 22);
+            startLibraryWindow("StartUpWizard", 22);
             break;
         case rt::event::Accepted:
             if (field >= kFirstForwarded && field <= kLastForwarded) {
@@ -358,7 +348,11 @@ void RunTaskAction(FrameState& s) {
     DisableFrameMenus(s);
     s.stateText = "[No Active Database]";
     Retitle(s);
-    if (!ActivateBatchDatabase()) return;  // the step's database is no longer listed
+    if (!ActivateBatchDatabase()) {
+        // The step's database is no longer listed: nothing runs, and nothing is busy.
+        rt::SETCURSOR();
+        return;
+    }
     DoAction(s.pendingAction);
 }
 

@@ -15,6 +15,7 @@
 #include "runtime/headless/headless.h"
 #include "runtime/ui/ui.h"
 #include "tests/library/tables/tables_support.h"
+#include "tests/runtime/ui/ui_support.h"
 
 namespace {
 
@@ -22,17 +23,6 @@ namespace hl = rt::headless;
 
 constexpr char kTitle[] = "Update file path";
 constexpr char kNotThere[] = "This path does not exist!\r\nPlease enter a valid path\r\n";
-
-// The first control of the window that shows `text`, or of kind `kind` when no text is given.
-int control(rt::WindowId win, std::string_view text, rt::ControlKind kind = rt::ControlKind::Button) {
-    for (int feq : rt::controls(win)) {
-        if (!text.empty() && rt::getProp(win, feq, rt::prop::Text).text() == text) return feq;
-        if (text.empty() && rt::getProp(win, feq, rt::prop::Kind).num() == static_cast<long>(kind))
-            return feq;
-    }
-    ADD_FAILURE() << "no control " << text;
-    return -1;
-}
 
 struct Dialog {
     rt::WindowId win{};
@@ -78,12 +68,12 @@ class NewPathDialog : public tablestest::TablesTest {
         d.thread = rt::start([this, kind] { result_ = NewPath(kind); });
         d.win = hl::waitForWindow(d.thread, kTitle);
         EXPECT_NE(d.win, rt::WindowId{});
-        d.entry = control(d.win, {}, rt::ControlKind::Entry);
-        d.save = control(d.win, "Save changes");
-        d.exit = control(d.win, "Exit Quillery");
-        d.group = control(d.win, {}, rt::ControlKind::Group);
-        d.prompt = control(d.win, {}, rt::ControlKind::Prompt);
-        d.explanation = control(d.win, {}, rt::ControlKind::Text);
+        d.entry = uitest::control(d.win, {}, rt::ControlKind::Entry);
+        d.save = uitest::control(d.win, "Save changes");
+        d.exit = uitest::control(d.win, "Exit Quillery");
+        d.group = uitest::control(d.win, {}, rt::ControlKind::Group);
+        d.prompt = uitest::control(d.win, {}, rt::ControlKind::Prompt);
+        d.explanation = uitest::control(d.win, {}, rt::ControlKind::Text);
         EXPECT_TRUE(hl::waitIdle(d.thread));
         return d;
     }

@@ -146,7 +146,8 @@ TEST_F(FrameTest, FirstStartOpensTheFrameInTheNoDatabaseState) {
                                                                {kExitButton, true}})
         EXPECT_EQ(enabled(m.feq), m.enabled) << "control " << m.feq;
     EXPECT_EQ(rt::getProp(frame_, kPersonsMenu, rt::prop::Text).text(), "Replace");
-    for (const auto& b : hl::messageBoxes()) ADD_FAILURE() << "unexpected box " << b.box.title << ": " << b.box.text;
+    for (const auto& b : hl::messageBoxes())
+        ADD_FAILURE() << "unexpected box " << b.box.title << ": " << b.box.text;
 }
 
 TEST_F(FrameTest, AnActiveDatabaseTitlesTheFrameAndNamesItsPersons) {
@@ -162,6 +163,24 @@ TEST_F(FrameTest, AnActiveDatabaseTitlesTheFrameAndNamesItsPersons) {
     EXPECT_EQ(rt::getProp(frame_, kMergePersons, rt::prop::Msg).text(),
               "Show Merge Duplicate Mail Partners starting window");
     EXPECT_EQ(rt::getProp(frame_, kPersonsButton, rt::prop::Tip).text(), "Browse mail partners");
+}
+
+TEST_F(FrameTest, CommandsWhoseWindowsAreNotThereLeaveTheFrameAsItWas) {
+    prepareSettings();
+    addDatabase(7, "Office mail", 2);
+    const rt::WindowId w = startFrame();
+    for (int feq : {kImportWizard, kPreferences, kDatabaseButton, kScheduleTasks, kPurgeButton,
+                    kBuildWordIndex, kAbout, kCountButton}) {
+        SCOPED_TRACE(feq);
+        ASSERT_TRUE(hl::press(w, feq));
+        ASSERT_TRUE(hl::waitFor(
+            [&] { return hl::waitIdle(1, std::chrono::milliseconds(0)) && enabled(kChangeDatabase); }));
+        ASSERT_TRUE(hl::waitIdle(1));
+        EXPECT_EQ(title(), "Quillery [Office mail]");
+        EXPECT_TRUE(enabled(kImportButton));
+        EXPECT_EQ(rt::getProp(rt::kSystem, 0, rt::prop::Cursor).text(), "") << "no wait cursor left behind";
+    }
+    EXPECT_TRUE(rt::threadRunning(1));
 }
 
 TEST_F(FrameTest, ClockZonesShowTheChosenFormatsAndFollowTheTimer) {

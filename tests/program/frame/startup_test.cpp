@@ -25,6 +25,7 @@
 #include "runtime/headless/headless.h"
 #include "runtime/ui/ui.h"
 #include "tests/library/tables/tables_support.h"
+#include "tests/runtime/ui/ui_support.h"
 
 namespace {
 
@@ -350,17 +351,6 @@ TEST_F(StartUp, ATopDirectoryStoredElsewhereIsTakenWhenItExists) {
     }
 }
 
-// The first control of the window that shows `text`, or of kind `kind` when no text is given.
-int control(rt::WindowId win, std::string_view text, rt::ControlKind kind = rt::ControlKind::Button) {
-    for (int feq : rt::controls(win)) {
-        if (!text.empty() && rt::getProp(win, feq, rt::prop::Text).text() == text) return feq;
-        if (text.empty() && rt::getProp(win, feq, rt::prop::Kind).num() == static_cast<long>(kind))
-            return feq;
-    }
-    ADD_FAILURE() << "no control " << text;
-    return -1;
-}
-
 TEST_F(StartUp, ATopDirectoryThatHasGoneIsAskedForAgain) {
     struct Case {
         const char* name;
@@ -393,11 +383,11 @@ TEST_F(StartUp, ATopDirectoryThatHasGoneIsAskedForAgain) {
             EXPECT_EQ(shown[0].box.text, c.text);
         }
         if (c.save) {
-            ASSERT_TRUE(hl::type(win, control(win, {}, rt::ControlKind::Entry), sys("new-top")));
+            ASSERT_TRUE(hl::type(win, uitest::control(win, {}, rt::ControlKind::Entry), sys("new-top")));
             ASSERT_TRUE(hl::waitIdle(thread));
-            ASSERT_TRUE(hl::press(win, control(win, "Save changes")));
+            ASSERT_TRUE(hl::press(win, uitest::control(win, "Save changes")));
         } else {
-            ASSERT_TRUE(hl::press(win, control(win, "Exit Quillery")));
+            ASSERT_TRUE(hl::press(win, uitest::control(win, "Exit Quillery")));
         }
         rt::waitForAllThreads();
 

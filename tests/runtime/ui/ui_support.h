@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/core/thread.h"
@@ -114,6 +115,17 @@ inline std::vector<std::string> only(const std::vector<std::string>& log, std::v
                 break;
             }
     return out;
+}
+
+// The first control of the window that shows `text`, or of kind `kind` when no text is given.
+inline int control(rt::WindowId win, std::string_view text, rt::ControlKind kind = rt::ControlKind::Button) {
+    for (int feq : rt::controls(win)) {
+        if (!text.empty() && rt::getProp(win, feq, rt::prop::Text).text() == text) return feq;
+        if (text.empty() && rt::getProp(win, feq, rt::prop::Kind).num() == static_cast<long>(kind))
+            return feq;
+    }
+    ADD_FAILURE() << "no control " << text;
+    return -1;
 }
 
 }  // namespace uitest
