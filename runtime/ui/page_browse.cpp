@@ -276,6 +276,23 @@ BrowseRange keyRange(const RecordDef& def, std::size_t key, const void* record, 
     return r;
 }
 
+BrowseRange keyRange(const RecordDef& def, std::size_t key, const void* low, const void* high,
+                     std::size_t leading) {
+    BrowseRange r = keyRange(def, key, low, leading);
+    BrowseRange upper = keyRange(def, key, high, leading);
+    r.high = std::move(upper.high);
+    const KeyDef& k = def.keys().at(key);
+    for (std::size_t i = 0; i < leading && i < k.components.size(); ++i) {
+        if (!k.components[i].descending) continue;
+        // In key order a descending component runs from its high value to its low one.
+        const FieldDef& f = def.fields().at(k.components[i].field);
+        std::swap_ranges(r.low.begin() + static_cast<long>(f.offset),
+                         r.low.begin() + static_cast<long>(f.offset + f.size * f.count),
+                         r.high.begin() + static_cast<long>(f.offset));
+    }
+    return r;
+}
+
 int TC_INITBROWSE(int list, int thread, int options) {
     (void)options;
     if (list <= 0) return 0;

@@ -94,6 +94,11 @@ struct BrowseRange {
 // The range of the records whose first `leading` key components equal the record's: a partial key
 // with the rest cleared to its lowest and highest values.
 BrowseRange keyRange(const RecordDef& def, std::size_t key, const void* record, std::size_t leading);
+// The range of the records whose first `leading` key components lie, taken together in key order,
+// from `low`'s values to `high`'s (up to three pairs of bounds, as the callers give them). Each
+// pair is low and high by value; a descending component is turned round here.
+BrowseRange keyRange(const RecordDef& def, std::size_t key, const void* low, const void* high,
+                     std::size_t leading);
 
 // What one list browses. The file, buffer, range and rows outlive the calls.
 struct BrowseCall {

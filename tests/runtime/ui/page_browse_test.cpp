@@ -218,6 +218,24 @@ TEST_F(PageBrowseTest, RangeFromLowAndHighRecords) {
     EXPECT_EQ(page(rt::event::PageUp), run(500, 21));
 }
 
+TEST_F(PageBrowseTest, RangeOfLowAndHighPairsOnLeadingComponents) {
+    // Groups 7 to 8 by GroupKey (ID descending within a group): all of group 7, then group 8.
+    Rec low{0, 7, 0}, high{0, 8, 0};
+    rt::BrowseRange range = rt::keyRange(g_table->def, g_table->groupKey, &low, &high, 1);
+    use(g_table->groupKey, &range);
+    EXPECT_EQ(page(rt::event::OpenWindow), run(99907, kRows, -100));
+    EXPECT_EQ(page(rt::event::ScrollBottom), run(8 + 100 * (kRows - 1), kRows, -100));
+
+    // Two pairs: group 7 with ids 1,000 to 5,000, given low and high by value although the ids
+    // run downwards in the key.
+    low = Rec{1'000, 7, 0};
+    high = Rec{5'000, 7, 0};
+    range = rt::keyRange(g_table->def, g_table->groupKey, &low, &high, 2);
+    rt::TC_PROP_BRW(kList, rt::brw::Action, 0);
+    EXPECT_EQ(page(rt::event::ScrollTop), run(4'907, kRows, -100));
+    EXPECT_EQ(page(rt::event::ScrollBottom), run(1'007 + 100 * (kRows - 1), kRows, -100));
+}
+
 TEST_F(PageBrowseTest, EmptyRangeShowsNoRows) {
     t_rec = Rec{0, 100, 0};  // no record has group 100
     const rt::BrowseRange range = rt::keyRange(g_table->def, g_table->groupKey, &t_rec, 1);
