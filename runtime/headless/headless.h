@@ -29,12 +29,15 @@ using input::closeBox;
 using input::doubleClickRow;
 using input::drag;
 using input::focus;
+using input::move;
 using input::press;
 using input::pressKey;
 using input::resize;
 using input::resizeColumn;
 using input::selectText;
+using input::setState;
 using input::type;
+using input::WindowState;
 
 // Scripted answers, taken in order by the next questions of their kind.
 void answerMessageBox(int button);

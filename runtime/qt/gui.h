@@ -164,6 +164,9 @@ class WindowView final : public QObject {
     void applyWindowFont();
     void applyClientSize();
     void userResized();
+    void userMoved();
+    void userChangedState();
+    QRect placementArea() const;
     bool keyPressed(ControlView* c, QKeyEvent* e);
     bool mousePressed(ControlView* c, QMouseEvent* e, bool doubleClick);
     bool alerted(int feq, int keycode) const;

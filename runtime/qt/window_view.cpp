@@ -186,6 +186,15 @@ void WindowView::applyClientSize() {
     if (!resizable) o->setFixedSize(o->sizeHint());
 }
 
+// What a top-level window's position counts from: the frame for the program's other windows,
+// else the screen.
+QRect WindowView::placementArea() const {
+    WindowView* frame = gui_.frame();
+    if (frame && frame != this && frame->view()) return frame->view()->window()->geometry();
+    if (QScreen* screen = QApplication::primaryScreen()) return screen->availableGeometry();
+    return {};
+}
+
 void WindowView::placeWindow() {
     QWidget* o = outer();
     if (!o) return;
@@ -196,12 +205,7 @@ void WindowView::placeWindow() {
         return;
     }
     // A window without a position is centred, over the frame when there is one.
-    QRect area;
-    WindowView* frame = gui_.frame();
-    if (frame && frame != this && frame->view())
-        area = frame->view()->window()->geometry();
-    else if (QScreen* screen = QApplication::primaryScreen())
-        area = screen->availableGeometry();
+    const QRect area = placementArea();
     if (x || y) {
         o->move(area.topLeft() + QPoint(units_.x(x), units_.y(y)));
     } else {
@@ -346,6 +350,29 @@ void WindowView::userResized() {
     if (w != windowNum(id_, prop::Width) || h != windowNum(id_, prop::Height)) input::resize(id_, w, h);
 }
 
+void WindowView::userMoved() {
+    QWidget* o = outer();
+    if (mirroring() || !o || o->isMaximized() || o->isMinimized()) return;
+    const QPoint at = sub_ ? o->pos() : o->pos() - placementArea().topLeft();
+    const int x = units_.unitsX(at.x());
+    const int y = units_.unitsY(at.y());
+    if (x != windowNum(id_, prop::Xpos) || y != windowNum(id_, prop::Ypos)) input::move(id_, x, y);
+}
+
+void WindowView::userChangedState() {
+    QWidget* o = outer();
+    if (mirroring() || !o) return;
+    const input::WindowState state = o->isMinimized()   ? input::WindowState::Minimized
+                                     : o->isMaximized() ? input::WindowState::Maximized
+                                                        : input::WindowState::Normal;
+    const bool maximized = windowNum(id_, prop::Maximize) != 0;
+    const bool minimized = windowNum(id_, prop::Iconize) != 0;
+    if (maximized == (state == input::WindowState::Maximized) &&
+        minimized == (state == input::WindowState::Minimized))
+        return;
+    input::setState(id_, state);
+}
+
 bool WindowView::alerted(int feq, int keycode) const {
     const auto alerts = [&](int f) {
         for (int n = 1;; ++n) {
@@ -407,6 +434,12 @@ bool WindowView::eventFilter(QObject* watched, QEvent* e) {
                 input::closeBox(id_);
                 return true;
             }
+            break;
+        case QEvent::Move:
+            if (watched == outer()) userMoved();
+            break;
+        case QEvent::WindowStateChange:
+            if (watched == outer()) userChangedState();
             break;
         case QEvent::WindowActivate:
             if (watched == view_ && !sub_ && !mirroring()) gui_.userActivated(*this);

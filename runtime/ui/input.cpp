@@ -363,6 +363,31 @@ bool resize(WindowId window, int width, int height) {
     return true;
 }
 
+bool move(WindowId window, int x, int y) {
+    Notices n;
+    std::lock_guard lock(model().mutex);
+    WindowNode* w = detail::findWindow(window);
+    if (!w || detail::isTrue(w->props, prop::Hide)) return false;
+    detail::setValue(*w, nullptr, prop::Xpos, 0, std::to_string(x), n);
+    detail::setValue(*w, nullptr, prop::Ypos, 0, std::to_string(y), n);
+    send(n, *w, event::Moved, 0);
+    return true;
+}
+
+bool setState(WindowId window, WindowState state) {
+    Notices n;
+    std::lock_guard lock(model().mutex);
+    WindowNode* w = detail::findWindow(window);
+    if (!w || detail::isTrue(w->props, prop::Hide)) return false;
+    detail::setValue(*w, nullptr, prop::Maximize, 0, state == WindowState::Maximized ? "1" : "0", n);
+    detail::setValue(*w, nullptr, prop::Iconize, 0, state == WindowState::Minimized ? "1" : "0", n);
+    const int event = state == WindowState::Maximized   ? event::Maximized
+                      : state == WindowState::Minimized ? event::Iconized
+                                                        : event::Restored;
+    send(n, *w, event, 0);
+    return true;
+}
+
 bool activate(WindowId window) {
     Notices n;
     std::lock_guard lock(model().mutex);

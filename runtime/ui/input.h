@@ -41,6 +41,12 @@ bool drag(WindowId from, int source, int row, WindowId to, int target, int x = 0
 bool closeBox(WindowId window);
 // New size in dialog units (kept at least the minimum size): Sized.
 bool resize(WindowId window, int width, int height);
+// The user moved it to (x, y) in dialog units, as prop::Xpos and prop::Ypos hold them: Moved.
+bool move(WindowId window, int x, int y);
+// The user maximised, minimised or restored it: Maximized, Iconized or Restored, with
+// prop::Maximize and prop::Iconize telling the state it is in.
+enum class WindowState { Normal, Maximized, Minimized };
+bool setState(WindowId window, WindowState state);
 // Makes it the active window: LoseFocus to the one before, GainFocus to it.
 bool activate(WindowId window);
 // Moves the focus to a control: Selected.

@@ -219,6 +219,7 @@ TEST_F(FrameTest, ExitSavesTheFramePosition) {
     setDisplay(42, 1);  // open at the saved size, not maximised
     const rt::WindowId w = startFrame();
     ASSERT_TRUE(hl::resize(w, 400, 180));
+    ASSERT_TRUE(hl::move(w, 12, 8));
     ASSERT_TRUE(hl::waitIdle(1));
     ASSERT_TRUE(hl::press(w, kExit));
     ASSERT_TRUE(frameEnds());
@@ -226,13 +227,23 @@ TEST_F(FrameTest, ExitSavesTheFramePosition) {
     ASSERT_EQ(WindowPos(1), 1);
     WindowPosition at;
     ASSERT_EQ(WindowPos(3, 2, at), 1);
+    EXPECT_EQ(at.left, 12);
+    EXPECT_EQ(at.top, 8);
     EXPECT_EQ(at.width, 400);
     EXPECT_EQ(at.height, 180);
 
-    // The next start opens at that size.
+    // The next start opens there; a frame minimised at exit keeps the place it had.
     const rt::WindowId again = startFrame();
+    EXPECT_EQ(rt::getProp(again, 0, rt::prop::Xpos).num(), 12);
     EXPECT_EQ(rt::getProp(again, 0, rt::prop::Width).num(), 400);
     EXPECT_EQ(rt::getProp(again, 0, rt::prop::Height).num(), 180);
+    ASSERT_TRUE(hl::move(again, 50, 50));
+    ASSERT_TRUE(hl::setState(again, hl::WindowState::Minimized));
+    ASSERT_TRUE(hl::closeBox(again));
+    ASSERT_TRUE(frameEnds());
+    ASSERT_EQ(WindowPos(1), 1);
+    ASSERT_EQ(WindowPos(3, 2, at), 1);
+    EXPECT_EQ(at.left, 12);
 }
 
 // A tool window of a thread group that closes when asked, as every window procedure does.

@@ -381,3 +381,31 @@ TEST_F(QtWindows, SplitterDraggedWithTheMouseDropsWhereItIsLetGo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QtWindows, MovingAndMinimisingAWindowReachTheModel) {
+    qttest::JoinOnExit join;
+    const int t = rt::start([] {
+        rt::Window win(rt::build::window("Placed", {40, 30, 120, 60}).system().resizable().maxBox());
+        win.open();
+        while (win.accept())
+            if (rt::EVENT() == rt::event::CloseWindow) win.close();
+    });
+    const rt::WindowId w = qttest::waitForWindow(t, "Placed");
+    ASSERT_NE(w, rt::WindowId{});
+    ASSERT_TRUE(qttest::settle(t));
+    QWidget* top = rt::qt::windowWidget(w)->window();
+    const long x = rt::getProp(w, 0, rt::prop::Xpos).num();
+    top->move(top->pos() + QPoint(60, 45));
+    ASSERT_TRUE(qttest::waitFor([&] { return rt::getProp(w, 0, rt::prop::Xpos).num() > x; }))
+        << "the model follows the window";
+    EXPECT_GT(rt::getProp(w, 0, rt::prop::Ypos).num(), 30);
+
+    top->showMinimized();
+    ASSERT_TRUE(qttest::waitFor([&] { return rt::getProp(w, 0, rt::prop::Iconize).on(); }));
+    top->showNormal();
+    ASSERT_TRUE(qttest::waitFor([&] { return !rt::getProp(w, 0, rt::prop::Iconize).on(); }));
+}
+
+}  // namespace

@@ -322,3 +322,39 @@ TEST_F(Windows, ChildWindowSwitchesTheFramesToolbarAndReceivesTheButtonsTheFrame
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Windows, MovesAndStateChangesOfTheUserReachTheModelAndTheWindow) {
+    Log log;
+    uitest::JoinOnExit join;
+    const int t = rt::start([&] {
+        rt::Window win(window("Moved", {10, 10, 100, 60}).resizable().maxBox());
+        win.open();
+        while (win.accept()) {
+            if (rt::EVENT() >= rt::event::Sized && rt::EVENT() <= rt::event::Restored) log.event();
+            if (rt::EVENT() == rt::event::CloseWindow) win.close();
+        }
+    });
+    const rt::WindowId w = hl::waitForWindow(t, "Moved");
+    ASSERT_TRUE(hl::move(w, 30, 40));
+    EXPECT_EQ(rt::getProp(w, 0, rt::prop::Xpos).num(), 30);
+    EXPECT_EQ(rt::getProp(w, 0, rt::prop::Ypos).num(), 40);
+    const struct {
+        rt::input::WindowState state;
+        bool maximized, minimized;
+    } states[] = {
+        {rt::input::WindowState::Maximized, true, false},
+        {rt::input::WindowState::Minimized, false, true},
+        {rt::input::WindowState::Normal, false, false},
+    };
+    for (const auto& s : states) {
+        ASSERT_TRUE(hl::setState(w, s.state));
+        EXPECT_EQ(rt::getProp(w, 0, rt::prop::Maximize).on(), s.maximized);
+        EXPECT_EQ(rt::getProp(w, 0, rt::prop::Iconize).on(), s.minimized);
+    }
+    ASSERT_TRUE(hl::waitFor([&] { return log.size() == 4; }));
+    EXPECT_EQ(log.read(), (std::vector<std::string>{"531 0", "532 0", "533 0", "534 0"}));
+}
+
+}  // namespace
