@@ -30,7 +30,8 @@ run: build
 	$(BUILD_DIR)/program/quillery32
 
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+		ctest --output-on-failure -j $(JOBS)
 
 # Benchmarks print their figures; each takes a scratch directory.
 bench: setup
