@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -73,6 +74,13 @@ TEST_F(FrameScreenshot, TheFrameWithItsMenusToolbarAndStatusBarIsDrawnAsPng) {
     ASSERT_TRUE(shot.save(out.filePath("quillery_frame.png"), "PNG"));
     EXPECT_EQ(QImage(out.filePath("quillery_frame.png")).size(), shot.size());
     qttest::publish(out.filePath("quillery_frame.png"), "quillery_frame.png");
+
+    // Exit from the menu ends the frame's thread, and with it the program.
+    QAction* exit = rt::qt::itemAction(frame, frame::kExit);
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->text(), "E&xit Quillery");
+    exit->trigger();
+    EXPECT_TRUE(qttest::waitFor([] { return !rt::threadRunning(1); }));
 }
 
 }  // namespace
