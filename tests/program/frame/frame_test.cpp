@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -282,6 +283,27 @@ TEST_F(FrameTest, ExitClosesEachToolGroupFirstAndThenEnds) {
     EXPECT_FALSE(rt::threadRunning(search));
     EXPECT_FALSE(rt::threadRunning(import));
     EXPECT_FALSE(rt::threadRunning(browse));
+}
+
+TEST_F(FrameTest, DeletingTheActiveDatabaseClosesItsWindowsThenItsFilesGo) {
+    prepareSettings();
+    addDatabase(3, "Old forum", 1);
+    addDatabase(5, "New forum", 1);
+    const std::string old = dir_ + "/quillery/F3";
+    for (const char* name : {"IDX001.TPS", "WORDS.DAT", "WORDS.KEY", "INDEX.IX1"})
+        std::ofstream(old + "/" + name) << "x";
+    startFrame();
+    ASSERT_EQ(Mem.ForumNumber, 3u);
+    const int browse = startToolWindow("BrowseMsgNmbr", "NotToolsGroup");
+    ASSERT_TRUE(hl::waitIdle(browse));
+
+    rt::post(EVENT::DeleteDatabase, 0, 1);
+    ASSERT_TRUE(hl::waitFor([&] { return !std::filesystem::exists(old); })) << "files and directory removed";
+    EXPECT_FALSE(rt::threadRunning(browse)) << "the browse was asked to close first";
+    ASSERT_TRUE(hl::waitFor([&] { return title() == "Quillery [New forum]"; })) << title();
+    EXPECT_EQ(Mem.ForumNumber, 5u);
+    EXPECT_TRUE(enabled(kChangeDatabase));
+    EXPECT_TRUE(enabled(kExit));
 }
 
 TEST_F(FrameTest, NoExitWhileIndexing) {
