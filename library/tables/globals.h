@@ -31,6 +31,10 @@ struct MemGroup {
 
 extern MemGroup Mem;
 
+struct ForumsBuffer;
+// Makes the database of a Forums record the active one: every active-database global of Mem.
+void SetActiveDatabase(const ForumsBuffer& database);
+
 extern rt::Str<254> MasIdxPath;   // top directory of the word-index directories
 extern rt::Str<254> FileName;     // path of the table last opened, created, emptied, packed or deleted
 extern rt::Str<254> FileTmpName;  // path of the import source file (tables 11, 12, 20, 21, 31, 40)

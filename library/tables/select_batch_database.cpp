@@ -15,15 +15,7 @@ bool ActivateBatchDatabase() {
     FOR.ID = current.DATABASE;
     Forums.get(ForumsBuffer::ForumKey);
     const bool found = rt::errorCode() == 0;
-    if (found) {
-        Mem.Description = FOR.DESCRIPTION;
-        Mem.Dirnamn = "F" + std::to_string(FOR.DIRNUMBER);
-        Mem.ForumNumber = FOR.ID;
-        Mem.ForumCheck = FOR.DUMMY;
-        Mem.ForumType = FOR.TYPE;
-        Mem.PersonID = FOR.PERSONID;
-        Mem.WordListIndexNeedsUpdate = FOR.WORDLISTINDEXNEEDSUPDATE;
-    }
+    if (found) SetActiveDatabase(FOR);
     OP_CLOSE(0, kForums);
     return found;
 }

@@ -19,11 +19,8 @@ struct FrameState {
     std::uint8_t noDatabase = 0;
     std::uint8_t taskMenu = 0;       // a task list window opened from the frame is expected
     std::uint8_t pendingAction = 0;  // what the next DoAction from the frame runs
-    std::int32_t focusFlag = 0;
     std::uint8_t opened = 0;
     bool menusDisabled = false;  // the deletion of the active database is under way
-    std::int32_t maximiseSetting = 0;
-    std::int32_t tipSetting = 0;
     std::int32_t dateFormat = 0;
     std::int32_t timeFormat = 0;
     rt::WindowId window{};

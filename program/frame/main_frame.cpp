@@ -126,7 +126,7 @@ void SetPersonMenuTexts(const FrameState& s) {
 }
 
 void OpenFrame(FrameState& s, rt::Window& win) {
-    s.maximiseSetting = displayItem(42);
+    const std::int32_t maximiseSetting = displayItem(42);
     win.open();
     s.window = win.id();
     s.opened = 1;
@@ -134,7 +134,7 @@ void OpenFrame(FrameState& s, rt::Window& win) {
     const long width = win.prop(0, rt::prop::Width).num();
     const long height = win.prop(0, rt::prop::Height).num();
     Mem.ScrRes = (width >= 450 || height >= 260) ? 1 : 0;
-    if (s.maximiseSetting != 0) {
+    if (maximiseSetting != 0) {
         WindowPosition at;
         WindowPos(3, kFrameSlot, at);
         win.setProp(0, rt::prop::Maximize, 0);
@@ -143,9 +143,9 @@ void OpenFrame(FrameState& s, rt::Window& win) {
         win.setProp(0, rt::prop::Width, at.width);
         win.setProp(0, rt::prop::Height, at.height);
     }
-    s.tipSetting = generalItem(2);
-    if (s.tipSetting == 1) rt::setProp(rt::kSystem, 0, rt::prop::Tips, 1);
-    if (s.tipSetting == 2) rt::setProp(rt::kSystem, 0, rt::prop::Tips, 0);
+    const std::int32_t tipSetting = generalItem(2);
+    if (tipSetting == 1) rt::setProp(rt::kSystem, 0, rt::prop::Tips, 1);
+    if (tipSetting == 2) rt::setProp(rt::kSystem, 0, rt::prop::Tips, 0);
     s.dateFormat = generalItem(10);
     s.timeFormat = generalItem(13);
     UpdateClockZones(s);
@@ -189,12 +189,6 @@ void TaskStep(FrameState& s, std::uint8_t action) {
 void FrameEvent(FrameState& s) {
     const int field = rt::FIELD();
     switch (rt::EVENT()) {
-        case rt::event::OpenWindow:
-            if (s.focusFlag == 0) s.focusFlag = 1;
-            break;
-        case rt::event::GainFocus:
-            s.focusFlag = 1;
-            break;
         case rt::event::Timer:
             UpdateClockZones(s);
             break;

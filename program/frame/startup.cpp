@@ -242,10 +242,6 @@ bool TryActivateDatabase() {
     Mem.Description = FOR.DESCRIPTION;
     Mem.Dirnamn = "F" + std::to_string(FOR.DIRNUMBER);
     if (!ExistPath(1, 0, 1, Mem.FileDir.str() + "\\" + Mem.Dirnamn.str())) return false;
-    Mem.ForumNumber = FOR.ID;
-    Mem.ForumCheck = FOR.DUMMY;
-    Mem.ForumType = FOR.TYPE;
-    Mem.PersonID = FOR.PERSONID;
-    Mem.WordListIndexNeedsUpdate = FOR.WORDLISTINDEXNEEDSUPDATE;
+    SetActiveDatabase(FOR);
     return true;
 }
