@@ -232,3 +232,15 @@ std::uint8_t CleanUp(std::uint8_t operation, const void* task, std::size_t lengt
             return 0;
     }
 }
+
+void ReportTaskStep(std::uint8_t result, std::int32_t seconds) {
+    BatchBuffer step{};
+    NextTask(18, step);
+    const std::uint8_t next =
+        CleanUp(4, result, seconds, static_cast<std::uint8_t>(step.TYPE), step.DATABASE);
+    if (next == TaskStep::RunOver) {
+        rt::post(EVENT::TasksDone, 0, 1);
+    } else if (next != 0) {
+        rt::post(TaskStepEvent(next), 0, 1);
+    }
+}

@@ -8,7 +8,8 @@
 //   due check: FindDueTask -> Mem.DoTask 1, StartTask -> countdown -> Mem.DoTask 2, NextTask 15
 //   RunNextBatch -> RunImportWizard -> import: CleanUp 2 per database, SetBatchResult -> RunNextBatch
 //   ... no procedure left -> TaskImportsDone -> CleanUp 3 -> the first step's event
-//   step window: CleanUp 4 -> the next step's event, or TasksDone on 14
+//   step window (or the frame, for a step whose database is no longer listed, with an error):
+//     ReportTaskStep -> CleanUp 4 -> the next step's event, or TasksDone on 14
 //   a cancelled step (Mem.DoTask 6): TaskCleanUpDone -> CleanUp 6 -> TasksDone -> Mem.DoTask 0
 //
 // Result codes everywhere: 0 not run, 1 OK, 2 error; folding keeps the first non-zero result and
@@ -109,6 +110,11 @@ inline std::uint8_t CleanUp(std::uint8_t operation, std::uint8_t result = 0, std
                             std::uint8_t stepType = 0, std::uint32_t database = 0) {
     return CleanUp(operation, nullptr, 0, result, seconds, stepType, database);
 }
+
+// The end of a step's window in a scheduled run: reports `result` and `seconds` for the current
+// step (CleanUp 4) and posts the next step's event to thread 1, or EVENT::TasksDone when the run is
+// over. Nothing outside a run.
+void ReportTaskStep(std::uint8_t result, std::int32_t seconds);
 
 // Makes the database of the current procedure (during clean-up the step's database) the active
 // database from its Forums row, without testing its directory; a missing row changes nothing.

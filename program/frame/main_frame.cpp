@@ -343,8 +343,10 @@ void RunTaskAction(FrameState& s) {
     s.stateText = "[No Active Database]";
     Retitle(s);
     if (!ActivateBatchDatabase()) {
-        // The step's database is no longer listed: nothing runs, and nothing is busy.
+        // The step's database is no longer listed: the step cannot run, and the run goes on
+        // without it, or it would never end.
         rt::SETCURSOR();
+        ReportTaskStep(2, 0);
         return;
     }
     DoAction(s.pendingAction);

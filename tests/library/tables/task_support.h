@@ -26,6 +26,28 @@
 
 namespace tasktest {
 
+// Adds `row` to a table through its record buffer.
+template <class Buffer>
+void addRow(int table, Buffer& buffer, const Buffer& row) {
+    ASSERT_TRUE(OP_CLOSE(1, table));
+    buffer = row;
+    TableCatalogue(table)->file->add();
+    ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
+    OP_CLOSE(0, table);
+}
+
+// Every row of a table in the order of a key.
+template <class Buffer>
+std::vector<Buffer> rows(int table, Buffer& buffer, std::size_t key) {
+    std::vector<Buffer> out;
+    OP_CLOSE(1, table);
+    rt::File& f = *TableCatalogue(table)->file;
+    f.set(key);
+    for (f.next(); rt::errorCode() == 0; f.next()) out.push_back(buffer);
+    OP_CLOSE(0, table);
+    return out;
+}
+
 // Thread 1, as the program's frame: keeps the system's events that reach it, in order.
 class Frame {
   public:
@@ -117,14 +139,6 @@ class TaskTest : public tablestest::TablesTest {
 
     static void at(long date, long time) { rt::setTestClock(rt::TestClock{date, time}); }
 
-    template <class Buffer>
-    static void addRow(int table, Buffer& buffer, const Buffer& row) {
-        ASSERT_TRUE(OP_CLOSE(1, table));
-        buffer = row;
-        TableCatalogue(table)->file->add();
-        ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
-        OP_CLOSE(0, table);
-    }
     static void addTask(const TaskBuffer& t) { addRow(26, TAS, t); }
     static void addProcedure(std::uint32_t id, std::uint32_t database = 0) {
         BatchBuffer b{};
@@ -157,17 +171,6 @@ class TaskTest : public tablestest::TablesTest {
         OP_CLOSE(0, 34);
     }
 
-    // Every row of a table in the order of a key.
-    template <class Buffer>
-    static std::vector<Buffer> rows(int table, Buffer& buffer, std::size_t key) {
-        std::vector<Buffer> out;
-        OP_CLOSE(1, table);
-        rt::File& f = *TableCatalogue(table)->file;
-        f.set(key);
-        for (f.next(); rt::errorCode() == 0; f.next()) out.push_back(buffer);
-        OP_CLOSE(0, table);
-        return out;
-    }
     static std::optional<TaskBuffer> storedTask(std::uint32_t id) {
         for (const TaskBuffer& t : rows(26, TAS, TaskBuffer::IDKEY))
             if (t.ID == id) return t;

@@ -29,6 +29,7 @@
 #include "runtime/headless/headless.h"
 #include "runtime/ui/thread_registry.h"
 #include "runtime/ui/ui.h"
+#include "tests/library/tables/task_support.h"
 
 namespace {
 
@@ -247,25 +248,48 @@ TEST_F(FrameTest, ExitSavesTheFramePosition) {
     EXPECT_EQ(at.left, 12);
 }
 
-// A tool window of a thread group that closes when asked, as every window procedure does.
-int startToolWindow(const char* name, const char* group, std::vector<int>* accepted = nullptr,
-                    std::mutex* guard = nullptr) {
+// What a tool window received, kept while it runs.
+struct WindowLog {
+    std::mutex guard;
+    std::vector<int> accepted;                 // the controls of its Accepted events
+    std::vector<int> events;                   // BringToFront and the system's events, in order
+    std::vector<std::uint32_t> closeRequests;  // the active database at each close request
+
+    template <class F>
+    auto read(F f) {
+        std::lock_guard lock(guard);
+        return f(*this);
+    }
+};
+
+// A tool window of a thread group that closes when asked, as every window procedure does, once it
+// has turned down the first `refusals` requests (a window that is still busy).
+int startToolWindow(const char* name, const char* group, WindowLog* log = nullptr, int refusals = 0) {
     return rt::start([=] {
         rt::Window win(rt::build::window(name, {10, 10, 100, 50}).child());
         win.open();
         TmCreate(rt::THREAD(), static_cast<long>(win.id()), name, "", group);
+        int refused = 0;
+        auto note = [log](auto write) {
+            if (log) log->read(write);
+        };
         while (win.accept()) {
-            switch (rt::EVENT()) {
+            const int event = rt::EVENT();
+            switch (event) {
                 case rt::event::CloseWindow:
+                    note([](WindowLog& l) { l.closeRequests.push_back(Mem.ForumNumber); });
+                    if (refused++ < refusals) break;
+                    [[fallthrough]];
                 case rt::event::CloseDown:
                     TmDestroy(rt::THREAD());
                     win.close();
                     break;
                 case rt::event::Accepted:
-                    if (accepted) {
-                        std::lock_guard lock(*guard);
-                        accepted->push_back(rt::FIELD());
-                    }
+                    note([](WindowLog& l) { l.accepted.push_back(rt::FIELD()); });
+                    break;
+                default:
+                    if (event == EVENT::BringToFront || event >= rt::event::User)
+                        note([event](WindowLog& l) { l.events.push_back(event); });
                     break;
             }
         }
@@ -327,18 +351,14 @@ TEST_F(FrameTest, NoExitWhileIndexing) {
 
 TEST_F(FrameTest, NavigationButtonsGoToTheActiveWindow) {
     const rt::WindowId w = startFrame();
-    std::vector<int> accepted;
-    std::mutex guard;
-    const int browse = startToolWindow("BrowseMail", "NotToolsGroup", &accepted, &guard);
+    WindowLog log;
+    const int browse = startToolWindow("BrowseMail", "NotToolsGroup", &log);
     const rt::WindowId child = hl::waitForWindow(browse);
     ASSERT_TRUE(hl::activate(child));
     for (int feq : {kNextPage, kFirstPage, kPrevFilter}) ASSERT_TRUE(hl::press(w, feq));
-    ASSERT_TRUE(hl::waitFor([&] {
-        std::lock_guard lock(guard);
-        return accepted.size() == 3;
-    }));
-    std::lock_guard lock(guard);
-    EXPECT_EQ(accepted, (std::vector<int>{kNextPage, kFirstPage, kPrevFilter}));
+    ASSERT_TRUE(hl::waitFor([&] { return log.read([](WindowLog& l) { return l.accepted.size() == 3; }); }));
+    EXPECT_EQ(log.read([](WindowLog& l) { return l.accepted; }),
+              (std::vector<int>{kNextPage, kFirstPage, kPrevFilter}));
 }
 
 TEST_F(FrameTest, BrowseRowEventsSwitchTheMessageCommands) {
@@ -390,13 +410,97 @@ TEST_F(FrameTest, ATaskStepRunsOnItsOwnDatabase) {
     EXPECT_EQ(std::string(Mem.Description.clipped()), "Newsgroup");
     EXPECT_EQ(title(), "Quillery [No Active Database]") << "the menus stay off while the step runs";
     EXPECT_FALSE(enabled(kChangeDatabase));
+}
 
-    step.DATABASE = 99;  // no longer listed: nothing runs
-    NextTask(17, step);
-    rt::post(EVENT::TaskPurge, 0, 1);
-    ASSERT_TRUE(hl::waitIdle(1));
-    EXPECT_EQ(Mem.ForumNumber, 5u);
-    EXPECT_FALSE(enabled(kChangeDatabase));
+TEST_F(FrameTest, AStepForAnUnlistedDatabaseFailsAndTheRunGoesOnToItsEnd) {
+    constexpr std::uint32_t kTaskId = 260100, kProcedure = 300;
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> touched;  // database 3 is listed, 1 and 99 are not
+        bool listedStepRuns;
+    } cases[] = {
+        {"TheOnlyStep", {99}, false},
+        {"AStepFollowsIt", {3, 1}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        prepareSettings();
+        setDisplay(57, 0);
+        addDatabase(3, "Forum", 1);
+        TaskBuffer task{};
+        task.ID = kTaskId;
+        task.DESCRIPTION = "nightly";
+        task.ACTIVE = 1;
+        task.DODUPELIM = 1;
+        tasktest::addRow(26, TAS, task);
+        BatchBuffer procedure{};
+        procedure.ID = kProcedure;
+        procedure.TYPE = 1;
+        tasktest::addRow(34, BAT, procedure);
+        TaskBatchBuffer row{};
+        row.TASKID = kTaskId;
+        row.BATCHID = kProcedure;
+        tasktest::addRow(35, TIM, row);
+        startFrame();
+        WindowLog duplicates;
+        const int duplicatesThread = startToolWindow("Duplicates", "", &duplicates);
+        ASSERT_TRUE(hl::waitIdle(duplicatesThread));
+
+        {
+            rt::RuntimeLockGuard guard;
+            Mem.DoTask = 2;  // as the countdown leaves it
+            NextTask(15, task);
+        }
+        // The Import Wizard's part: the procedure runs, touches the databases and reports.
+        ASSERT_TRUE(hl::waitFor([] {
+            rt::RuntimeLockGuard guard;
+            BatchBuffer current{};
+            NextTask(18, current);
+            return current.ID == kProcedure;
+        }));
+        ASSERT_TRUE(hl::waitIdle(1));
+        {
+            rt::RuntimeLockGuard guard;
+            for (std::uint32_t db : c.touched) CleanUp(2, 0, 0, 0, db);
+            SetBatchResult(1, 5);
+        }
+        if (c.listedStepRuns) {
+            ASSERT_TRUE(
+                hl::waitFor([&] { return duplicates.read([](WindowLog& l) { return !l.events.empty(); }); }));
+            rt::RuntimeLockGuard guard;
+            EXPECT_EQ(Mem.ForumNumber, 3u);
+            EXPECT_EQ(Mem.DoTask, 2);
+            ReportTaskStep(1, 4);  // the merge window's end
+        }
+        ASSERT_TRUE(hl::waitFor([] {
+            rt::RuntimeLockGuard guard;
+            return Mem.DoTask == 0;
+        })) << "the run ended";
+        ASSERT_TRUE(hl::waitIdle(1));
+        EXPECT_EQ(duplicates.read([](WindowLog& l) { return l.events; }),
+                  c.listedStepRuns ? std::vector<int>{EVENT::BringToFront} : std::vector<int>{});
+
+        std::vector<TaskLogBuffer> logged;
+        std::vector<TaskLogItemBuffer> items;
+        {
+            rt::RuntimeLockGuard guard;
+            logged = tasktest::rows(41, TLO, TaskLogBuffer::IDKEY);
+            items = tasktest::rows(42, TLI, TaskLogItemBuffer::IDKEY);
+        }
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_EQ(+logged[0].TASKID, kTaskId);
+        EXPECT_NE(+logged[0].DATEFINISHED, 0);
+        EXPECT_EQ(+logged[0].RESULTCODE, 2);
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(+items[1].TYPE, std::uint32_t{TaskStep::Duplicates});
+        EXPECT_EQ(+items[1].RESULTCODE, 2);
+        // The frame is free again: the database active, its menus on.
+        EXPECT_EQ(title(), "Quillery [Forum]");
+        EXPECT_TRUE(enabled(kChangeDatabase));
+        EXPECT_TRUE(enabled(kImportButton));
+    }
 }
 
 }  // namespace
