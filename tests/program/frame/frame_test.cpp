@@ -412,6 +412,36 @@ TEST_F(FrameTest, ATaskStepRunsOnItsOwnDatabase) {
     EXPECT_FALSE(enabled(kChangeDatabase));
 }
 
+TEST_F(FrameTest, ATaskStepRetriesThroughTheHiddenControlUntilTheToolWindowsAreGone) {
+    prepareSettings();
+    addDatabase(3, "Forum", 1);
+    addDatabase(5, "Newsgroup", 3);
+    startFrame();
+    WindowLog browse, purge;
+    const int browseThread = startToolWindow("BrowseMsgNmbr", "NotToolsGroup", &browse, 2);
+    const int purgeThread = startToolWindow("PurgeMess", "", &purge);
+    ASSERT_TRUE(hl::waitIdle(browseThread));
+    ASSERT_TRUE(hl::waitIdle(purgeThread));
+    {
+        rt::RuntimeLockGuard guard;
+        BatchBuffer step{};
+        step.TYPE = TaskStep::Count;
+        step.DATABASE = 5;
+        NextTask(17, step);
+    }
+    rt::post(EVENT::TaskCount, 0, 1);
+    ASSERT_TRUE(hl::waitFor([&] { return purge.read([](WindowLog& l) { return !l.events.empty(); }); }))
+        << "the step's window was asked for";
+    EXPECT_FALSE(rt::threadRunning(browseThread));
+    // Asked again on every retry, and the step's database made active only once the browse had gone.
+    EXPECT_EQ(browse.read([](WindowLog& l) { return l.closeRequests; }),
+              (std::vector<std::uint32_t>{3, 3, 3}));
+    ASSERT_TRUE(hl::waitIdle(1));
+    EXPECT_EQ(purge.read([](WindowLog& l) { return l.events; }), std::vector<int>{EVENT::BringToFront});
+    EXPECT_EQ(Mem.ForumNumber, 5u);
+    EXPECT_EQ(GlobalRequest, 2) << "the count, not the purge";
+}
+
 TEST_F(FrameTest, AStepForAnUnlistedDatabaseFailsAndTheRunGoesOnToItsEnd) {
     constexpr std::uint32_t kTaskId = 260100, kProcedure = 300;
     const struct {
@@ -500,6 +530,58 @@ TEST_F(FrameTest, AStepForAnUnlistedDatabaseFailsAndTheRunGoesOnToItsEnd) {
         EXPECT_EQ(title(), "Quillery [Forum]");
         EXPECT_TRUE(enabled(kChangeDatabase));
         EXPECT_TRUE(enabled(kImportButton));
+    }
+}
+
+// A window started before the frame, which must still be thread 1: a stand-in holds thread 1
+// while the window takes the next number.
+int startBeforeTheFrame(const char* name, WindowLog& log) {
+    const int standIn = startToolWindow("StandIn", "");
+    EXPECT_EQ(standIn, 1);
+    const int thread = startToolWindow(name, "", &log);
+    hl::waitIdle(thread);
+    rt::requestClose(standIn);
+    EXPECT_TRUE(hl::waitFor([&] { return !rt::threadRunning(standIn); }));
+    return thread;
+}
+
+TEST_F(FrameTest, TheStartUpWizardIsAskedForOnceOnAFirstRunWithoutADatabase) {
+    const struct {
+        const char* name;
+        bool firstRun;
+        bool database;
+        std::size_t asked;
+    } cases[] = {
+        {"FirstRunWithoutADatabase", true, false, 1},
+        {"LaterRunWithoutADatabase", false, false, 0},
+        {"FirstRunWithADatabase", true, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (!c.firstRun || c.database) prepareSettings();
+        if (c.database) {
+            addDatabase(3, "Forum", 1);
+            // The settings go, the database list stays: the next start is a first run.
+            OP_CLOSE(4, 8);
+            for (const char* side : {"", "-wal", "-shm"})
+                std::filesystem::remove(dir_ + "/quillery/CFG/IDX008.TPS" + side);
+        }
+        WindowLog wizard;
+        const int wizardThread = startBeforeTheFrame("StartUpWizard", wizard);
+        startFrame();
+        EXPECT_EQ(Mem.ForumNumber, c.database ? 3u : 0u);
+        // Every later check that finds no database leaves the wizard alone.
+        for (int event : {EVENT::ToolClosed, EVENT::CloseDatabase, EVENT::DatabaseChanged}) {
+            rt::post(event, 0, 1);
+            ASSERT_TRUE(hl::waitIdle(1));
+        }
+        ASSERT_TRUE(hl::waitIdle(wizardThread));
+        EXPECT_EQ(wizard.read([](WindowLog& l) { return l.events; }),
+                  std::vector<int>(c.asked, EVENT::BringToFront));
+        rt::post(rt::event::CloseDown, 0, 1);
+        ASSERT_TRUE(frameEnds());
     }
 }
 
