@@ -16,4 +16,7 @@ constexpr int TaskImportsDone = 1392;  // the imports are over: build the clean-
 constexpr int TaskCleanUpDone = 1393;  // a step was cancelled: wind the run up
 constexpr int TasksDone = 1394;        // the run is over
 
+constexpr int ShowThreadTree = 1315;       // the message browse opens its thread tree
+constexpr int StartStandardSearch = 1364;  // the message browse opens its standard search
+
 }  // namespace EVENT

@@ -22,23 +22,53 @@
 
 namespace {
 
+// Database types (Mem.ForumType) as bits of a set.
+constexpr std::uint8_t kForum = 1 << 1, kMail = 1 << 2, kNewsgroup = 1 << 3;
+constexpr std::uint8_t kEveryType = 0;
+
+bool typeIn(std::uint8_t types, std::uint8_t type) { return type < 8 && ((types >> type) & 1) != 0; }
+
 // The program's own window procedures, started on a thread of their own. A row without its
-// procedure is a window this program does not hold yet: its action does nothing.
+// procedure is a window this program does not hold yet: its action does nothing. An action with
+// one window per kind of database has a row per kind, each naming the types it serves.
 struct ProgramWindow {
     std::uint8_t action;
     const char* name;
     void (*procedure)();
     std::size_t stack;
+    std::uint8_t types = kEveryType;
 };
 
+constexpr std::uint8_t kMessageBrowse = 7;
+
 constexpr ProgramWindow kProgramWindows[] = {
-    {2, "ChangeForum", nullptr, 50'000},    {6, "SetIndex", nullptr, 25'000},
-    {8, "BrowsePerson", nullptr, 50'000},   {9, "BrowseBox", nullptr, 50'000},
-    {10, "Duplicates", nullptr, 50'000},    {11, "PurgeMess", nullptr, 50'000},
-    {12, "PurgeMess", nullptr, 50'000},     {20, "About", nullptr, 25'000},
-    {22, "RebuildMeny", nullptr, 50'000},   {26, "BrowseTopics", nullptr, 50'000},
+    {2, "ChangeForum", nullptr, 50'000},
+    {6, "SetIndex", nullptr, 25'000},
+    {kMessageBrowse, "BrowseMsgNmbr", nullptr, 60'000, kForum | kNewsgroup},
+    {kMessageBrowse, "BrowseMail", nullptr, 60'000, kMail},
+    {8, "BrowsePerson", nullptr, 50'000},
+    {9, "BrowseBox", nullptr, 50'000},
+    {10, "Duplicates", nullptr, 50'000},
+    {11, "PurgeMess", nullptr, 50'000},
+    {12, "PurgeMess", nullptr, 50'000},
+    {20, "About", nullptr, 25'000},
+    {22, "RebuildMeny", nullptr, 50'000},
+    {26, "BrowseTopics", nullptr, 50'000},
     {40, "AddressExport", nullptr, 20'000},
 };
+
+// The window of `action` for a database of `type`; null when the action has none for that type.
+const ProgramWindow* programWindow(std::uint8_t action, std::uint8_t type) {
+    for (const ProgramWindow& w : kProgramWindows)
+        if (w.action == action && (w.types == kEveryType || typeIn(w.types, type))) return &w;
+    return nullptr;
+}
+
+bool hasProgramWindows(std::uint8_t action) {
+    for (const ProgramWindow& w : kProgramWindows)
+        if (w.action == action) return true;
+    return false;
+}
 
 // The library's windows, started through its dispatcher.
 struct LibraryWindow {
@@ -69,11 +99,6 @@ constexpr BrowseCommand kBrowseCommands[] = {
     {43, 1408},  // classify a message set
     {44, 1409},  // set the status of a message set
 };
-constexpr int kShowThreadTree = 1315;
-
-// The message browses by database type.
-constexpr std::string_view kForumBrowse = "BrowseMsgNmbr";
-constexpr std::string_view kMailBrowse = "BrowseMail";
 
 // True (and the running one brought to the front) when a window of that name runs.
 bool bringToFront(std::string_view name) {
@@ -102,13 +127,14 @@ bool libraryHolds(std::uint8_t code) {
     return false;
 }
 
-void postToBrowse(int event) {
-    std::string_view name;
-    if (Mem.ForumType == 1 || Mem.ForumType == 3) name = kForumBrowse;
-    if (Mem.ForumType == 2) name = kMailBrowse;
-    if (name.empty()) return;
-    if (const long browse = TmGetId(name)) rt::post(event, 0, static_cast<int>(browse));
+// Dropped when that window does not run.
+void postTo(const ProgramWindow* window, int event) {
+    if (!window) return;
+    if (const long running = TmGetId(window->name)) rt::post(event, 0, static_cast<int>(running));
 }
+
+// The running message browse is the one of the active database's type.
+void postToBrowse(int event) { postTo(programWindow(kMessageBrowse, Mem.ForumType), event); }
 
 bool groupRuns(std::string_view group) {
     rt::Queue<TmQueueRow> rows;
@@ -170,19 +196,15 @@ void DoAction(std::uint8_t action) {
     if (action == 2 || action == 3 || action == 38) rt::post(EVENT::DisableToolbar, 0, 1);
     if (action == 11) GlobalRequest = 2;
     if (action == 12) GlobalRequest = 1;
-    if (action == 7) {
-        if (Mem.ForumType == 1 || Mem.ForumType == 3) startProgramWindow(kForumBrowse, nullptr, 60'000);
-        if (Mem.ForumType == 2) startProgramWindow(kMailBrowse, nullptr, 60'000);
-        return;
-    }
     if (action == 24) {
-        if (Mem.ForumType != 2)
-            if (const long browse = TmGetId(kForumBrowse))
-                rt::post(kShowThreadTree, 0, static_cast<int>(browse));
+        // Mail has no threads; any other type asks the forum browse.
+        if (Mem.ForumType != 2) postTo(programWindow(kMessageBrowse, 1), EVENT::ShowThreadTree);
         return;
     }
-    for (const ProgramWindow& w : kProgramWindows)
-        if (w.action == action) return startProgramWindow(w.name, w.procedure, w.stack);
+    if (const ProgramWindow* w = programWindow(action, Mem.ForumType))
+        return startProgramWindow(w->name, w->procedure, w->stack);
+    // A window per kind of database, and none for this kind.
+    if (hasProgramWindows(action)) return;
     for (const LibraryWindow& w : kLibraryWindows)
         if (w.action == action) return startLibraryWindow(w.name, w.code);
     for (const BrowseCommand& c : kBrowseCommands)
@@ -191,8 +213,8 @@ void DoAction(std::uint8_t action) {
 }
 
 bool ActionHasWindow(std::uint8_t action) {
-    for (const ProgramWindow& w : kProgramWindows)
-        if (w.action == action) return w.procedure != nullptr;
+    if (const ProgramWindow* w = programWindow(action, Mem.ForumType)) return w->procedure != nullptr;
+    if (hasProgramWindows(action)) return false;
     for (const LibraryWindow& w : kLibraryWindows)
         if (w.action == action) return libraryHolds(w.code);
     return true;

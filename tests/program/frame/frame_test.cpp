@@ -585,4 +585,37 @@ TEST_F(FrameTest, TheStartUpWizardIsAskedForOnceOnAFirstRunWithoutADatabase) {
     }
 }
 
+TEST_F(FrameTest, MessageCommandsGoToTheBrowseOfTheActiveDatabasesType) {
+    const struct {
+        const char* name;
+        std::uint8_t type;
+        std::vector<int> forumBrowse, mailBrowse;  // what each receives
+    } cases[] = {
+        {"Forum", 1, {EVENT::BringToFront, EVENT::ShowThreadTree, EVENT::StartStandardSearch}, {}},
+        {"Mail", 2, {}, {EVENT::BringToFront, EVENT::StartStandardSearch}},  // mail has no thread tree
+        {"Newsgroup", 3, {EVENT::BringToFront, EVENT::ShowThreadTree, EVENT::StartStandardSearch}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        prepareSettings();
+        addDatabase(3, c.name, c.type);
+        const rt::WindowId w = startFrame();
+        WindowLog forum, mail;
+        const int forumThread = startToolWindow("BrowseMsgNmbr", "NotToolsGroup", &forum);
+        const int mailThread = startToolWindow("BrowseMail", "NotToolsGroup", &mail);
+        for (int feq : {kBrowseMessages, kThreadTree, kStandardSearch}) {
+            ASSERT_TRUE(hl::press(w, feq));
+            ASSERT_TRUE(hl::waitIdle(1));
+        }
+        ASSERT_TRUE(hl::waitIdle(forumThread));
+        ASSERT_TRUE(hl::waitIdle(mailThread));
+        EXPECT_EQ(forum.read([](WindowLog& l) { return l.events; }), c.forumBrowse);
+        EXPECT_EQ(mail.read([](WindowLog& l) { return l.events; }), c.mailBrowse);
+        rt::post(rt::event::CloseDown, 0, 1);
+        ASSERT_TRUE(frameEnds());
+    }
+}
+
 }  // namespace
