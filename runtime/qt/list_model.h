@@ -18,8 +18,10 @@ class ListModel final : public QAbstractTableModel {
     enum Role {
         SelectedForegroundRole = Qt::UserRole + 1,  // QColor, when the cell has its own
         SelectedBackgroundRole,
-        LevelRole,  // tree level (tree columns), else 0
+        LevelRole,   // the depth of a tree column's cell (invalid outside the tree column)
+        BranchRole,  // a tree column's cell: a Branch
     };
+    enum Branch { Leaf, Open, Closed, FixedOpen };  // FixedOpen: rows below a row of level 0
 
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -27,6 +29,8 @@ class ListModel final : public QAbstractTableModel {
     void setRows(std::vector<RowView> rows);
     void setIcons(std::vector<QIcon> icons);  // by icon number - 1
     const std::vector<ListColumn>& columns() const { return columns_; }
+    int treeColumn() const { return treeColumn_; }  // -1 for none
+    std::vector<bool> shownRows() const;            // rows that lie below no closed tree row
     bool hasHeaders() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -36,6 +40,7 @@ class ListModel final : public QAbstractTableModel {
 
   private:
     std::vector<ListColumn> columns_;
+    int treeColumn_ = -1;
     std::vector<RowView> rows_;
     std::vector<QIcon> icons_;
 };
@@ -46,6 +51,7 @@ class CellDelegate final : public QStyledItemDelegate {
   public:
     CellDelegate(QObject* parent, int indent) : QStyledItemDelegate(parent), indent_(indent) {}
     void setIndent(int pixels) { indent_ = pixels; }
+    int indent() const { return indent_; }
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
@@ -55,5 +61,10 @@ class CellDelegate final : public QStyledItemDelegate {
   private:
     int indent_;
 };
+
+// Where a tree cell's expand box lies (centred in the indent step of its depth), and the area
+// that takes a click on it (the whole step).
+QRect expandBox(const QRect& cell, int depth, int indent);
+QRect expandBoxArea(const QRect& cell, int depth, int indent);
 
 }  // namespace rt::qt::detail
