@@ -10,6 +10,7 @@ void ListModel::setColumns(std::vector<ListColumn> columns) {
     beginResetModel();
     columns_ = std::move(columns);
     treeColumn_ = rt::treeColumn(ListFormat{columns_});
+    findLines();
     endResetModel();
 }
 
@@ -19,12 +20,31 @@ void ListModel::setRows(std::vector<RowView> rows) {
     if (rows.size() == rows_.size() && !rows_.empty()) {
         // The same number of rows: repaint what changed and keep the view's selection and scroll.
         rows_ = std::move(rows);
+        findLines();
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
         return;
     }
     beginResetModel();
     rows_ = std::move(rows);
+    findLines();
     endResetModel();
+}
+
+void ListModel::findLines() {
+    lines_.assign(treeColumn_ < 0 ? 0 : rows_.size(), 0);
+    if (lines_.empty()) return;
+    // From the bottom up, `below` has bit d while a shown row of depth d lies further down with no
+    // shallower row between: the line of depth d goes on through the rows above it.
+    const std::vector<bool> shown = shownRows();
+    constexpr long kDeepest = 63;
+    unsigned long long below = 0;
+    for (std::size_t i = rows_.size(); i-- > 0;) {
+        if (!shown[i]) continue;
+        const long depth = std::min(treeDepth(rows_[i], treeColumn_), kDeepest);
+        const unsigned long long mask = (2ULL << depth) - 1;  // bits 0 .. depth
+        lines_[i] = below & mask & ~1ULL;
+        below = (below & (mask >> 1)) | (1ULL << depth);
+    }
 }
 
 void ListModel::setIcons(std::vector<QIcon> icons) {
@@ -100,6 +120,10 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
                 !hasRowsBelow(rows_, treeColumn_, static_cast<std::size_t>(index.row())))
                 return static_cast<int>(Leaf);
             return static_cast<int>(cell.level == 0 ? FixedOpen : cell.level > 0 ? Open : Closed);
+        case LinesRole:
+            if (index.column() != treeColumn_ || static_cast<std::size_t>(index.row()) >= lines_.size())
+                return {};
+            return QVariant::fromValue(lines_[static_cast<std::size_t>(index.row())]);
         default:
             return {};
     }
@@ -159,9 +183,14 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->save();
     painter->setPen(QPen(option.palette.color(QPalette::Mid), 1, Qt::DotLine));
     const int y = r.center().y();
+    const auto lines = index.data(ListModel::LinesRole).toULongLong();
+    for (int k = 1; k < depth && k < 64; ++k) {
+        const int x = r.left() + k * indent_ - indent_ / 2;
+        if (lines & (1ULL << k)) painter->drawLine(x, r.top(), x, r.bottom());
+    }
     if (depth > 0) {
         const int x = r.left() + depth * indent_ - indent_ / 2;
-        painter->drawLine(x, r.top(), x, y);
+        painter->drawLine(x, r.top(), x, depth < 64 && (lines & (1ULL << depth)) ? r.bottom() : y);
         painter->drawLine(x, y, boxed ? box.left() : r.left() + shift, y);
     }
     if (branch != ListModel::Leaf && branch != ListModel::Closed)

@@ -20,6 +20,8 @@ class ListModel final : public QAbstractTableModel {
         SelectedBackgroundRole,
         LevelRole,   // the depth of a tree column's cell (invalid outside the tree column)
         BranchRole,  // a tree column's cell: a Branch
+        LinesRole,   // a tree column's cell: bit k, a line through the row in indent step k - 1
+                     // (k below the depth: more rows of depth k follow; k = depth: of its own)
     };
     enum Branch { Leaf, Open, Closed, FixedOpen };  // FixedOpen: rows below a row of level 0
 
@@ -39,9 +41,12 @@ class ListModel final : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   private:
+    void findLines();
+
     std::vector<ListColumn> columns_;
     int treeColumn_ = -1;
     std::vector<RowView> rows_;
+    std::vector<unsigned long long> lines_;  // by row, as LinesRole
     std::vector<QIcon> icons_;
 };
 

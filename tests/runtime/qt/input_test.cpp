@@ -115,6 +115,12 @@ TEST_F(QtInput, TreeShowsExpandBoxesThatOpenAndCloseItsLevels) {
     EXPECT_EQ(m->index(0, 0).data(rt::qt::detail::ListModel::BranchRole).toInt(),
               rt::qt::detail::ListModel::FixedOpen);
 
+    // The tree's lines run on from a row to its next sibling, past what hangs between.
+    std::vector<unsigned long long> lines;
+    for (int r = 0; r < m->rowCount(); ++r)
+        lines.push_back(m->index(r, 0).data(rt::qt::detail::ListModel::LinesRole).toULongLong());
+    EXPECT_EQ(lines, (std::vector<unsigned long long>{0, 0b10, 0b110, 0, 0b10, 0b10, 0, 0}));
+
     // Both kinds of box are drawn: a frame around each, none beside a row without rows below.
     const QImage shot = view->viewport()->grab().toImage();
     const auto framed = [&](int row) {
