@@ -28,6 +28,7 @@ using input::chooseTab;
 using input::closeBox;
 using input::doubleClickRow;
 using input::drag;
+using input::expand;
 using input::focus;
 using input::move;
 using input::press;

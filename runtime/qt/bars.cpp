@@ -24,7 +24,12 @@ void WindowView::addBarControl(ControlView& c) {
         case ControlKind::Menubar:
             if (!menuBar_) {
                 menuBar_ = new QMenuBar(view_);
-                layout->setMenuBar(menuBar_);
+                // A merging child's bar is never shown: its menus go to the frame's (Gui).
+                if (mergesMenus()) {
+                    menuBar_->hide();
+                } else {
+                    layout->setMenuBar(menuBar_);
+                }
             }
             c.widget = menuBar_;
             return;
@@ -87,6 +92,12 @@ void WindowView::addBarControl(ControlView& c) {
         default:
             return;
     }
+}
+
+bool WindowView::mergesMenus() const {
+    if (kind_ != WindowKind::Child) return false;
+    WindowView* frame = gui_.frame();
+    return frame && frame != this && frame->mdi() && frame->menuBar();
 }
 
 void WindowView::applyBarText(ControlView& c) {

@@ -178,7 +178,7 @@ void WindowView::addControl(int feq, ControlKind kind, int parent) {
             w = makeDropList(c);
             break;
         case ControlKind::Spin: {
-            auto* s = new QSpinBox(host);
+            QSpinBox* s = makeSpinBox(host);
             s->setKeyboardTracking(false);
             QObject::connect(s, &QSpinBox::valueChanged, this, [this, feq](int v) {
                 if (mirroring()) return;
@@ -345,7 +345,8 @@ void WindowView::applyStates() {
             c->action->setEnabled(!disabled);
         }
         if (c->widget) {
-            c->widget->setVisible(!hidden);
+            // A merging child's menu bar stays hidden: its menus show in the frame's.
+            c->widget->setVisible(!hidden && !(c->kind == ControlKind::Menubar && mergesMenus()));
             c->widget->setEnabled(!disabled);
         }
     }
@@ -434,8 +435,10 @@ void WindowView::applyControlProp(ControlView& c, int p, int index) {
         }
         case prop::Picture:
             if (auto* le = qobject_cast<QLineEdit*>(c.widget)) {
-                const std::string picture = UPPER(getProp(id_, c.feq, prop::Picture).text());
-                le->setAlignment(picture.rfind("@N", 0) == 0 ? Qt::AlignRight : Qt::AlignLeft);
+                const std::string picture = getProp(id_, c.feq, prop::Picture).text();
+                le->setAlignment(UPPER(picture).rfind("@N", 0) == 0 ? Qt::AlignRight : Qt::AlignLeft);
+                applyPictureInput(le, picture);
+                applyValue(c);
             }
             break;
         case prop::Default:
@@ -641,7 +644,7 @@ void WindowView::applyValue(ControlView& c) {
         case ControlKind::Entry:
             if (auto* le = qobject_cast<QLineEdit*>(c.widget)) {
                 const QString v = toQt(value);
-                if (le->text() != v) le->setText(v);
+                if ((le->inputMask().isEmpty() ? le->text() : le->displayText()) != v) le->setText(v);
                 le->setModified(false);
             }
             break;
@@ -707,7 +710,8 @@ void WindowView::commit(ControlView& c) {
     QLineEdit* le = lineEditOf(c.widget);
     if (!le || !le->isModified()) return;
     le->setModified(false);
-    input::type(id_, c.feq, fromQt(le->text()));
+    // A pattern's places keep their positions only with the blanks of the places left empty.
+    input::type(id_, c.feq, fromQt(le->inputMask().isEmpty() ? le->text() : le->displayText()));
 }
 
 }  // namespace rt::qt::detail

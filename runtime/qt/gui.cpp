@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QTextBrowser>
 
@@ -63,6 +64,27 @@ void Gui::apply(const std::vector<Notice>& notices) {
     }
     for (int key : touched)
         if (WindowView* v = view(WindowId{key})) v->settle();
+    mergeChildMenus();
+}
+
+void Gui::mergeChildMenus() {
+    WindowView* f = frame();
+    QMenuBar* bar = f ? f->menuBar() : nullptr;
+    WindowView* child = view(merged_);
+    for (auto& [id, v] : views_) {
+        if (!getProp(v->id(), 0, prop::Active).on()) continue;
+        if (v->kind() == WindowKind::Child) child = v.get();
+        if (v->kind() == WindowKind::Application) child = nullptr;
+    }
+    std::vector<QPointer<QAction>> wanted;
+    if (bar && child && child->mergesMenus() && child->menuBar())
+        for (QAction* a : child->menuBar()->actions()) wanted.emplace_back(a);
+    merged_ = child ? child->id() : WindowId{};
+    if (wanted == mergedMenus_) return;
+    for (const QPointer<QAction>& a : mergedMenus_)
+        if (a && bar) bar->removeAction(a);
+    for (const QPointer<QAction>& a : wanted) bar->addAction(a);
+    mergedMenus_ = std::move(wanted);
 }
 
 WindowView* Gui::view(WindowId id) {

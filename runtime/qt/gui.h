@@ -43,6 +43,8 @@
 
 class QEvent;
 class QKeyEvent;
+class QLineEdit;
+class QSpinBox;
 class QMouseEvent;
 class QPrinter;
 
@@ -132,6 +134,9 @@ class WindowView final : public QObject {
     QWidget* client() const { return client_; }
     QMdiArea* mdi() const { return mdi_; }
     QMdiSubWindow* sub() const { return sub_; }
+    QMenuBar* menuBar() const { return menuBar_; }
+    // A child window inside a frame with a menu bar shows its menus in the frame's bar.
+    bool mergesMenus() const;
     const DialogUnits& units() const { return units_; }
     ControlView* control(int feq);
     ControlView* controlOf(QObject* object);
@@ -197,6 +202,9 @@ class WindowView final : public QObject {
     void applyColumns(ControlView& c);
     void reportVisibleRows(ControlView& c);
     bool listKey(ControlView& c, QKeyEvent* e, int code);
+    void applyTreeRows(ControlView& c);
+    // A click on a tree row's expand box opens or closes its level; true when it was one.
+    bool expandBoxClicked(ControlView& c, QObject* watched, QMouseEvent* e);
     bool listWheel(ControlView& c, QEvent* e);
     void userChoseRow(ControlView& c, int row);
 
@@ -296,11 +304,16 @@ class Gui {
 
   private:
     void systemChanged(int prop);
+    // The frame's menu bar holds the menus of the active child window after its own; another
+    // window's activation keeps them, the frame's own removes them.
+    void mergeChildMenus();
 
     std::unique_ptr<QObject> receiver_;
     std::map<int, std::unique_ptr<WindowView>> views_;
     std::unique_ptr<QPrinter> printer_;
     QPointer<QTextBrowser> help_;
+    WindowId merged_{};
+    std::vector<QPointer<QAction>> mergedMenus_;
     bool tips_ = true;
     bool cursorSet_ = false;
 };
@@ -318,6 +331,11 @@ void playSound(int sound);
 std::string clipboardContents();
 void putOnClipboard(const std::string& text);
 bool printDocument(QPrinter& printer, const ReportDocument& document);
+
+// Entries and spin boxes (picture_input.cpp): what the picture lets an entry hold, and a spin
+// box that holds a typed number to its range.
+void applyPictureInput(QLineEdit* edit, std::string_view picture);
+QSpinBox* makeSpinBox(QWidget* parent);
 
 // Drawn resources (icons.cpp, cursor.cpp).
 QIcon iconFor(std::string_view name);

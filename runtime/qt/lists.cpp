@@ -98,7 +98,40 @@ void WindowView::applyColumns(ControlView& c) {
         }
         if (columns.empty()) header->setStretchLastSection(true);
     }
-    if (rebuild) applyListSelection(c);
+    if (rebuild) {
+        applyTreeRows(c);
+        applyListSelection(c);
+    }
+}
+
+void WindowView::applyTreeRows(ControlView& c) {
+    auto* tree = qobject_cast<QTreeView*>(c.widget);
+    if (!tree || !c.model || c.model->treeColumn() < 0) return;
+    const std::vector<bool> shown = c.model->shownRows();
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (tree->isRowHidden(static_cast<int>(i), {}) == shown[i])
+            tree->setRowHidden(static_cast<int>(i), {}, !shown[i]);
+}
+
+bool WindowView::expandBoxClicked(ControlView& c, QObject* watched, QMouseEvent* e) {
+    auto* tree = qobject_cast<QTreeView*>(c.widget);
+    if (!tree || !c.model || watched != tree->viewport() || e->button() != Qt::LeftButton) return false;
+    const int column = c.model->treeColumn();
+    const auto* delegate = dynamic_cast<CellDelegate*>(tree->itemDelegate());
+    const QPoint at = e->position().toPoint();
+    const QModelIndex hit = tree->indexAt(at);
+    if (column < 0 || !delegate || !hit.isValid()) return false;
+    const QModelIndex cell = c.model->index(hit.row(), column);
+    const int branch = cell.data(ListModel::BranchRole).toInt();
+    if (branch != ListModel::Open && branch != ListModel::Closed) return false;
+    const int depth = cell.data(ListModel::LevelRole).toInt();
+    if (!expandBoxArea(tree->visualRect(cell), depth, delegate->indent()).contains(at)) return false;
+    // A double click on the box is two clicks on it, and the second press already toggled.
+    if (e->type() == QEvent::MouseButtonPress) {
+        commitEdits();
+        input::expand(id_, c.feq, hit.row() + 1, branch == ListModel::Closed);
+    }
+    return true;
 }
 
 void WindowView::applyListProp(ControlView& c, int p, int) {
@@ -122,6 +155,7 @@ void WindowView::applyListProp(ControlView& c, int p, int) {
         }
         case prop::Contents:
             c.model->setRows(listRows(id_, c.feq));
+            applyTreeRows(c);
             applyListSelection(c);
             if (c.kind == ControlKind::Combo) applyValue(c);
             reportVisibleRows(c);
@@ -177,7 +211,16 @@ bool WindowView::listKey(ControlView& c, QKeyEvent*, int code) {
         commitEdits();
         return input::pressKey(id_, c.feq, code);
     }
-    if (!getProp(id_, c.feq, prop::Imm).on()) return false;  // the view moves the selection itself
+    if (!getProp(id_, c.feq, prop::Imm).on()) {
+        // Right opens the chosen tree row, Left closes it; the view moves the selection itself.
+        const int column = c.model->treeColumn();
+        const int row = static_cast<int>(getProp(id_, c.feq, prop::Selected).num());
+        if (column < 0 || row < 1 || row > c.model->rowCount() || (code != key::kRight && code != key::kLeft))
+            return false;
+        const int branch = c.model->index(row - 1, column).data(ListModel::BranchRole).toInt();
+        if (branch != (code == key::kRight ? ListModel::Closed : ListModel::Open)) return false;
+        return input::expand(id_, c.feq, row, code == key::kRight);
+    }
     switch (key::base(code)) {
         case key::kUp:
         case key::kDown:

@@ -18,6 +18,7 @@ target_sources(qyrt PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/list_model.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lists.cpp
     ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/picture_input.cpp
     ${CMAKE_CURRENT_LIST_DIR}/popup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qt_backend.cpp
     ${CMAKE_CURRENT_LIST_DIR}/report_print.cpp

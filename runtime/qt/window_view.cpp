@@ -392,6 +392,8 @@ bool WindowView::keyPressed(ControlView* c, QKeyEvent* e) {
         commitEdits();
         return input::pressKey(id_, feq, code);
     }
+    // Esc is the close request; what was typed and not accepted is given up with the window.
+    if (code == key::kEsc) return input::pressKey(id_, feq, code);
     if (!c) return false;
     if (c->kind == ControlKind::List && c->model) return listKey(*c, e, code);
     if (code != key::kEnter) return false;
@@ -489,6 +491,9 @@ bool WindowView::eventFilter(QObject* watched, QEvent* e) {
             ControlView* c = controlOf(watched);
             if (!c) break;
             if (c->kind == ControlKind::Splitter) return splitterEvent(*c, e);
+            if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) &&
+                c->kind == ControlKind::List && expandBoxClicked(*c, watched, static_cast<QMouseEvent*>(e)))
+                return true;
             if (e->type() != QEvent::MouseMove && e->type() != QEvent::MouseButtonRelease &&
                 mousePressed(c, static_cast<QMouseEvent*>(e), e->type() == QEvent::MouseButtonDblClick))
                 return true;

@@ -107,6 +107,11 @@ bool prepare(WindowId window, QueuedEvent& e) {
         case event::NewSelection:
             if (e.control) e.event = detail::takeValue(window, e.control, e.event);
             return true;
+        case event::Expanded:
+        case event::Contracted:
+            // A posted one (no row) is the procedure's own and changes nothing.
+            if (!e.row) return true;
+            return detail::toggleLevel(window, e.control, e.row, e.event == event::Expanded);
         default:
             return true;
     }

@@ -71,6 +71,45 @@ bool controlToVariable(const WindowNode& w, const ControlNode& c) {
     }
 }
 
+// The queue field that holds the level of the tree column, by the walk that buildRows makes.
+const FieldRef* levelField(const ListSource& source, const ListFormat& format) {
+    std::size_t k = 0;
+    for (const ListColumn& col : format.columns) {
+        if (col.field > 0) k = static_cast<std::size_t>(col.field - 1);
+        k += 1 + (col.colors ? 4 : 0) + (col.icon || col.transparentIcon);
+        if (col.tree) return k < source.fields.size() ? &source.fields[k] : nullptr;
+        k += col.style + col.tip;
+    }
+    return nullptr;
+}
+
+void storeNumber(const FieldRef& f, unsigned char* row, long v) {
+    unsigned char* p = row + f.offset;
+    const auto put = [&](auto x) { std::memcpy(p, &x, sizeof x); };
+    switch (f.type) {
+        case FieldRef::Type::Real:
+            if (f.size == sizeof(float)) {
+                put(static_cast<float>(v));
+            } else {
+                put(static_cast<double>(v));
+            }
+            return;
+        case FieldRef::Type::Signed:
+        case FieldRef::Type::Unsigned:
+            if (f.size == 1) put(static_cast<signed char>(v));
+            if (f.size == 2) put(static_cast<short>(v));
+            if (f.size == 4) put(static_cast<int>(v));
+            if (f.size == 8) put(static_cast<long long>(v));
+            return;
+        case FieldRef::Type::Text: {
+            std::string text = std::to_string(v);
+            text.resize(f.size, ' ');
+            std::memcpy(p, text.data(), f.size);
+            return;
+        }
+    }
+}
+
 // Runs `f` on the control under the model lock; nothing happens when there is no such control.
 template <class F>
 void withControl(WindowId window, int feq, F&& f) {
@@ -155,6 +194,29 @@ int takeValue(WindowId window, int feq, int event) {
             displayLocked(w, c, n);
     });
     return event;
+}
+
+bool toggleLevel(WindowId window, int feq, int row, bool open) {
+    bool done = false;
+    withControl(window, feq, [&](WindowNode& w, ControlNode& c, Notices& n) {
+        if (!c.source || !c.format || row < 1 ||
+            static_cast<std::size_t>(row) > c.source->count(c.source->queue))
+            return;
+        const FieldRef* f = levelField(*c.source, *c.format);
+        if (!f) return;
+        // The queue is the procedure's, and this is its thread: the runtime writes the sign as the
+        // user's doing, as it writes a USE variable.
+        auto* bytes =
+            const_cast<unsigned char*>(c.source->row(c.source->queue, static_cast<std::size_t>(row)));
+        const long level = f->number(bytes);
+        if (level == 0 || (level > 0) == open) return;
+        storeNumber(*f, bytes, -level);
+        c.props[{prop::TreeRow, 0}] = std::to_string(row);
+        n.changed(w.id, feq, prop::TreeRow);
+        done = true;
+    });
+    if (done) refreshLists(window, nullptr);
+    return done;
 }
 
 void refreshLists(WindowId window, AcceptState* state) {

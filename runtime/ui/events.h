@@ -30,15 +30,17 @@ constexpr int ScrollTop = 7;
 constexpr int ScrollBottom = 8;
 constexpr int Locate = 9;  // a character typed into a list with prop::Imm (KEYCODE() is the key)
 constexpr int AlertKey = 16;
-constexpr int Dragging = 18;  // the mouse carries a drag of this control over a target that takes it
-constexpr int Drag = 19;      // the drag of this control was dropped; SETDROPID sets what the drop carries
-constexpr int Drop = 20;      // something was dropped on this control; DROPID() is what it carries
+constexpr int Dragging = 18;    // the mouse carries a drag of this control over a target that takes it
+constexpr int Drag = 19;        // the drag of this control was dropped; SETDROPID sets what the drop carries
+constexpr int Drop = 20;        // something was dropped on this control; DROPID() is what it carries
+constexpr int Expanded = 25;    // the user opened a tree row's level; prop::TreeRow is the row
+constexpr int Contracted = 26;  // the user closed a tree row's level; prop::TreeRow is the row
 constexpr int Rejected = 27;  // a typed text does not fit the control's picture; the variable kept its value
 constexpr int ColumnResize = 31;
 constexpr int Selected = 257;  // the control got the focus
 
 // Events of the window.
-constexpr int CloseWindow = 513;  // the close request (close box, system menu, rt::requestClose)
+constexpr int CloseWindow = 513;  // the close request (close box, system menu, Esc, rt::requestClose)
 constexpr int CloseDown = 514;    // the program is closing
 constexpr int OpenWindow = 515;   // always the first event of a window
 constexpr int LoseFocus = 517;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/core/keys.h"
+#include "runtime/core/picture.h"
 #include "runtime/ui/backend.h"
 #include "runtime/ui/events.h"
 #include "runtime/ui/model.h"
@@ -86,8 +87,32 @@ bool chooseTabLocked(WindowNode& w, ControlNode& sheet, ControlNode& tab, Notice
     return true;
 }
 
+int treeColumnOf(const ControlNode& c) { return c.format ? treeColumn(*c.format) : -1; }
+
+// Whether the row (1-based) is shown: a row below a closed tree row is out of the user's reach.
+bool rowShown(const ControlNode& c, long row) {
+    const int column = treeColumnOf(c);
+    if (column < 0) return true;
+    return shownRows(c.rows, column)[static_cast<std::size_t>(row - 1)];
+}
+
+// The spin box's text with its number held to the range.
+std::string clampedSpin(const WindowNode& w, const ControlNode& c, std::string text) {
+    const std::string picture = detail::getValue(w, &c, prop::Picture, 0);
+    // A text that reads as no number is left to the picture's check.
+    if (picture.empty() ? !NUMERIC(text) : !detail::fitsPicture(text, picture) || CLIP(text).empty())
+        return text;
+    const double low = toNumber(detail::getValue(w, &c, prop::RangeLow, 0));
+    const double high = std::max(low, toNumber(detail::getValue(w, &c, prop::RangeHigh, 0)));
+    const double value = picture.empty() ? toNumber(text) : deformatNumber(text, picture);
+    const double held = std::clamp(value, low, high);
+    if (held == value) return text;
+    return picture.empty() ? PropValue(held).text() : CLIP(LEFT(FORMAT(held, picture)));
+}
+
 bool chooseRowLocked(WindowNode& w, ControlNode& c, int row, Notices& n) {
     if (!isList(c) || row < 1 || row > static_cast<int>(c.rows.size())) return false;
+    if (!rowShown(c, row)) return false;
     focusTo(w, c, n);
     setUserValue(w, c, prop::Selected, std::to_string(row), n);
     if (c.kind == ControlKind::Combo) setUserValue(w, c, prop::Value, c.rows[row - 1].value, n);
@@ -196,8 +221,9 @@ bool type(WindowId window, int feq, std::string_view text) {
             return false;
     }
     focusTo(*w, *c, n);
-    setUserValue(*w, *c, prop::Value, detail::isTrue(c->props, prop::Upper) ? UPPER(text) : std::string(text),
-                 n);
+    std::string value = detail::isTrue(c->props, prop::Upper) ? UPPER(text) : std::string(text);
+    if (c->kind == ControlKind::Spin) value = clampedSpin(*w, *c, std::move(value));
+    setUserValue(*w, *c, prop::Value, std::move(value), n);
     send(n, *w, event::Accepted, feq);
     return true;
 }
@@ -215,6 +241,23 @@ bool doubleClickRow(WindowId window, int feq, int row) {
     auto [w, c] = reach(window, feq);
     if (!c || !chooseRowLocked(*w, *c, row, n)) return false;
     send(n, *w, event::Accepted, feq, key::kMouseLeft2);
+    return true;
+}
+
+bool expand(WindowId window, int feq, int row, bool open) {
+    Notices n;
+    std::lock_guard lock(model().mutex);
+    auto [w, c] = reach(window, feq);
+    if (!c || c->kind != ControlKind::List || detail::isTrue(c->props, prop::Drop)) return false;
+    const int column = treeColumnOf(*c);
+    if (column < 0 || row < 1 || row > static_cast<int>(c->rows.size()) || !rowShown(*c, row)) return false;
+    const std::size_t at = static_cast<std::size_t>(row - 1);
+    if (!hasRowsBelow(c->rows, column, at)) return false;
+    const long level = c->rows[at].cells[static_cast<std::size_t>(column)].level;
+    if (level == 0 || (level > 0) == open) return false;
+    QueuedEvent e = makeEvent(open ? event::Expanded : event::Contracted, feq, w->id);
+    e.row = row;
+    n.post(w->thread, std::move(e));
     return true;
 }
 
@@ -240,6 +283,10 @@ bool pressKey(WindowId window, int feq, int keycode) {
         if (feq && (!c || detail::blocked(*w, *c))) return false;
         if ((c && alerted(c->props, keycode)) || alerted(w->props, keycode)) {
             send(n, *w, event::AlertKey, target, keycode);
+            return true;
+        }
+        if (keycode == key::kEsc) {
+            send(n, *w, event::CloseWindow, 0, keycode);
             return true;
         }
         if (keycode == key::kF1) {
@@ -287,6 +334,21 @@ bool pressKey(WindowId window, int feq, int keycode) {
                     break;
             }
             next = rows ? std::clamp(next, 1L, rows) : 0;
+            if (const int column = treeColumnOf(*c); column >= 0 && next >= 1) {
+                // Rows below a closed tree row are passed over: on in the direction of the move, else
+                // back towards where it started.
+                const std::vector<bool> shown = shownRows(c->rows, column);
+                const auto visible = [&](long r) { return shown[static_cast<std::size_t>(r - 1)]; };
+                if (!visible(next)) {
+                    const long step = next < now ? -1 : 1;
+                    long found = 0;
+                    for (long r = next + step; !found && r >= 1 && r <= rows; r += step)
+                        if (visible(r)) found = r;
+                    for (long r = next - step; !found && r != now && r >= 1 && r <= rows; r -= step)
+                        if (visible(r)) found = r;
+                    next = found ? found : now;
+                }
+            }
             if (next != now) {
                 setUserValue(*w, *c, prop::Selected, std::to_string(next), n);
                 send(n, *w, event::NewSelection, c->feq, keycode);

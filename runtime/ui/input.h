@@ -20,17 +20,25 @@ namespace rt::input {
 // A button, menu item, toolbar button, check box (ticks or unticks it), radio (chooses it in its
 // option) or tab: Accepted (a radio's for its option; a tab: as chooseTab).
 bool press(WindowId window, int feq);
-// Replaces the text of an entry, combo, spin box or text box and accepts it.
+// Replaces the text of an entry, combo, spin box or text box and accepts it. A spin box takes
+// a number outside its range as the nearest end of the range.
 bool type(WindowId window, int feq, std::string_view text);
-// Chooses a row (1-based) of a list: NewSelection; of a drop list or combo also Accepted.
+// Chooses a row (1-based) of a list, not one hidden below a closed tree row: NewSelection; of a
+// drop list or combo also Accepted.
 bool chooseRow(WindowId window, int feq, int row);
 // Chooses the row and double-clicks it: Accepted with KEYCODE() kMouseLeft2.
 bool doubleClickRow(WindowId window, int feq, int row);
 // Chooses a tab (its control number) of a sheet that shows its tabs: NewSelection of the sheet.
 bool chooseTab(WindowId window, int sheet, int tab);
+// Opens (open) or closes the level of a tree row (1-based): the row must have rows below it and a
+// level other than 0, and be closed or open. Its thread gets Expanded or Contracted, and before
+// the event is delivered the row's level field in the queue changes its sign (a level below 0
+// is a closed row, whose rows below are not shown).
+bool expand(WindowId window, int feq, int row, bool open);
 // A key on a control (0: the focused one). An alerted key (the control's or the window's) makes
-// AlertKey; on a list the scrolling keys move the selection (NewSelection), or with prop::Imm
-// make the scroll events, and Enter accepts the row; F1 shows the help topic.
+// AlertKey; Esc is the close request (CloseWindow); on a list the scrolling keys move the
+// selection over the rows shown (NewSelection), or with prop::Imm make the scroll events, and
+// Enter accepts the row; F1 shows the help topic.
 bool pressKey(WindowId window, int feq, int keycode);
 // Drags a list row (0 for a control that is no list) onto a control of a window, possibly
 // another thread's: the drag identifiers of the source must meet the drop identifiers of the

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/core/picture.h"
+#include "runtime/ui/list_format.h"
 #include "runtime/ui/model.h"
 #include "runtime/ui/props.h"
 
@@ -54,6 +55,41 @@ double FieldRef::real(const unsigned char* row) const {
 }
 
 long FieldRef::number(const unsigned char* row) const { return static_cast<long>(real(row)); }
+
+int treeColumn(const ListFormat& format) {
+    for (std::size_t i = 0; i < format.columns.size(); ++i)
+        if (format.columns[i].tree) return static_cast<int>(i);
+    return -1;
+}
+
+long treeDepth(const RowView& row, int column) {
+    if (column < 0 || column >= static_cast<int>(row.cells.size())) return 0;
+    const long level = row.cells[static_cast<std::size_t>(column)].level;
+    return level < 0 ? -level : level;
+}
+
+std::vector<bool> shownRows(const std::vector<RowView>& rows, int column) {
+    std::vector<bool> shown(rows.size(), true);
+    if (column < 0) return shown;
+    long closedAt = -1;  // depth of the closed row whose rows below are being passed over
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const long depth = treeDepth(rows[i], column);
+        if (closedAt >= 0 && depth > closedAt) {
+            shown[i] = false;
+            continue;
+        }
+        closedAt = -1;
+        if (column < static_cast<int>(rows[i].cells.size()) &&
+            rows[i].cells[static_cast<std::size_t>(column)].level < 0)
+            closedAt = depth;
+    }
+    return shown;
+}
+
+bool hasRowsBelow(const std::vector<RowView>& rows, int column, std::size_t row) {
+    return column >= 0 && row + 1 < rows.size() &&
+           treeDepth(rows[row + 1], column) > treeDepth(rows[row], column);
+}
 
 namespace detail {
 

@@ -105,4 +105,16 @@ struct RowView {
     friend bool operator==(const RowView&, const RowView&) = default;
 };
 
+// Tree lists. A row's depth is the size of its level in the tree column; the rows after it that
+// lie deeper hang below it. A level below 0 is a closed row: what hangs below it is not shown.
+// Level 0 has no sign to carry, so a row of level 0 stays open.
+struct ListFormat;
+// The tree column (0-based), -1 when the list has none.
+int treeColumn(const ListFormat& format);
+long treeDepth(const RowView& row, int column);
+// Whether each row is shown, that is lies below no closed row.
+std::vector<bool> shownRows(const std::vector<RowView>& rows, int column);
+// Whether rows hang below the row (0-based).
+bool hasRowsBelow(const std::vector<RowView>& rows, int column, std::size_t row);
+
 }  // namespace rt

@@ -279,6 +279,7 @@ void setValue(WindowNode& w, ControlNode* c, int prop, int index, std::string va
         case prop::Columns:
         case prop::Rows:
         case prop::Contents:
+        case prop::TreeRow:
             return;
         case prop::Format: {
             auto parsed = parseListFormat(value);

@@ -70,6 +70,7 @@ struct QueuedEvent {
     WindowId window{};  // set: only that window takes it
     int keycode = 0;
     int depth = 0;  // 0 from elsewhere; self-posts one more than the event being handled
+    int row = 0;    // Expanded, Contracted: the tree row
     Clock::time_point posted{};
     int mouseX = 0;
     int mouseY = 0;
@@ -214,6 +215,10 @@ void updateControl(WindowId window, int feq);
 // Takes the user's change of a control into its variable before `event` is delivered; returns
 // the event to deliver (Rejected for a text that does not fit the picture).
 int takeValue(WindowId window, int feq, int event);
+// The user's opening or closing of a tree row reaches the list's queue: the row's level field
+// changes its sign and prop::TreeRow names the row. False, and nothing changes, when the row is
+// no longer there, at level 0, or already so.
+bool toggleLevel(WindowId window, int feq, int row, bool open);
 // Shows the queues of the window's lists again where they changed (all of them without state).
 void refreshLists(WindowId window, AcceptState* state);
 WindowId currentWindow();

@@ -97,6 +97,7 @@ constexpr int Rows = 40;           // rows the list shows (read only)
 constexpr int Contents = 41;       // not a value: notified when the rows a list shows changed
 constexpr int Vscroll = 42;
 constexpr int Hscroll = 43;
+constexpr int TreeRow = 44;  // tree lists: the row of the latest Expanded or Contracted (read only)
 
 // Other control kinds.
 constexpr int RangeLow = 50;  // progress bars, spin boxes

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -35,6 +36,8 @@ enum {
     kPrintSetup,
     kExit,
     kWindowMenu,
+    kMessageMenu,
+    kReply,
     kToolFirst = 2000,
     kToolPrior,
     kToolNext,
@@ -122,6 +125,7 @@ TEST_F(QtScreenshots, SampleFrameWithAChildWindowIsDrawnAsPng) {
                            .child()
                            .system()
                            .resizable()
+                           .add(menubar().add(menu(kMessageMenu, "&Message").add(item(kReply, "&Reply"))))
                            .add(prompt(kFindPrompt, "F&ind:", {4, 4, 24, 10}))
                            .add(entry(kFind, {30, 4, 120, 10}).use(findText))
                            .add(button(kGo, "&Go", {154, 3, 36, 13}).defaultButton())
@@ -155,6 +159,12 @@ TEST_F(QtScreenshots, SampleFrameWithAChildWindowIsDrawnAsPng) {
     const QImage back(dir.filePath("sample_frame.png"));
     EXPECT_EQ(back.size(), shot.size());
     EXPECT_GT(back.width(), rt::qt::windowWidget(child)->width()) << "the child lies inside the frame";
+    std::vector<std::string> menus;
+    for (QMenuBar* bar :
+         rt::qt::windowWidget(frameWin)->findChildren<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+        for (QAction* a : bar->actions()) menus.push_back(a->text().toStdString());
+    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Window", "&Message"}))
+        << "the child's menu joins the frame's";
     qttest::publish(dir.filePath("sample_frame.png"), "sample_frame.png");
 }
 

@@ -9,6 +9,7 @@ qy_add_test(test_runtime_qt
         runtime/qt/report_test.cpp
         runtime/qt/screenshot_test.cpp
         runtime/qt/icons_test.cpp
+        runtime/qt/input_test.cpp
     LIBS qyrt Qt6::Widgets Qt6::Test)
 # Pictures and documents for people to look at go to the build tree.
 target_compile_definitions(test_runtime_qt PRIVATE QY_BUILD_DIR="${PROJECT_BINARY_DIR}")

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -339,6 +340,81 @@ TEST_F(QtWindows, ChildWindowLiesInTheFrameAndSwitchesTheFramesToolbar) {
     EXPECT_EQ(uitest::only(childLog.read(), {"CloseWindow"}), std::vector<std::string>{"CloseWindow"});
     EXPECT_TRUE(qttest::waitFor([&] { return mdi->subWindowList().isEmpty(); }));
     EXPECT_TRUE(rt::isOpen(frameWin));
+}
+
+// The titles of the menus the frame's own menu bar shows.
+std::vector<std::string> frameMenus(rt::WindowId frame) {
+    std::vector<std::string> out;
+    const auto bars =
+        rt::qt::windowWidget(frame)->findChildren<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (bars.size() != 1) return {"bars: " + std::to_string(bars.size())};
+    for (QAction* a : bars[0]->actions()) out.push_back(a->text().toStdString());
+    return out;
+}
+
+TEST_F(QtWindows, ChildWindowsMenusJoinTheFramesMenuBarWhileTheChildIsActive) {
+    enum { kFileMenu = -300, kMessageMenu = -301, kReply = -302, kThreadMenu = -303 };
+    uitest::Log childLog;
+    qttest::JoinOnExit join;
+    const int frame = rt::start([&] {
+        rt::Window win(
+            window("Quillery", {0, 0, 400, 220}).application().add(menubar().add(menu(kFileMenu, "&File"))));
+        win.open();
+        while (win.accept())
+            if (rt::EVENT() == rt::event::CloseWindow) win.close();
+    });
+    const rt::WindowId frameWin = qttest::waitForWindow(frame, "Quillery");
+    ASSERT_NE(frameWin, rt::WindowId{});
+    const auto childWith = [&](const char* title, rt::ControlDesc bar) {
+        return rt::start([&childLog, title, bar] {
+            rt::Window win(window(title, {4, 4, 200, 100}).child().system().add(bar));
+            win.open();
+            while (win.accept()) {
+                if (rt::EVENT() == rt::event::Accepted)
+                    childLog.add(std::string(title) + " " + std::to_string(rt::FIELD()));
+                if (rt::EVENT() == rt::event::CloseWindow || rt::EVENT() == rt::event::CloseDown) win.close();
+            }
+        });
+    };
+    const int mail =
+        childWith("Mail", menubar().add(menu(kMessageMenu, "&Message").add(item(kReply, "&Reply"))));
+    const rt::WindowId mailWin = qttest::waitForWindow(mail, "Mail");
+    ASSERT_TRUE(qttest::settle(mail));
+    EXPECT_EQ(frameMenus(frameWin), (std::vector<std::string>{"&File", "&Message"}));
+    for (QMenuBar* own : rt::qt::windowWidget(mailWin)->findChildren<QMenuBar*>())
+        EXPECT_FALSE(own->isVisible());
+
+    // The item in the frame's bar is the child's.
+    QAction* reply = nullptr;
+    for (QMenu* m : rt::qt::windowWidget(mailWin)->findChildren<QMenu*>())
+        for (QAction* a : m->actions())
+            if (a->text() == "&Reply") reply = a;
+    ASSERT_NE(reply, nullptr);
+    reply->trigger();
+    ASSERT_TRUE(qttest::waitFor([&] { return childLog.size() == 1; }));
+    EXPECT_EQ(childLog.read()[0], "Mail " + std::to_string(kReply));
+
+    // Another child's activation brings its menus instead; its close brings back the first's.
+    const int news = childWith("News", menubar().add(menu(kThreadMenu, "&Thread")));
+    const rt::WindowId newsWin = qttest::waitForWindow(news, "News");
+    ASSERT_TRUE(qttest::settle(news));
+    EXPECT_EQ(frameMenus(frameWin), (std::vector<std::string>{"&File", "&Thread"}));
+    ASSERT_TRUE(rt::input::activate(mailWin));
+    ASSERT_TRUE(qttest::waitFor([&] {
+        return frameMenus(frameWin) == std::vector<std::string>{"&File", "&Message"};
+    }));
+    ASSERT_TRUE(rt::input::activate(newsWin));
+    ASSERT_TRUE(qttest::waitFor([&] {
+        return frameMenus(frameWin) == std::vector<std::string>{"&File", "&Thread"};
+    }));
+    rt::requestClose(news);
+    ASSERT_TRUE(qttest::waitFor([&] { return !rt::isOpen(newsWin); }));
+    ASSERT_TRUE(qttest::waitFor([&] {
+        return frameMenus(frameWin) == std::vector<std::string>{"&File", "&Message"};
+    }));
+    rt::requestClose(mail);
+    ASSERT_TRUE(qttest::waitFor([&] { return !rt::isOpen(mailWin); }));
+    ASSERT_TRUE(qttest::waitFor([&] { return frameMenus(frameWin) == std::vector<std::string>{"&File"}; }));
 }
 
 // ---- The splitter.

@@ -103,6 +103,69 @@ TEST_F(Controls, ListKeysScrollALoadedPageAlertAndLocate) {
     rt::waitForAllThreads();
 }
 
+TEST_F(Controls, EscIsTheCloseRequestUnlessTheWindowAlertsIt) {
+    constexpr int kEntry = 1;
+    for (const bool alerted : {false, true}) {
+        SCOPED_TRACE(alerted);
+        Log log;
+        uitest::JoinOnExit join;
+        const int t = rt::start([&] {
+            rt::WindowDesc desc = window("Form", {0, 0, 100, 40}).add(entry(kEntry, {4, 4, 60, 10}));
+            if (alerted) desc.alert(rt::key::kEsc);
+            rt::Window win(desc);
+            win.open();
+            while (win.accept()) {
+                if (rt::EVENT() == rt::event::CloseWindow || rt::EVENT() == rt::event::AlertKey) {
+                    log.add(uitest::eventName(rt::EVENT(), rt::FIELD()) + " " +
+                            std::to_string(rt::KEYCODE()));
+                    win.close();
+                }
+            }
+        });
+        const rt::WindowId win = hl::waitForWindow(t, "Form");
+        ASSERT_TRUE(hl::pressKey(win, kEntry, rt::key::kEsc));
+        rt::waitForAllThreads();
+        EXPECT_EQ(log.read(), std::vector<std::string>{alerted ? "AlertKey 1 27" : "CloseWindow 27"});
+    }
+}
+
+TEST_F(Controls, SpinBoxHoldsATypedNumberToItsRange) {
+    constexpr int kSpin = 1;
+    const struct {
+        const char* picture;
+        long low, high;
+        const char* typed;
+        const char* shown;  // the spin box's text afterwards
+        long value;         // its variable's
+    } cases[] = {
+        {"", 1, 50, "75", "50", 50},         {"", 1, 50, "-3", "1", 1},
+        {"", 1, 50, "20", "20", 20},         {"@n3", 10, 200, "5", "10", 10},
+        {"@n3", 10, 200, "999", "200", 200}, {"@n3", 10, 200, "", "0", 0},  // cleared: nothing to hold
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.picture) + " " + c.typed);
+        long value = 30;
+        Log log;
+        uitest::JoinOnExit join;
+        const int t = rt::start([&] {
+            rt::Window win(window("Spin", {0, 0, 100, 40})
+                               .add(spin(kSpin, {4, 4, 40, 10}, c.picture, c.low, c.high).use(value)));
+            win.open();
+            while (win.accept()) {
+                if (rt::EVENT() == rt::event::Accepted) log.add(std::to_string(value));
+                if (rt::EVENT() == rt::event::CloseWindow) win.close();
+            }
+        });
+        const rt::WindowId win = hl::waitForWindow(t, "Spin");
+        ASSERT_TRUE(hl::type(win, kSpin, c.typed));
+        ASSERT_TRUE(hl::waitFor([&] { return log.size() == 1; }));
+        EXPECT_EQ(log.read()[0], std::to_string(c.value));
+        EXPECT_EQ(rt::getProp(win, kSpin, rt::prop::Value).text(), c.shown);
+        rt::requestClose(t);
+        rt::waitForAllThreads();
+    }
+}
+
 TEST_F(Controls, ModalAndHiddenWindowsAndTheMinimumSize) {
     constexpr int kButton = 1;
     Log hiddenLog;

@@ -193,6 +193,84 @@ TEST_F(Lists, TreeListShowsLevelsAndIconsOfItsRows) {
     rt::waitForAllThreads();
 }
 
+TEST_F(Lists, TreeRowsOpenAndCloseTheirLevelsThroughTheirQueue) {
+    constexpr int kTree = 1;
+    uitest::Log log;
+    uitest::JoinOnExit join;
+    const int t = rt::start([&] {
+        rt::Queue<TreeRow> nodes;
+        // A drive, two open levels below Data, a closed Work with one row below it.
+        const struct {
+            const char* text;
+            int level;
+        } shown[] = {{"C:", 0},   {"Data", 1},  {"Mail", 2}, {"Old", 3},
+                     {"Temp", 1}, {"Work", -1}, {"Notes", 2}};
+        for (const auto& s : shown) {
+            nodes.buf = TreeRow{};
+            nodes.buf.DISPLAY = s.text;
+            nodes.buf.LEVEL = s.level;
+            nodes.add();
+        }
+        rt::Window win(window("Tree", {0, 0, 120, 100}).add(list(kTree, {2, 2, 116, 96}, "100L*IT@s20@")));
+        win.from(kTree, nodes,
+                 rt::fields(&TreeRow::DISPLAY, &TreeRow::NORMALFG, &TreeRow::NORMALBG, &TreeRow::SELECTEDFG,
+                            &TreeRow::SELECTEDBG, &TreeRow::ICON, &TreeRow::LEVEL));
+        win.open();
+        while (win.accept()) {
+            if (rt::EVENT() == rt::event::Expanded || rt::EVENT() == rt::event::Contracted) {
+                // The queue holds the new level by the time the procedure hears of it.
+                const long row = rt::getProp(win.id(), kTree, rt::prop::TreeRow).num();
+                nodes.get(static_cast<std::size_t>(row));
+                log.add(std::string(rt::EVENT() == rt::event::Expanded ? "Expanded" : "Contracted") + " " +
+                        std::to_string(row) + " " + std::to_string(nodes.buf.LEVEL));
+            }
+            if (rt::EVENT() == rt::event::CloseWindow) win.close();
+        }
+    });
+    const rt::WindowId win = hl::waitForWindow(t, "Tree");
+    const struct {
+        const char* what;
+        int row;
+        bool open;
+        const char* logged;  // nullptr: refused
+    } cases[] = {
+        {"a row of level 0 has no sign to carry", 1, false, nullptr},
+        {"a row with nothing below it", 5, false, nullptr},
+        {"a row already open", 2, true, nullptr},
+        {"no such row", 8, true, nullptr},
+        {"closes Data", 2, false, "Contracted 2 -1"},
+        {"Old lies below the closed Data", 4, true, nullptr},
+        {"opens Work", 6, true, "Expanded 6 1"},
+        {"opens Data again", 2, true, "Expanded 2 1"},
+        {"closes Mail", 3, false, "Contracted 3 -2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = log.size();
+        ASSERT_EQ(hl::expand(win, kTree, c.row, c.open), c.logged != nullptr);
+        if (!c.logged) continue;
+        ASSERT_TRUE(hl::waitFor([&] { return log.size() == before + 1; }));
+        EXPECT_EQ(log.read().back(), c.logged);
+        // The list shows the queue's new level.
+        ASSERT_TRUE(hl::waitIdle(t));
+        EXPECT_EQ(rt::listRows(win, kTree)[static_cast<std::size_t>(c.row - 1)].cells[0].level,
+                  std::stol(std::string(c.logged).substr(std::string(c.logged).rfind(' ') + 1)));
+    }
+    // Mail is closed: Old cannot be chosen, and the keys pass over it.
+    EXPECT_FALSE(hl::chooseRow(win, kTree, 4));
+    ASSERT_TRUE(hl::chooseRow(win, kTree, 3));
+    ASSERT_TRUE(hl::pressKey(win, kTree, rt::key::kDown));
+    EXPECT_EQ(rt::getProp(win, kTree, rt::prop::Selected).num(), 5);
+    ASSERT_TRUE(hl::pressKey(win, kTree, rt::key::kUp));
+    EXPECT_EQ(rt::getProp(win, kTree, rt::prop::Selected).num(), 3);
+    // A posted Expanded is the procedure's own and changes no queue.
+    ASSERT_TRUE(rt::post(rt::event::Expanded, kTree, t));
+    ASSERT_TRUE(hl::waitIdle(t));
+    EXPECT_EQ(rt::listRows(win, kTree)[2].cells[0].level, -2);
+    rt::requestClose(t);
+    rt::waitForAllThreads();
+}
+
 TEST_F(Lists, DropListWithFixedRowsGivesItsVariableTheChosenRow) {
     constexpr int kType = 1;
     rt::Str<22> typeName = "WinCIM";
