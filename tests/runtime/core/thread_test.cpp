@@ -24,7 +24,12 @@ TEST_F(Threads, TwoThreadsHandingTheLockBackAndForthNeverRunAtOnce) {
     std::atomic<bool> overlap{false};
     std::atomic<int> switches{0};
     std::atomic<int> last{0};
+    std::atomic<int> ready{0};
     auto worker = [&] {
+        // Both threads queue for the lock before the count starts, so a loaded machine that is
+        // slow to schedule the second one cannot leave the first to run alone.
+        ++ready;
+        while (ready.load() < 2) rt::yield();
         for (int i = 0; i < 2000; ++i) {
             if (inside.fetch_add(1) != 0) overlap = true;
             if (last.exchange(rt::THREAD()) != rt::THREAD()) ++switches;
