@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "library/tables/events.h"
 #include "library/tables/globals.h"
 #include "library/tables/settings.h"
 #include "library/tables/table_manager.h"
 #include "library/tables/tables.h"
 #include "library/tables/task_engine.h"
 #include "library/tables/window_pos.h"
-#include "program/frame/events.h"
 #include "program/frame/frame_controls.h"
 #include "program/frame/startup.h"
 #include "runtime/core/date.h"
@@ -81,7 +81,7 @@ class FrameTest : public ::testing::Test {
     }
     // A listed database whose directory exists.
     void addDatabase(std::uint32_t id, const char* name, std::uint8_t type, bool withDirectory = true) {
-        ASSERT_TRUE(OP_CLOSE(1, 2));
+        ASSERT_TRUE(OP_CLOSE(1, TABLE::Forums));
         FOR = ForumsBuffer{};
         FOR.ID = id;
         FOR.DESCRIPTION = name;
@@ -89,7 +89,7 @@ class FrameTest : public ::testing::Test {
         FOR.TYPE = type;
         Forums.add();
         ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
-        OP_CLOSE(0, 2);
+        OP_CLOSE(0, TABLE::Forums);
         if (withDirectory) std::filesystem::create_directories(dir_ + "/quillery/F" + std::to_string(id));
     }
 

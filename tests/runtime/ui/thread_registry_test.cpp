@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "library/tables/events.h"
 #include "tests/runtime/ui/ui_support.h"
 
 namespace {
@@ -21,9 +22,6 @@ using uitest::Log;
 using uitest::only;
 
 class ThreadRegistry : public uitest::UiTest {};
-
-// The system's own event for "show yourself": a second start of a single-instance window.
-constexpr int kBringToFront = 546;
 
 struct Registered {
     std::string name;
@@ -261,7 +259,7 @@ TEST_F(ThreadRegistry, ASecondStartBringsTheRunningWindowToTheFront) {
         while (win.accept()) {
             if (rt::EVENT() == kOpenBrowse) {
                 if (const long running = TmGetId("BrowseBox")) {
-                    rt::post(kBringToFront, 0, static_cast<int>(running));
+                    rt::post(EVENT::BringToFront, 0, static_cast<int>(running));
                 } else {
                     startRegistered({"BrowseBox", "NotToolsGroup"}, log);
                 }
