@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "library/library.h"
+#include "library/tables/events.h"
 #include "library/tables/globals.h"
 #include "library/tables/record_io.h"
 #include "library/tables/table_manager.h"
@@ -159,6 +161,27 @@ TEST_F(Dispatcher, Code212ReportsTheTransactionStartCheck) {
     OP_CLOSE(0, TABLE::Task);
 }
 
+TEST_F(Dispatcher, Code208GoesOnWithTheRunningTasksNextProcedure) {
+    Frame frame;
+    addTask(task(260400));
+    addProcedure(400);
+    addTaskProcedure(260400, 400);
+    at(tasktest::kMonday, tasktest::kNine + 100);
+    TaskBuffer due{};
+    ASSERT_EQ(FindDueTask(due), 1);
+    Mem.DoTask = 2;
+    {
+        rt::RuntimeLockGuard guard;
+        NextTask(15, due);
+    }
+    ASSERT_EQ(frame.take(), std::vector<int>{EVENT::RunNextBatch});
+    frame.run([] { SemaFore(208); });
+    EXPECT_EQ(frame.take(), std::vector<int>{EVENT::RunImportWizard});
+    BatchBuffer current{};
+    NextTask(18, current);
+    EXPECT_EQ(current.ID, 400u);
+}
+
 TEST_F(Dispatcher, Code221MakesTheCurrentStepsDatabaseActive) {
     addDatabase(250007, 12, 1);
     struct Case {
@@ -172,7 +195,7 @@ TEST_F(Dispatcher, Code221MakesTheCurrentStepsDatabaseActive) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Mem = MemGroup{};
+        ResetLibraryGlobals();
         Mem.Net = sys();
         Mem.Description = "before";
         Mem.Dirnamn = "F1";

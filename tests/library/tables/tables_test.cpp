@@ -21,6 +21,7 @@
 
 #include "library/tables/catalogue.h"
 #include "runtime/core/date.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -415,14 +416,8 @@ using BufferOf = void* (*)();
 
 class TableFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/qy-tables-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
     void TearDown() override {
         for (rt::File* f : opened_) f->close();
-        fs::remove_all(dir_);
     }
 
     // The table created empty under a fresh name and opened for writing.
@@ -436,7 +431,8 @@ class TableFiles : public ::testing::Test {
         opened_.push_back(&file);
     }
 
-    std::string dir_;
+    testsupport::ScratchDir scratch_{"tables"};
+    std::string dir_ = scratch_.path();
     int files_ = 0;
     std::vector<rt::File*> opened_;
 };

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "library/library.h"
 #include "library/tables/events.h"
 #include "library/tables/globals.h"
 #include "library/tables/settings.h"
@@ -29,6 +30,8 @@
 #include "runtime/headless/headless.h"
 #include "runtime/ui/thread_registry.h"
 #include "runtime/ui/ui.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/tool_window.h"
 
 namespace {
 
@@ -41,14 +44,8 @@ constexpr long kMorning = 9 * 360000 + 1;  // 09:00
 class FrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qy-frame-XXXXXX";
-        dir_ = ::mkdtemp(tmpl);
         ::setenv("XDG_DATA_HOME", dir_.c_str(), 1);
-        Mem = MemGroup{};
-        MasIdxPath = "";
-        FileName = "";
-        GlobalRequest = GlobalResponse = 0;
-        IndexingInProgress = 0;
+        ResetLibraryGlobals();
         hl::reset();
         rt::clearError();
         rt::setTestClock(rt::TestClock{kDay, kMorning});
@@ -59,8 +56,6 @@ class FrameTest : public ::testing::Test {
         rt::waitForAllThreads();
         rt::setTestClock(std::nullopt);
         hl::reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
         ::unsetenv("XDG_DATA_HOME");
     }
 
@@ -109,7 +104,8 @@ class FrameTest : public ::testing::Test {
     std::string zone(int z) const { return rt::getProp(frame_, 0, rt::prop::StatusText, z).text(); }
     bool enabled(int feq) const { return !rt::getProp(frame_, feq, rt::prop::Disable).on(); }
 
-    std::string dir_;
+    testsupport::ScratchDir scratch_{"frame"};
+    std::string dir_ = scratch_.path();
     rt::WindowId frame_{};
 };
 
@@ -247,29 +243,14 @@ TEST_F(FrameTest, ExitSavesTheFramePosition) {
     EXPECT_EQ(at.left, 12);
 }
 
-// A tool window of a thread group that closes when asked, as every window procedure does.
+// A tool window of a thread group inside the frame; `accepted` collects the controls it was sent.
 int startToolWindow(const char* name, const char* group, std::vector<int>* accepted = nullptr,
                     std::mutex* guard = nullptr) {
-    return rt::start([=] {
-        rt::Window win(rt::build::window(name, {10, 10, 100, 50}).child());
-        win.open();
-        TmCreate(rt::THREAD(), static_cast<long>(win.id()), name, "", group);
-        while (win.accept()) {
-            switch (rt::EVENT()) {
-                case rt::event::CloseWindow:
-                case rt::event::CloseDown:
-                    TmDestroy(rt::THREAD());
-                    win.close();
-                    break;
-                case rt::event::Accepted:
-                    if (accepted) {
-                        std::lock_guard lock(*guard);
-                        accepted->push_back(rt::FIELD());
-                    }
-                    break;
-            }
-        }
-    });
+    return testsupport::startToolWindow({name, group, /*child=*/true, /*unregisters=*/true, [=] {
+                                             if (!accepted || rt::EVENT() != rt::event::Accepted) return;
+                                             std::lock_guard lock(*guard);
+                                             accepted->push_back(rt::FIELD());
+                                         }});
 }
 
 TEST_F(FrameTest, ExitClosesEachToolGroupFirstAndThenEnds) {
