@@ -1,6 +1,44 @@
 #pragma once
 // QYFIL32, the shared library of tables, shared services, import, word index and set-up.
-// Its subsystems add their own headers below library/; this one only ties the deliverable together.
+// Its subsystems add their own headers below library/; this one ties the deliverable together and
+// is the index of its headers. A public header is a contract for the program and the other
+// subsystems; a private one serves only the code of its own folder.
+//
+// library/tables/ (subsystem 1):
+//   tables.h           public   every record layout, its keys, buffers and File objects
+//   catalogue.h        public   the table catalogue by number, the TABLE:: numbers
+//   table_manager.h    public   OP_CLOSE, TableFileName, OpenTableChecked, the reference counts
+//   globals.h          public   the shared globals: directories, active database, run mode, requests
+//   import_request.h   public   the import request the Import Wizard hands to the import
+//   events.h           public   every event of the system by name
+//   record_io.h        public   record input and output with the system's failure reports
+//   settings.h         public   the settings store, identifiers, speeds, shipped texts, word characters
+//   window_pos.h       public   window positions and list columns
+//   window_services.h  public   stopwatches, type-ahead, display formats, instruction pages
+//   sema_fore.h        public   the procedure dispatcher
+//   task_engine.h      public   the engine of a scheduled run
+//   file_utils.h       public   file sizes, directory tests and creation, removal, free space
+//   import_files.h     public   the import's file lists
+//   text_search.h      public   exact and approximate search, the near-duplicate test
+//   halt_box.h         public   the box before a halt
+//   file_search.h      private  the directory search behind the file services
+//   layout_store.h     private  the Control record pairs of the window stores
+//   owner_passwords.h  private  the owner passwords of the encrypted tables
+//   settings_group.h   private  what the settings groups share
+//   stored_records.h   private  the record count of a file whose layout differs
+//   table_defs.h       private  shorthands for the record definitions
+//   table_fields.h     private  a table's fields made known to text filters
+//   task_state.h       private  the run state of a scheduled run
+//
+// Module globals are process-wide and cleared when the library is loaded: each is defined empty
+// or zero (blank texts), as ResetLibraryGlobals leaves them.
 
 // True once the library is loaded and its module globals are cleared.
 bool QyFil32Loaded();
+
+// Clears the shared globals to the state loading the library leaves them in: those of globals.h,
+// the import request (import_request.h), the text files' names (tables.h) and the task
+// postponement (task_engine.h). Tables, their counts and buffers, the settings groups and the run
+// state of the task engine keep theirs. Call it with no procedure thread running (tests between
+// cases).
+void ResetLibraryGlobals();

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kForums = 2, kTask = 26, kTaskLog = 41, kTaskLogItem = 42;
-
 struct Step {
     std::uint32_t database;
     std::uint8_t type;
@@ -63,7 +61,7 @@ void addStep(std::uint32_t database, std::uint8_t type) {
 
 void buildSteps() {
     CleanUpState& s = state();
-    OP_CLOSE(1, kForums);
+    OP_CLOSE(1, TABLE::Forums);
     for (std::uint32_t id : s.databases) {
         FOR = ForumsBuffer{};
         FOR.ID = id;
@@ -74,7 +72,7 @@ void buildSteps() {
         if (s.task.DOCOUNT && !s.task.DOPURGE) addStep(id, TaskStep::Count);  // purging counts as well
         if (s.task.DOINDEX && indexType != 0) addStep(id, TaskStep::Index);
     }
-    OP_CLOSE(0, kForums);
+    OP_CLOSE(0, TABLE::Forums);
     s.databases.clear();
 }
 
@@ -98,7 +96,7 @@ bool findItem(std::uint32_t run, std::uint8_t type, bool last) {
 
 // The run's log row gets its finish and the folded result of its items.
 void finishRunLog(std::uint32_t run) {
-    OP_CLOSE(1, kTaskLog, kTaskLogItem);
+    OP_CLOSE(1, TABLE::TaskLog, TABLE::TaskLogItem);
     std::uint8_t result = 0;
     TLI = TaskLogItemBuffer{};
     TLI.TASKLOGID = run;
@@ -118,14 +116,14 @@ void finishRunLog(std::uint32_t run) {
         TLO.RESULTCODE = result;
         UppDat(TaskLog, 2, 7);
     }
-    OP_CLOSE(0, kTaskLog, kTaskLogItem);
+    OP_CLOSE(0, TABLE::TaskLog, TABLE::TaskLogItem);
 }
 
 std::uint8_t windUp() {
     CleanUpState& s = state();
     if (Mem.DoTask == 6) {
         // A cancelled run leaves the task inactive, so that it does not start again at once.
-        OP_CLOSE(1, kTask);
+        OP_CLOSE(1, TABLE::Task);
         TAS = TaskBuffer{};
         TAS.ID = s.task.ID;
         if (HoldRec(Task, TaskBuffer::IDKEY, 1, {})) {
@@ -134,7 +132,7 @@ std::uint8_t windUp() {
             TAS.RUNNOWTIME = 0;
             UppDat(Task, 2, 7);
         }
-        OP_CLOSE(0, kTask);
+        OP_CLOSE(0, TABLE::Task);
     }
     finishRunLog(CurrentTaskRun());
     s.task = TaskBuffer{};
@@ -156,9 +154,9 @@ std::uint8_t startNextStep() {
     step.TYPE = it->type;
     step.DATABASE = it->database;
     NextTask(17, step);
-    OP_CLOSE(1, kTaskLogItem);
+    OP_CLOSE(1, TABLE::TaskLogItem);
     if (!findItem(CurrentTaskRun(), it->type, false)) AddTaskLogItem(it->type, 0);
-    OP_CLOSE(0, kTaskLogItem);
+    OP_CLOSE(0, TABLE::TaskLogItem);
     return it->type;
 }
 
@@ -176,7 +174,7 @@ void report(std::uint8_t result, std::int32_t seconds, std::uint8_t type, std::u
     it->result = result;
     it->seconds = seconds;
 
-    OP_CLOSE(1, kTaskLogItem);
+    OP_CLOSE(1, TABLE::TaskLogItem);
     TaskLogItem.lock(5);
     const bool locked = rt::errorCode() == 0;
     if (findItem(CurrentTaskRun(), it->type, true)) {
@@ -186,7 +184,7 @@ void report(std::uint8_t result, std::int32_t seconds, std::uint8_t type, std::u
         UppDat(TaskLogItem, 2, 7);
     }
     if (locked) TaskLogItem.unlock();
-    OP_CLOSE(0, kTaskLogItem);
+    OP_CLOSE(0, TABLE::TaskLogItem);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #pragma once
-// The system's own events (from rt::event::User up) that the library posts to the program's
-// windows. What each one means is the receiving window's: the frame (thread 1) starts the window of
-// the next link of a scheduled run on each of these.
+// The system's own events (from rt::event::User up, and BringToFront below it), each named once
+// here for every window of both deliverables: nothing posts or tests an event as a bare number.
+// What an event means is the receiving window's, so two names may share a number when they go to
+// different windows.
 
 namespace EVENT {
 
+// The task engine's, to the frame (thread 1): it starts the window of the next link of a
+// scheduled run on each of these.
 constexpr int StartTask = 1369;        // a task is due: open the countdown window
 constexpr int RunImportWizard = 1377;  // run the current import procedure of the task
 constexpr int TaskPurge = 1378;        // clean-up step 2: purge the step's database
@@ -16,7 +19,34 @@ constexpr int TaskImportsDone = 1392;  // the imports are over: build the clean-
 constexpr int TaskCleanUpDone = 1393;  // a step was cancelled: wind the run up
 constexpr int TasksDone = 1394;        // the run is over
 
-constexpr int ShowThreadTree = 1315;       // the message browse opens its thread tree
-constexpr int StartStandardSearch = 1364;  // the message browse opens its standard search
+// To any window procedure.
+constexpr int BringToFront = 546;  // a second start of a running window: show it
+constexpr int Refocus = 1024;      // a window regained the focus: refresh
+
+// The program's windows to the frame and to each other.
+constexpr int MenuAction = 1280;           // a deferred command of the frame runs now
+constexpr int DisableToolbar = 1288;       // a selection or settings window is opening
+constexpr int EnableMenus = 1289;          // a database is active: enable the frame's menus
+constexpr int DatabaseSelected = 1298;     // another database was made active
+constexpr int CloseDatabase = 1299;        // the active database must be let go
+constexpr int DeleteDatabase = 1318;       // the active database is to be deleted
+constexpr int DeleteDatabaseRetry = 1319;  // ... once the windows using it are gone
+constexpr int DatabaseChanged = 1330;      // the active database's contents changed
+constexpr int ToolClosed = 1331;           // a tool window that disabled the frame closed
+constexpr int BrowseHasRows = 1345;        // the message browse shows rows
+constexpr int BrowseEmpty = 1346;          // the message browse shows none
+constexpr int OpenBatchList = 1384;        // open the list of import procedures
+constexpr int RunStartUpWizard = 1396;     // first run without a database
+
+// The frame's commands that the running message browse carries out.
+constexpr int ShowThreadTree = 1315;       // start the thread tree or bring it to the front
+constexpr int CopyToClipboard = 1332;      // copy the current message to the clipboard
+constexpr int StartStandardSearch = 1364;  // start the standard search
+constexpr int StartClassify = 1365;        // attach topics to the current message
+constexpr int StartProSearch = 1395;       // run the word-index search
+constexpr int StartExport = 1400;          // the message-set window: export a set
+constexpr int StartPrint = 1401;           // ... print a set
+constexpr int StartClassifySet = 1408;     // ... classify a set
+constexpr int StartStatusSet = 1409;       // ... set the status of a set
 
 }  // namespace EVENT

@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr int kTask = 26;
-constexpr int kTaskBatch = 35;
-
 bool hasProcedures(std::uint32_t taskId) {
     TIM = TaskBatchBuffer{};
     TIM.TASKID = taskId;
@@ -28,7 +25,7 @@ bool due(const TaskBuffer& t, long today, long now) {
 }  // namespace
 
 std::uint8_t FindDueTask(void* buffer, std::size_t length) {
-    OP_CLOSE(1, kTask, kTaskBatch);
+    OP_CLOSE(1, TABLE::Task, TABLE::TaskBatch);
     const long today = rt::TODAY();
     const long now = rt::CLOCK();
     std::uint8_t found = 0;
@@ -43,6 +40,6 @@ std::uint8_t FindDueTask(void* buffer, std::size_t length) {
         found = 1;
         break;
     }
-    OP_CLOSE(0, kTask, kTaskBatch);
+    OP_CLOSE(0, TABLE::Task, TABLE::TaskBatch);
     return found;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "library/tables/import_files.h"
+#include "runtime/core/str.h"
 
 namespace import_files_detail {
 
@@ -17,16 +18,11 @@ std::string JoinPath(std::string_view directory, std::string_view name) {
 }
 
 std::vector<std::string> SplitFromEnd(std::string_view list, std::size_t minimum) {
-    while (!list.empty() && list.back() == ' ') list.remove_suffix(1);
+    const std::string clipped = rt::CLIP(list);
     std::vector<std::string> entries;
-    if (list.size() < minimum) return entries;
-    std::size_t end = list.size();
-    for (std::size_t i = list.size(); i-- > 0;) {
-        if (list[i] != ';') continue;
-        entries.emplace_back(list.substr(i + 1, end - i - 1));
-        end = i;
-    }
-    entries.emplace_back(list.substr(0, end));
+    if (clipped.size() < minimum) return entries;
+    const std::vector<std::string_view> items = rt::split(clipped, ';');
+    entries.assign(items.rbegin(), items.rend());
     return entries;
 }
 

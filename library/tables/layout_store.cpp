@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kControl = 8;
-
 // Explicit byte order, so that the stored records read the same on any machine.
 void toGroup(const LayoutValues& values) {
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -39,7 +37,7 @@ std::uint8_t addRecord(std::uint8_t id, const LayoutValues& values) {
 }  // namespace
 
 std::uint8_t LoadLayout(LayoutStore& store) {
-    OP_CLOSE(1, kControl);
+    OP_CLOSE(1, TABLE::Control);
     store.defaults = store.builtIn;
 
     CTL = ControlBuffer{};
@@ -60,12 +58,12 @@ std::uint8_t LoadLayout(LayoutStore& store) {
     } else {
         ok = 0;
     }
-    OP_CLOSE(0, kControl);
+    OP_CLOSE(0, TABLE::Control);
     return settings_detail::Reported(ok);
 }
 
 std::uint8_t SaveLayout(LayoutStore& store) {
-    OP_CLOSE(1, kControl);
+    OP_CLOSE(1, TABLE::Control);
     std::uint8_t ok = 1;
     CTL = ControlBuffer{};
     CTL.ID = store.userRecord;
@@ -73,6 +71,6 @@ std::uint8_t SaveLayout(LayoutStore& store) {
         toGroup(store.working);
         ok = UppDat(Control, 2, 7);
     }
-    OP_CLOSE(0, kControl);
+    OP_CLOSE(0, TABLE::Control);
     return settings_detail::Reported(ok);
 }

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kControl = 8;
-
 std::uint32_t failed(int code, const std::string& text) {
     if (!Unattended()) rt::MESSAGE(text + "\r\nNext ID cannot be generated!", "Control File Error");
     rt::setError(code, text);
@@ -52,7 +50,7 @@ std::uint32_t draw() {
 std::uint32_t NextNr() {
     // The caller has Control open; counting it once more costs nothing and keeps a caller that
     // forgot from failing.
-    OP_CLOSE(1, kControl);
+    OP_CLOSE(1, TABLE::Control);
     std::uint32_t id = 0;
     Control.lock(settings_detail::kCounterLockWait);
     if (rt::errorCode() != 0) {
@@ -67,7 +65,7 @@ std::uint32_t NextNr() {
     // The caller may still ask why it got 0.
     const int code = rt::errorCode();
     const std::string text = rt::errorText();
-    OP_CLOSE(0, kControl);
+    OP_CLOSE(0, TABLE::Control);
     rt::setError(code, text);
     return id;
 }

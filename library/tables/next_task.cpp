@@ -11,12 +11,10 @@
 namespace {
 
 // Task 26, TaskBatch 35, TaskLog 41.
-constexpr int kTaskBatch = 35;
-constexpr int kTaskLog = 41;
 
 // A new run starts every procedure of the task afresh.
 void clearResults(std::uint32_t taskId) {
-    OP_CLOSE(1, kTaskBatch);
+    OP_CLOSE(1, TABLE::TaskBatch);
     TaskBatch.lock(5);
     const bool locked = rt::errorCode() == 0;
     TaskBatch.stream();
@@ -32,15 +30,15 @@ void clearResults(std::uint32_t taskId) {
     }
     TaskBatch.flush();
     if (locked) TaskBatch.unlock();
-    OP_CLOSE(0, kTaskBatch);
+    OP_CLOSE(0, TABLE::TaskBatch);
 }
 
 std::uint32_t nextRunNumber() {
-    OP_CLOSE(1, kTaskLog);
+    OP_CLOSE(1, TABLE::TaskLog);
     TaskLog.set(TaskLogBuffer::IDKEY);
     TaskLog.previous();
     const std::uint32_t run = rt::errorCode() == 0 ? TLO.TASKLOGID + 1 : 1;
-    OP_CLOSE(0, kTaskLog);
+    OP_CLOSE(0, TABLE::TaskLog);
     return run;
 }
 

@@ -42,7 +42,7 @@ std::string directoryOfFileName() {
 
 // The Search table is thrown away on every browse open, so a changed layout never costs data.
 bool mayRecreate(const TableEntry& t) {
-    if (t.number == 32) return true;
+    if (t.number == TABLE::Search) return true;
     const auto records = StoredRecords(t, fileName());
     return records && *records == 0;
 }

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int kTask = 26;
-
 // The earliest flagged weekday after today; 0 when no weekday is flagged.
 long nextWeekday(const TaskBuffer& t, long today) {
     const long w = today % 7;
@@ -57,7 +55,7 @@ void PlanNextRun(void* buffer, std::size_t length) {
     t.LASTRUNDATE = static_cast<std::int32_t>(today);
     t.LASTRUNTIME = static_cast<std::int32_t>(rt::CLOCK());
     CopyOut(t, buffer, length);
-    OP_CLOSE(1, kTask);
+    OP_CLOSE(1, TABLE::Task);
     WriteTaskRow(t);
-    OP_CLOSE(0, kTask);
+    OP_CLOSE(0, TABLE::Task);
 }

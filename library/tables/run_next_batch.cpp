@@ -14,9 +14,10 @@
 namespace {
 
 // Task 26, Batch 34, TaskBatch 35, TaskLog 41, TaskLogItem 42.
-constexpr int kTask = 26, kBatch = 34, kTaskBatch = 35, kTaskLog = 41, kTaskLogItem = 42;
 
-void closeTables() { OP_CLOSE(0, kTask, kBatch, kTaskLogItem, kTaskLog, kTaskBatch); }
+void closeTables() {
+    OP_CLOSE(0, TABLE::Task, TABLE::Batch, TABLE::TaskLogItem, TABLE::TaskLog, TABLE::TaskBatch);
+}
 
 // Finishes the log item of a procedure that has reported: the run's latest import item of that
 // procedure, unless it is finished already.
@@ -87,7 +88,7 @@ void RunNextBatch() {
     // After the imports the run state holds no task: a late event must not plan a blank one.
     if (task.ID == 0) return;
     const std::uint32_t run = CurrentTaskRun();
-    OP_CLOSE(1, kTask, kBatch, kTaskLogItem, kTaskLog, kTaskBatch);
+    OP_CLOSE(1, TABLE::Task, TABLE::Batch, TABLE::TaskLogItem, TABLE::TaskLog, TABLE::TaskBatch);
 
     std::uint8_t result = 0;
     bool first = true;

@@ -7,16 +7,15 @@
 #include "runtime/core/error.h"
 
 bool ActivateBatchDatabase() {
-    constexpr int kForums = 2;
     BatchBuffer current{};
     NextTask(18, current);
-    OP_CLOSE(1, kForums);
+    OP_CLOSE(1, TABLE::Forums);
     FOR = ForumsBuffer{};
     FOR.ID = current.DATABASE;
     Forums.get(ForumsBuffer::ForumKey);
     const bool found = rt::errorCode() == 0;
     if (found) SetActiveDatabase(FOR);
-    OP_CLOSE(0, kForums);
+    OP_CLOSE(0, TABLE::Forums);
     return found;
 }
 

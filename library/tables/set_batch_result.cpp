@@ -6,16 +6,15 @@
 
 void SetBatchResult(std::uint8_t result, std::int32_t seconds) {
     if (Mem.DoTask == 6) return;
-    constexpr int kTaskBatch = 35;
     TaskBatchBuffer row{};
     NextTask(20, row);
-    OP_CLOSE(1, kTaskBatch);
+    OP_CLOSE(1, TABLE::TaskBatch);
     TIM = row;
     if (HoldRec(TaskBatch, TaskBatchBuffer::TASKKEY, 1, {})) {
         TIM.RESULTCODE = result;
         TIM.EVENTTIME = result == 1 ? seconds : 0;
         UppDat(TaskBatch, 2, 7);
     }
-    OP_CLOSE(0, kTaskBatch);
+    OP_CLOSE(0, TABLE::TaskBatch);
     NextTask(10);
 }

@@ -16,8 +16,6 @@ namespace settings_detail {
 
 namespace {
 
-constexpr int kControl = 8;
-
 // Record 1 also carries the identifier counter, which NextNr raises under Control's lock in any
 // process. Writing the group back from a read taken outside that lock could put an old counter
 // back, so every reader-and-writer of record 1 takes the lock as well.
@@ -80,7 +78,7 @@ bool textEmpty(const Group& g, std::size_t offset, std::size_t size) {
 }
 
 std::uint8_t LoadGroup(std::uint8_t id, Group& memory, void (*defaults)(Group&)) {
-    OP_CLOSE(1, kControl);
+    OP_CLOSE(1, TABLE::Control);
     std::uint8_t ok = 1;
     {
         CounterGuard guard(id);
@@ -108,12 +106,12 @@ std::uint8_t LoadGroup(std::uint8_t id, Group& memory, void (*defaults)(Group&))
             }
         }
     }
-    OP_CLOSE(0, kControl);
+    OP_CLOSE(0, TABLE::Control);
     return ok;
 }
 
 std::uint8_t LoadOrCreateGroup(std::uint8_t id, Group& memory, std::size_t bytes, void (*create)(Group&)) {
-    OP_CLOSE(1, kControl);
+    OP_CLOSE(1, TABLE::Control);
     std::uint8_t ok = 1;
     clearRecord(id);
     Control.get(ControlBuffer::IdKey);
@@ -133,12 +131,12 @@ std::uint8_t LoadOrCreateGroup(std::uint8_t id, Group& memory, std::size_t bytes
         clearRecord(id);
         ok = 0;
     }
-    OP_CLOSE(0, kControl);
+    OP_CLOSE(0, TABLE::Control);
     return ok;
 }
 
 std::uint8_t SaveGroup(std::uint8_t id, const Group& memory) {
-    OP_CLOSE(1, kControl);
+    OP_CLOSE(1, TABLE::Control);
     std::uint8_t ok = 1;
     {
         CounterGuard guard(id);
@@ -152,7 +150,7 @@ std::uint8_t SaveGroup(std::uint8_t id, const Group& memory) {
             }
         }
     }
-    OP_CLOSE(0, kControl);
+    OP_CLOSE(0, TABLE::Control);
     return ok;
 }
 

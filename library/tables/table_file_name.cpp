@@ -7,41 +7,36 @@
 #include "library/tables/table_manager.h"
 #include "runtime/core/str.h"
 
-namespace {
-
-bool oneOf(int n, std::initializer_list<int> set) {
-    for (int m : set)
-        if (m == n) return true;
-    return false;
+bool IsSourceTable(int table) {
+    const TableEntry* t = TableCatalogue(table);
+    return t && t->dir == TableDir::Src;
 }
-
-std::string idx(int n, const char* extension) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "\\IDX%03d%s", n, extension);
-    return buf;
-}
-
-}  // namespace
-
-bool IsSourceTable(int table) { return oneOf(table, {11, 12, 20, 21, 31, 40}); }
 
 rt::Str<254> TableFileName(int n) {
-    std::string name;
     const std::string wordIndexDir = rt::CLIP(MasIdxPath) + "\\" + rt::CLIP(Mem.Dirnamn);
-    if (oneOf(n, {2, 8, 18, 26, 27, 30, 34, 35, 41, 42, 43})) {
-        name = rt::CLIP(Mem.Net) + "\\CFG" + idx(n, ".TPS");
-    } else if (oneOf(n, {10, 19, 24, 32})) {
-        name = rt::CLIP(Mem.TempDir) + idx(n, ".TPS");
-    } else if (IsSourceTable(n)) {
-        name = std::string(FileTmpName.view());
-    } else if (oneOf(n, {29, 39})) {
-        name = wordIndexDir + idx(n, ".TPS");
-    } else if (oneOf(n, {28, 33})) {
-        name = wordIndexDir + idx(n, ".DAT");
-    } else if (n == 22) {
-        name = rt::CLIP(Mem.FileDir) + "\\" + rt::CLIP(Mem.Dirnamn) + "\\IDX022.DAT";
-    } else {
-        name = rt::CLIP(Mem.FileDir) + "\\" + rt::CLIP(Mem.Dirnamn) + idx(n, ".TPS");
+    const TableEntry* t = TableCatalogue(n);
+    const TableDir dir = t ? t->dir : TableDir::Db;
+    // A number outside the catalogue still names a file in the database's directory.
+    char own[16];
+    std::snprintf(own, sizeof own, "IDX%03d.TPS", n);
+    const std::string file = t && t->fileName ? t->fileName : own;
+    std::string name;
+    switch (dir) {
+        case TableDir::Cfg:
+            name = rt::CLIP(Mem.Net) + "\\CFG\\" + file;
+            break;
+        case TableDir::Tmp:
+            name = rt::CLIP(Mem.TempDir) + "\\" + file;
+            break;
+        case TableDir::Src:
+            name = std::string(FileTmpName.view());
+            break;
+        case TableDir::Wi:
+            name = wordIndexDir + "\\" + file;
+            break;
+        case TableDir::Db:
+            name = rt::CLIP(Mem.FileDir) + "\\" + rt::CLIP(Mem.Dirnamn) + "\\" + file;
+            break;
     }
 
     // A longer path would be cut short in FileName and name another file.
@@ -53,7 +48,9 @@ rt::Str<254> TableFileName(int n) {
     }
 
     // With the word index kept beside the data the database's directory exists already.
-    if (oneOf(n, {28, 29, 33}) && rt::UPPER(rt::CLIP(Mem.FileDir)) != rt::UPPER(rt::CLIP(MasIdxPath))) {
+    // The word sets' table does not ask for it.
+    const bool makesWordIndexDir = n == TABLE::WordList || n == TABLE::MasIdx || n == TABLE::Purge;
+    if (makesWordIndexDir && rt::UPPER(rt::CLIP(Mem.FileDir)) != rt::UPPER(rt::CLIP(MasIdxPath))) {
         ExistPath(3, 0, 1, wordIndexDir);
     }
     return rt::Str<254>(name);

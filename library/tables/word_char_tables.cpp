@@ -16,7 +16,6 @@ std::uint8_t UpperCaseTable[256];
 
 namespace {
 
-constexpr int kControl = 8;
 constexpr std::uint8_t kFirstRecord = 12;
 constexpr std::uint8_t kLastRecord = 16;
 constexpr std::size_t kRecordBytes = 200;
@@ -94,7 +93,7 @@ void LoadWordCharTables() {
     for (int c = 0; c < 256; ++c) UpperCaseTable[c] = rt::cp1252::upperTable()[static_cast<std::size_t>(c)];
     writeDefaults();
 
-    OP_CLOSE(1, kControl);
+    OP_CLOSE(1, TABLE::Control);
     bool lastFailed = false;
     for (std::uint8_t r = kFirstRecord; r <= kLastRecord; ++r) {
         CTL = ControlBuffer{};
@@ -119,11 +118,11 @@ void LoadWordCharTables() {
             std::memset(t, 0, kTableBytes);
         writeDefaults();
     }
-    OP_CLOSE(0, kControl);
+    OP_CLOSE(0, TABLE::Control);
 }
 
 void SaveWordCharTables() {
-    OP_CLOSE(1, kControl);
+    OP_CLOSE(1, TABLE::Control);
     for (std::uint8_t r = kFirstRecord; r <= kLastRecord; ++r) {
         CTL = ControlBuffer{};
         CTL.ID = r;
@@ -131,5 +130,5 @@ void SaveWordCharTables() {
         tablesToRecord(r, CTL.CTLFIELD);
         UppDat(Control, 2, 7);
     }
-    OP_CLOSE(0, kControl);
+    OP_CLOSE(0, TABLE::Control);
 }

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "library/tables/events.h"
 #include "library/tables/file_utils.h"
 #include "library/tables/globals.h"
 #include "library/tables/sema_fore.h"
 #include "library/tables/table_manager.h"
-#include "program/frame/events.h"
 #include "runtime/core/queue.h"
 #include "runtime/core/thread.h"
 #include "runtime/sys/path.h"
@@ -90,14 +90,9 @@ struct BrowseCommand {
 };
 
 constexpr BrowseCommand kBrowseCommands[] = {
-    {13, 1332},  // copy the current message to the clipboard
-    {25, 1364},  // standard search
-    {27, 1365},  // attach topics
-    {37, 1395},  // professional search
-    {41, 1400},  // export a message set
-    {42, 1401},  // print a message set
-    {43, 1408},  // classify a message set
-    {44, 1409},  // set the status of a message set
+    {13, EVENT::CopyToClipboard},  {25, EVENT::StartStandardSearch}, {27, EVENT::StartClassify},
+    {37, EVENT::StartProSearch},   {41, EVENT::StartExport},         {42, EVENT::StartPrint},
+    {43, EVENT::StartClassifySet}, {44, EVENT::StartStatusSet},
 };
 
 // True (and the running one brought to the front) when a window of that name runs.
@@ -155,8 +150,11 @@ bool closeFirstGroup(std::initializer_list<std::string_view> groups) {
 }
 
 void forceCloseSharedTables() {
-    static constexpr int kTables[] = {9,  1,  3,  4,  5, 6, 7,  13, 17, 22, 23,
-                                      28, 29, 32, 33, 8, 2, 30, 34, 26, 35};
+    static constexpr int kTables[] = {
+        TABLE::SIndex,  TABLE::Codes,  TABLE::MsgNmbr,  TABLE::MsgText, TABLE::Person, TABLE::Sections,
+        TABLE::Threads, TABLE::Mail,   TABLE::CCR,      TABLE::DbRef,   TABLE::PLINK,  TABLE::WordList,
+        TABLE::MasIdx,  TABLE::Search, TABLE::Purge,    TABLE::Control, TABLE::Forums, TABLE::StopWords,
+        TABLE::Batch,   TABLE::Task,   TABLE::TaskBatch};
     OP_CLOSE(4, std::span<const int>(kTables));
 }
 

@@ -5,9 +5,9 @@
 
 #include <string_view>
 
+#include "library/tables/events.h"
 #include "library/tables/globals.h"
 #include "program/frame/actions.h"
-#include "program/frame/events.h"
 #include "program/frame/frame_controls.h"
 #include "program/frame/frame_private.h"
 #include "runtime/core/thread.h"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "library/tables/events.h"
 #include "library/tables/globals.h"
 #include "library/tables/sema_fore.h"
 #include "library/tables/settings.h"
@@ -11,7 +12,6 @@
 #include "library/tables/task_engine.h"
 #include "library/tables/window_pos.h"
 #include "program/frame/actions.h"
-#include "program/frame/events.h"
 #include "program/frame/frame.h"
 #include "program/frame/frame_controls.h"
 #include "program/frame/frame_private.h"
@@ -27,7 +27,6 @@ namespace frame {
 namespace {
 
 constexpr int kFrameSlot = 2;
-constexpr int kForums = 2;
 
 std::int32_t konfig(std::uint8_t operation, std::uint8_t item) {
     std::int32_t value = 0;
@@ -157,7 +156,7 @@ void OpenFrame(FrameState& s, rt::Window& win) {
 
 void CloseFrame(FrameState& s, rt::Window& win) {
     if (s.opened) win.setProp(0, rt::prop::Timer, 0);
-    OP_CLOSE(0, kForums);
+    OP_CLOSE(0, TABLE::Forums);
     if (s.opened && !win.prop(0, rt::prop::Iconize).on()) {
         WindowPosition at;
         at.left = static_cast<std::int16_t>(win.prop(0, rt::prop::Xpos).num());

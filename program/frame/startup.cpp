@@ -26,9 +26,6 @@
 
 namespace {
 
-constexpr int kForums = 2;
-constexpr int kControl = 8;
-
 // General item 11 holds the version times 100 that last wrote the settings; the window positions
 // and column widths of 393 on fit this version's windows.
 constexpr std::uint8_t kVersionItem = 11;
@@ -156,7 +153,7 @@ std::uint8_t InitProgram() {
     ExistPath(3, 0, 1, Mem.Net.str() + "\\CFG");
 
     // Asked of the very name the table manager opens, before the first load creates the table.
-    FileName = TableFileName(kControl);
+    FileName = TableFileName(TABLE::Control);
     const bool configExisted = DOSFunc(5, {}, FileName.view()) != 0;
 
     GlobalRequest = 0;
@@ -212,7 +209,7 @@ std::uint8_t InitProgram() {
 }
 
 std::uint8_t OpenDefaultDatabase() {
-    OP_CLOSE(1, kForums);
+    OP_CLOSE(1, TABLE::Forums);
     bool activated = false;
     if (Forums.records() > 0) {
         std::int32_t defaultId = 0;
@@ -234,7 +231,7 @@ std::uint8_t OpenDefaultDatabase() {
             }
         }
     }
-    OP_CLOSE(0, kForums);
+    OP_CLOSE(0, TABLE::Forums);
     return activated ? 0 : 1;
 }
 

@@ -32,12 +32,6 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isBlankFlag(char c) { return c == 'B' || c == 'b'; }
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 std::optional<int> readCount(std::string_view s, std::size_t& i, int max) {
     const std::size_t start = i;
     long n = 0;

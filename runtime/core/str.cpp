@@ -14,13 +14,6 @@ std::string_view trimLeading(std::string_view s) {
     return s.substr(i);
 }
 
-std::string_view trimmed(std::string_view s) {
-    s = trimLeading(s);
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return s.substr(0, n);
-}
-
 }  // namespace
 
 int comparePadded(std::string_view a, std::string_view b) {
@@ -37,6 +30,23 @@ std::string CLIP(std::string_view s) {
     std::size_t n = s.size();
     while (n > 0 && s[n - 1] == ' ') --n;
     return std::string(s.substr(0, n));
+}
+
+std::string_view trimmed(std::string_view s) {
+    s = trimLeading(s);
+    std::size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return s.substr(0, n);
+}
+
+std::vector<std::string_view> split(std::string_view list, char separator) {
+    std::vector<std::string_view> items;
+    for (;;) {
+        const std::size_t at = list.find(separator);
+        items.push_back(list.substr(0, at));
+        if (at == std::string_view::npos) return items;
+        list.remove_prefix(at + 1);
+    }
 }
 
 std::size_t LEN(std::string_view s) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rt {
 
@@ -96,6 +97,11 @@ struct Str {
 
 // The text without trailing blanks.
 std::string CLIP(std::string_view s);
+// The text without leading and trailing blanks; a view into `s`.
+std::string_view trimmed(std::string_view s);
+// The items of a list separated by `separator`, as they stand (blanks and empty items kept); an
+// empty text is one empty item. The views point into `list`.
+std::vector<std::string_view> split(std::string_view list, char separator);
 // The length without trailing blanks.
 std::size_t LEN(std::string_view s);
 // `length` characters from the 1-based `start`; a negative start counts from the end (-1 is the last

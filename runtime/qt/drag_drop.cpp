@@ -10,7 +10,6 @@
 #include <QPixmap>
 #include <QTreeView>
 
-#include "runtime/core/str.h"
 #include "runtime/qt/gui.h"
 #include "runtime/ui/input.h"
 
@@ -19,21 +18,6 @@ namespace rt::qt::detail {
 namespace {
 
 const QString kDragFormat = QStringLiteral("application/x-quillery-drag");
-
-std::vector<std::string> idList(std::string_view list) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        const std::size_t comma = list.find(',', start);
-        std::string_view id = list.substr(start, comma == std::string_view::npos ? comma : comma - start);
-        while (!id.empty() && id.front() == ' ') id.remove_prefix(1);
-        while (!id.empty() && id.back() == ' ') id.remove_suffix(1);
-        if (!id.empty()) out.push_back(UPPER(id));
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
-    }
-    return out;
-}
 
 struct DragSource {
     WindowId window{};
@@ -51,7 +35,7 @@ std::optional<DragSource> sourceOf(const QMimeData* mime) {
 }  // namespace
 
 int WindowView::dropTargetAt(QPoint clientPos, const std::string& dragIds, int except) const {
-    const auto drags = idList(dragIds);
+    const auto drags = input::dragIds(dragIds);
     if (drags.empty()) return 0;
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
         const ControlView& c = **it;
@@ -59,7 +43,7 @@ int WindowView::dropTargetAt(QPoint clientPos, const std::string& dragIds, int e
         if (!c.widget->isVisibleTo(client_) || !c.widget->isEnabled() ||
             !c.widget->geometry().contains(clientPos))
             continue;
-        for (const std::string& id : idList(getProp(id_, c.feq, prop::DropId).text()))
+        for (const std::string& id : input::dragIds(getProp(id_, c.feq, prop::DropId).text()))
             if (std::find(drags.begin(), drags.end(), id) != drags.end()) return c.feq;
     }
     return 0;

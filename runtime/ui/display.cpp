@@ -19,15 +19,9 @@ using detail::WindowNode;
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
-
 // What a control shows of a variable's value.
 std::string shown(std::string_view value, std::string_view picture) {
-    return picture.empty() ? std::string(value) : trimmed(FORMAT(value, picture));
+    return picture.empty() ? std::string(value) : std::string(trimmed(FORMAT(value, picture)));
 }
 
 // Selects the row whose value is the variable's (drop lists and combos show the variable).

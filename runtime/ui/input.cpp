@@ -4,6 +4,7 @@
 
 #include "runtime/core/keys.h"
 #include "runtime/core/picture.h"
+#include "runtime/core/str.h"
 #include "runtime/ui/backend.h"
 #include "runtime/ui/events.h"
 #include "runtime/ui/model.h"
@@ -126,21 +127,6 @@ bool alerted(const detail::PropMap& props, int keycode) {
     for (const auto& [key, value] : props)
         if (key.first == prop::Alert && toLong(value) == keycode) return true;
     return false;
-}
-
-std::vector<std::string> ids(std::string_view list) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        const std::size_t comma = list.find(',', start);
-        std::string_view id = list.substr(start, comma == std::string_view::npos ? comma : comma - start);
-        while (!id.empty() && id.front() == ' ') id.remove_prefix(1);
-        while (!id.empty() && id.back() == ' ') id.remove_suffix(1);
-        if (!id.empty()) out.push_back(UPPER(id));
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
-    }
-    return out;
 }
 
 // The event a scrolling key makes on a list with prop::Imm; 0 for other keys.
@@ -371,6 +357,13 @@ bool pressKey(WindowId window, int feq, int keycode) {
     return true;
 }
 
+std::vector<std::string> dragIds(std::string_view list) {
+    std::vector<std::string> out;
+    for (std::string_view id : split(list, ','))
+        if (!trimmed(id).empty()) out.push_back(UPPER(trimmed(id)));
+    return out;
+}
+
 bool drag(WindowId from, int source, int row, WindowId to, int target, int x, int y) {
     Notices n;
     std::lock_guard lock(model().mutex);
@@ -380,12 +373,12 @@ bool drag(WindowId from, int source, int row, WindowId to, int target, int x, in
     if (!tw || detail::isTrue(tw->props, prop::Hide)) return false;
     ControlNode* t = tw->find(target);
     if (!t || detail::blocked(*tw, *t)) return false;
-    const auto dragIds = ids(detail::getValue(*w, s, prop::DragId, 0));
-    const auto dropIds = ids(detail::getValue(*tw, t, prop::DropId, 0));
-    auto match = std::find_if(dragIds.begin(), dragIds.end(), [&](const std::string& id) {
-        return std::find(dropIds.begin(), dropIds.end(), id) != dropIds.end();
+    const auto drags = dragIds(detail::getValue(*w, s, prop::DragId, 0));
+    const auto drops = dragIds(detail::getValue(*tw, t, prop::DropId, 0));
+    auto match = std::find_if(drags.begin(), drags.end(), [&](const std::string& id) {
+        return std::find(drops.begin(), drops.end(), id) != drops.end();
     });
-    if (match == dragIds.end()) return false;
+    if (match == drags.end()) return false;
     if (row) {
         if (!isList(*s) || row < 1 || row > static_cast<int>(s->rows.size())) return false;
         if (toLong(detail::getValue(*w, s, prop::Selected, 0)) != row) {

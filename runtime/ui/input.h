@@ -11,7 +11,9 @@
 //
 // A control that gets the focus by the action gets a Selected event first.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/ui/props.h"
 
@@ -40,6 +42,10 @@ bool expand(WindowId window, int feq, int row, bool open);
 // selection over the rows shown (NewSelection), or with prop::Imm make the scroll events, and
 // Enter accepts the row; F1 shows the help topic.
 bool pressKey(WindowId window, int feq, int keycode);
+// The identifiers of a drag or drop list (prop::DragId, prop::DropId): separated by commas, without
+// the blanks around them, upper case (they match without regard to case); empty ones left out.
+std::vector<std::string> dragIds(std::string_view list);
+
 // Drags a list row (0 for a control that is no list) onto a control of a window, possibly
 // another thread's: the drag identifiers of the source must meet the drop identifiers of the
 // target. The source gets Dragging and then Drag; once it has handled Drag the target gets Drop

@@ -5,6 +5,7 @@
 
 #include "runtime/core/picture.h"
 #include "runtime/ui/list_format.h"
+#include "runtime/core/str.h"
 #include "runtime/ui/model.h"
 #include "runtime/ui/props.h"
 
@@ -147,17 +148,13 @@ std::vector<RowView> buildRows(const ListSource& source, const std::optional<Lis
 std::vector<RowView> fixedRows(std::string_view items) {
     std::vector<RowView> rows;
     if (items.empty()) return rows;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t bar = items.find('|', start);
+    for (std::string_view item : split(items, '|')) {
         RowView r;
-        r.value = std::string(items.substr(start, bar == std::string_view::npos ? bar : bar - start));
+        r.value = std::string(item);
         CellView cell;
         cell.text = r.value;
         r.cells.push_back(std::move(cell));
         rows.push_back(std::move(r));
-        if (bar == std::string_view::npos) break;
-        start = bar + 1;
     }
     return rows;
 }

@@ -1,3 +1,4 @@
+#include "runtime/core/str.h"
 #include "runtime/ui/backend.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/window.h"
@@ -9,10 +10,7 @@ namespace {
 std::vector<PopupItem> parseMenu(std::string_view menu) {
     std::vector<PopupItem> items;
     int choice = 0;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t bar = menu.find('|', start);
-        std::string_view text = menu.substr(start, bar == std::string_view::npos ? bar : bar - start);
+    for (std::string_view text : split(menu, '|')) {
         PopupItem item;
         if (text == "-") {
             item.separator = true;
@@ -27,8 +25,6 @@ std::vector<PopupItem> parseMenu(std::string_view menu) {
             item.choice = ++choice;
         }
         items.push_back(std::move(item));
-        if (bar == std::string_view::npos) break;
-        start = bar + 1;
     }
     return items;
 }

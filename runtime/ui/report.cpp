@@ -47,16 +47,6 @@ ReportDesc& ReportDesc::font(std::string_view name, long size) {
     return *this;
 }
 
-namespace {
-
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
-
-}  // namespace
-
 Report::Report(ReportDesc desc) : desc_(std::move(desc)) {
     doc_.title = desc_.title;
     doc_.pageWidth = desc_.pageWidth;
@@ -83,7 +73,8 @@ void Report::place(const ReportBand& b, int y) {
             if (f.pageNumber) {
                 item.text = std::to_string(pageNumber_);
             } else if (f.var.bound()) {
-                item.text = f.picture.empty() ? f.var.get() : trimmed(FORMAT(f.var.get(), f.picture));
+                item.text =
+                    f.picture.empty() ? f.var.get() : std::string(trimmed(FORMAT(f.var.get(), f.picture)));
             } else {
                 item.text = f.text;
             }

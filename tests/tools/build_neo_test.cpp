@@ -19,6 +19,7 @@
 #include "library/tables/owner_passwords.h"
 #include "library/tables/tables.h"
 #include "runtime/core/error.h"
+#include "tests/support/scratch_dir.h"
 
 extern char** environ;
 
@@ -38,14 +39,8 @@ struct ToolRun {
 
 class BuildNeo : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/qy-neo-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
     void TearDown() override {
         if (Neo.isOpen()) Neo.close();
-        fs::remove_all(dir_);
     }
 
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
@@ -92,7 +87,8 @@ class BuildNeo : public ::testing::Test {
         return rc;
     }
 
-    std::string dir_;
+    testsupport::ScratchDir scratch_{"neo"};
+    std::string dir_ = scratch_.path();
 };
 
 const std::string kPasswordA(OwnerPasswordOf(OwnerPassword::A));

@@ -103,7 +103,7 @@ TEST_F(DueCheck, StartsADueTaskUnlessSomethingStandsInTheWay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(OP_CLOSE(3, 26, 35));
+        ASSERT_TRUE(OP_CLOSE(3, TABLE::Task, TABLE::TaskBatch));
         clearEngine();
         for (std::uint8_t item : {46, 47, 48}) setDisplayItem(item, 0);
         TaskBuffer t = task(261000);

@@ -28,13 +28,6 @@ struct FileRow {
 
 class ImportFiles : public tablestest::TablesTest {
   protected:
-    void SetUp() override {
-        TablesTest::SetUp();
-        ImpPath = "";
-        ImpMasks = "";
-        ImpFileNames = "";
-    }
-
     std::vector<std::pair<std::string, int>> scan(const std::string& top, std::uint64_t& total) {
         ImpPath = top;
         rt::Queue<DirRow> q;

@@ -58,7 +58,7 @@ class NewPathDialog : public tablestest::TablesTest {
     }
     void TearDown() override {
         rt::waitForAllThreads();
-        OP_CLOSE(4, 8);
+        OP_CLOSE(4, TABLE::Control);
         TablesTest::TearDown();
     }
 

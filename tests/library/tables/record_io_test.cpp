@@ -35,13 +35,13 @@ class RecordIo : public tablestest::TablesTest {
         Mem.FileDir = sys();
         Mem.Dirnamn = "F1";
         makeDir("F1");
-        ASSERT_TRUE(OP_CLOSE(1, 5, 6));
+        ASSERT_TRUE(OP_CLOSE(1, TABLE::Person, TABLE::Sections));
         title_ = sys("F1\\IDX006.TPS");
     }
     void TearDown() override {
         if (rt::inTransaction()) rt::ROLLBACK();
         rt::waitForAllThreads();
-        OP_CLOSE(4, 5, 6);
+        OP_CLOSE(4, TABLE::Person, TABLE::Sections);
         TablesTest::TearDown();
     }
 
@@ -110,8 +110,8 @@ TEST_F(RecordIo, UppDatReportsEachFailureInModes7And8AttendedOrNot) {
             for (const UppDatCase& c : cases) {
                 SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(mode) + " DoTask " +
                              std::to_string(doTask));
-                OP_CLOSE(3, 5, 6);  // empty
-                ASSERT_TRUE(OP_CLOSE(1, 5, 6));
+                OP_CLOSE(3, TABLE::Person, TABLE::Sections);  // empty
+                ASSERT_TRUE(OP_CLOSE(1, TABLE::Person, TABLE::Sections));
                 addSection(1, "one");
                 addSection(2, "two");
                 hl::reset();
@@ -145,7 +145,7 @@ TEST_F(RecordIo, UppDatReportsEachFailureInModes7And8AttendedOrNot) {
                     EXPECT_FALSE(rt::inTransaction());
                     EXPECT_EQ(Person.records(), 0);
                 }
-                OP_CLOSE(4, 5, 6);
+                OP_CLOSE(4, TABLE::Person, TABLE::Sections);
             }
         }
     }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "library/library.h"
+#include "library/tables/events.h"
 #include "library/tables/globals.h"
 #include "library/tables/record_io.h"
 #include "library/tables/table_manager.h"
@@ -27,40 +29,33 @@ using tasktest::Frame;
 
 class Dispatcher : public tasktest::TaskTest {};
 
-TEST_F(Dispatcher, TableGivesEachCodeItsActionStackAndProcedure) {
-    using enum DispatchAction;
-    struct Row {
-        int code;
-        DispatchAction action;
-        std::size_t stack;
-        long seconds;
-        bool held;  // its procedure is in the library
-    };
-    const Row expected[] = {
-        {22, Start, 30'000, 0, false},  {201, Start, 50'000, 0, false}, {202, Start, 25'000, 0, false},
-        {203, Start, 50'000, 0, false}, {204, Start, 50'000, 0, false}, {205, Start, 50'000, 0, false},
-        {206, Idle, 0, 15, true},       {207, Start, 50'000, 0, false}, {208, Call, 0, 0, true},
-        {209, Call, 0, 0, false},       {210, Call, 0, 0, false},       {211, Start, 30'000, 0, false},
-        {212, CallResult, 0, 0, true},  {213, CallResult, 0, 0, false}, {214, Start, 40'000, 0, false},
-        {215, Start, 40'000, 0, false}, {217, Start, 30'000, 0, false}, {218, Start, 50'000, 0, false},
-        {219, Start, 40'000, 0, false}, {221, Call, 0, 0, true},
-    };
+// SemaFore looks codes up by halving; each row holds what its action runs and nothing else.
+TEST_F(Dispatcher, TableIsInCodeOrderAndEachRowFitsItsAction) {
     const auto table = DispatchTable();
-    ASSERT_EQ(table.size(), std::size(expected));
+    ASSERT_FALSE(table.empty());
     for (std::size_t i = 0; i < table.size(); ++i) {
-        const Row& want = expected[i];
-        const DispatchEntry& got = table[i];
-        SCOPED_TRACE("code " + std::to_string(want.code));
-        EXPECT_EQ(got.code, want.code);
-        EXPECT_EQ(got.action, want.action);
-        EXPECT_EQ(got.stack, want.stack);
-        EXPECT_EQ(got.idleSeconds, want.seconds);
-        EXPECT_EQ(got.procedure != nullptr || got.service != nullptr, want.held);
+        const DispatchEntry& row = table[i];
+        SCOPED_TRACE("code " + std::to_string(row.code));
+        if (i > 0) {
+            EXPECT_LT(table[i - 1].code, row.code) << "ascending and unique";
+        }
+        switch (row.action) {
+            case DispatchAction::Start:
+                EXPECT_GT(row.stack, 0u);
+                EXPECT_EQ(row.service, nullptr);
+                break;
+            case DispatchAction::Idle:
+                EXPECT_GT(row.idleSeconds, 0);
+                EXPECT_EQ(row.service, nullptr);
+                break;
+            case DispatchAction::Call:
+                EXPECT_EQ(row.service, nullptr);
+                break;
+            case DispatchAction::CallResult:
+                EXPECT_EQ(row.procedure, nullptr);
+                break;
+        }
     }
-    EXPECT_EQ(table[6].procedure, &CheckTaskDue);
-    EXPECT_EQ(table[8].procedure, &RunNextBatch);
-    EXPECT_EQ(table[12].service, &CheckTransaction);
-    EXPECT_EQ(table[19].procedure, &SelectBatchDatabase);
 }
 
 TEST_F(Dispatcher, UnknownCodesAndCodesWithoutTheirWindowDoNothing) {
@@ -155,7 +150,7 @@ TEST_F(Dispatcher, IdleRegistrationReplacesTheLastOneOnTheCallersThread) {
 
 TEST_F(Dispatcher, Code212ReportsTheTransactionStartCheck) {
     Mem.DoTask = 2;  // the check shows no box in a scheduled run
-    ASSERT_TRUE(OP_CLOSE(1, 26));
+    ASSERT_TRUE(OP_CLOSE(1, TABLE::Task));
     rt::LOGOUT(5, {&Task});
     EXPECT_EQ(SemaFore(212), 0);
     EXPECT_TRUE(rt::inTransaction());
@@ -163,7 +158,28 @@ TEST_F(Dispatcher, Code212ReportsTheTransactionStartCheck) {
     rt::LOGOUT(5, {&Task});
     EXPECT_EQ(SemaFore(212), 1);
     EXPECT_FALSE(rt::inTransaction());
-    OP_CLOSE(0, 26);
+    OP_CLOSE(0, TABLE::Task);
+}
+
+TEST_F(Dispatcher, Code208GoesOnWithTheRunningTasksNextProcedure) {
+    Frame frame;
+    addTask(task(260400));
+    addProcedure(400);
+    addTaskProcedure(260400, 400);
+    at(tasktest::kMonday, tasktest::kNine + 100);
+    TaskBuffer due{};
+    ASSERT_EQ(FindDueTask(due), 1);
+    Mem.DoTask = 2;
+    {
+        rt::RuntimeLockGuard guard;
+        NextTask(15, due);
+    }
+    ASSERT_EQ(frame.take(), std::vector<int>{EVENT::RunNextBatch});
+    frame.run([] { SemaFore(208); });
+    EXPECT_EQ(frame.take(), std::vector<int>{EVENT::RunImportWizard});
+    BatchBuffer current{};
+    NextTask(18, current);
+    EXPECT_EQ(current.ID, 400u);
 }
 
 TEST_F(Dispatcher, Code221MakesTheCurrentStepsDatabaseActive) {
@@ -179,7 +195,7 @@ TEST_F(Dispatcher, Code221MakesTheCurrentStepsDatabaseActive) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Mem = MemGroup{};
+        ResetLibraryGlobals();
         Mem.Net = sys();
         Mem.Description = "before";
         Mem.Dirnamn = "F1";

@@ -36,8 +36,6 @@ namespace {
 
 namespace hl = rt::headless;
 
-constexpr int kControl = 8;
-constexpr int kNeo = 43;
 constexpr std::uint32_t kFloor = 250000;
 constexpr const char* kSettingsText = "The settings could not be read or written.";
 constexpr const char* kSettingsTitle = "Settings";
@@ -85,15 +83,15 @@ class Settings : public tablestest::TablesTest {
     }
     void TearDown() override {
         rt::waitForAllThreads();
-        OP_CLOSE(4, kControl);
-        OP_CLOSE(4, kNeo);
+        OP_CLOSE(4, TABLE::Control);
+        OP_CLOSE(4, TABLE::Neo);
         TablesTest::TearDown();
     }
 
     // The Control record as stored, read without holding it.
     static Stored stored(std::uint8_t id) {
         Stored s;
-        OP_CLOSE(1, kControl);
+        OP_CLOSE(1, TABLE::Control);
         CTL = ControlBuffer{};
         CTL.ID = id;
         Control.get(ControlBuffer::IdKey);
@@ -102,11 +100,11 @@ class Settings : public tablestest::TablesTest {
             s.next = CTL.NEXTNUMBER;
             std::memcpy(s.bytes.data(), CTL.CTLFIELD, 200);
         }
-        OP_CLOSE(0, kControl);
+        OP_CLOSE(0, TABLE::Control);
         return s;
     }
     static void store(std::uint8_t id, std::uint32_t next, const Bytes& bytes) {
-        OP_CLOSE(1, kControl);
+        OP_CLOSE(1, TABLE::Control);
         CTL = ControlBuffer{};
         CTL.ID = id;
         Control.get(ControlBuffer::IdKey);
@@ -120,20 +118,20 @@ class Settings : public tablestest::TablesTest {
             Control.add();
         }
         ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
-        OP_CLOSE(0, kControl);
+        OP_CLOSE(0, TABLE::Control);
     }
     static void erase(std::uint8_t id) {
-        OP_CLOSE(1, kControl);
+        OP_CLOSE(1, TABLE::Control);
         CTL = ControlBuffer{};
         CTL.ID = id;
         Control.get(ControlBuffer::IdKey);
         if (rt::errorCode() == 0) Control.erase();
-        OP_CLOSE(0, kControl);
+        OP_CLOSE(0, TABLE::Control);
     }
     // A Neo table of our own texts, written as the shipped one is: through the table's definition
     // under its owner password.
     static void writeNeo(std::initializer_list<std::pair<std::uint32_t, std::string_view>> texts) {
-        OP_CLOSE(1, kNeo);
+        OP_CLOSE(1, TABLE::Neo);
         for (const auto& [number, text] : texts) {
             NEO = NeoBuffer{};
             NEO.ID = number;
@@ -141,7 +139,7 @@ class Settings : public tablestest::TablesTest {
             Neo.add();
             ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
         }
-        OP_CLOSE(0, kNeo);
+        OP_CLOSE(0, TABLE::Neo);
     }
     static void writeSettingsTexts() { writeNeo({{27, kSettingsText}, {28, kSettingsTitle}}); }
 
@@ -224,9 +222,9 @@ TEST_F(Settings, AFirstLoadOfEachGroupWritesItsDefaults) {
     EXPECT_EQ(stored(9).next, 0u);
     EXPECT_EQ(stored(11).next, 0u);
 
-    OP_CLOSE(1, kControl);
+    OP_CLOSE(1, TABLE::Control);
     EXPECT_EQ(NextNr(), kFloor);
-    OP_CLOSE(0, kControl);
+    OP_CLOSE(0, TABLE::Control);
 }
 
 TEST_F(Settings, AStoredItemReplacesItsDefaultAndAZeroTakesIt) {
@@ -681,10 +679,10 @@ TEST_F(Settings, NextNrStartsAtTheFloorAndCountsOn) {
         Bytes b{};
         putLong(b, 0, 2);
         if (c.present) store(1, c.stored, b);
-        OP_CLOSE(1, kControl);
+        OP_CLOSE(1, TABLE::Control);
         EXPECT_EQ(NextNr(), c.first);
         EXPECT_EQ(NextNr(), c.first + 1);
-        OP_CLOSE(0, kControl);
+        OP_CLOSE(0, TABLE::Control);
         EXPECT_EQ(stored(1).next, c.first + 2);
         if (c.present) {  // the group is left alone
             EXPECT_EQ(longAt(stored(1).bytes, 0), 2);
@@ -699,12 +697,12 @@ TEST_F(Settings, NextNrFromTwoThreadsGivesDistinctIncreasingNumbers) {
     std::vector<std::uint32_t> drawn[2];
     for (auto& out : drawn) {
         rt::start([&out] {
-            OP_CLOSE(1, kControl);
+            OP_CLOSE(1, TABLE::Control);
             for (int i = 0; i < kDraws; ++i) {
                 out.push_back(NextNr());
                 rt::yield();
             }
-            OP_CLOSE(0, kControl);
+            OP_CLOSE(0, TABLE::Control);
         });
     }
     rt::waitForAllThreads();
@@ -722,7 +720,7 @@ TEST_F(Settings, NextNrFromTwoThreadsGivesDistinctIncreasingNumbers) {
 
 TEST_F(Settings, NextNrFromTwoProcessesGivesDistinctIncreasingNumbers) {
     ASSERT_EQ(Konfig(1), 1);
-    OP_CLOSE(4, kControl);  // a child must not share this process's open file
+    OP_CLOSE(4, TABLE::Control);  // a child must not share this process's open file
     constexpr int kDraws = 150;
     struct Child {
         pid_t pid;
@@ -735,12 +733,12 @@ TEST_F(Settings, NextNrFromTwoProcessesGivesDistinctIncreasingNumbers) {
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(fds[0]);
-            OP_CLOSE(1, kControl);
+            OP_CLOSE(1, TABLE::Control);
             for (int i = 0; i < kDraws; ++i) {
                 const std::uint32_t id = NextNr();
                 if (::write(fds[1], &id, sizeof id) != sizeof id) std::_Exit(2);
             }
-            OP_CLOSE(0, kControl);
+            OP_CLOSE(0, TABLE::Control);
             std::_Exit(0);
         }
         ::close(fds[1]);
@@ -771,13 +769,13 @@ class ControlLocked {
   public:
     explicit ControlLocked(std::function<void()> whileLocked = {}) {
         rt::start([this, whileLocked] {
-            OP_CLOSE(1, kControl);
+            OP_CLOSE(1, TABLE::Control);
             Control.lock();
             wp_.update([&] { locked_ = true; });
             if (whileLocked) whileLocked();
             wp_.wait([&] { return released_; });
             Control.unlock();
-            OP_CLOSE(0, kControl);
+            OP_CLOSE(0, TABLE::Control);
         });
         wp_.wait([&] { return locked_; });
     }
@@ -808,9 +806,9 @@ TEST_F(Settings, NextNrWaitsForAnotherWriterAndReadsTheCounterAgain) {
             Control.put();
         });
         rt::start([&] {
-            OP_CLOSE(1, kControl);
+            OP_CLOSE(1, TABLE::Control);
             drawn = NextNr();
-            OP_CLOSE(0, kControl);
+            OP_CLOSE(0, TABLE::Control);
         });
         locked.release();
         rt::waitForAllThreads();
@@ -855,10 +853,10 @@ TEST_F(Settings, NextNrReportsALockItCannotGetAndDrawsNothing) {
     {
         rt::RuntimeLockGuard guard;
         ControlLocked locked;
-        OP_CLOSE(1, kControl);
+        OP_CLOSE(1, TABLE::Control);
         EXPECT_EQ(NextNr(), 0u);  // after the wait
         EXPECT_EQ(rt::errorCode(), rt::err::kLocked);
-        OP_CLOSE(0, kControl);
+        OP_CLOSE(0, TABLE::Control);
         locked.release();
         rt::waitForAllThreads();
     }
@@ -875,9 +873,9 @@ TEST_F(Settings, NextNrAtTheCountersEndDrawsNothing) {
         hl::reset();
         Mem.DoTask = doTask;
         store(1, std::numeric_limits<std::uint32_t>::max(), Bytes{});
-        OP_CLOSE(1, kControl);
+        OP_CLOSE(1, TABLE::Control);
         EXPECT_EQ(NextNr(), 0u);
-        OP_CLOSE(0, kControl);
+        OP_CLOSE(0, TABLE::Control);
         EXPECT_EQ(stored(1).next, std::numeric_limits<std::uint32_t>::max());
         ASSERT_EQ(boxes().size(), doTask == 0 ? 1u : 0u);
         if (doTask == 0) {
@@ -935,7 +933,7 @@ TEST_F(Settings, CallNeoGivesTheTextOfItsNumber) {
         {std::numeric_limits<std::uint32_t>::max(), padded("Last", 100)},
     };
     for (const auto& [number, text] : cases) EXPECT_EQ(CallNeo(number).view(), text) << number;
-    EXPECT_EQ(TableReferenceCount(kNeo), 0);
+    EXPECT_EQ(TableReferenceCount(TABLE::Neo), 0);
 }
 
 TEST(SettingsTexts, TheShippedSourceHoldsTheTextsOfTheSettingsBox) {

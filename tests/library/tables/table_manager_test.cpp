@@ -146,29 +146,29 @@ TEST_F(TableManager, OpenAndCloseCountUsers) {
 }
 
 TEST_F(TableManager, TablesAreTakenInTheOrderGiven) {
-    EXPECT_TRUE(OP_CLOSE(1, 3, 4, 5));
+    EXPECT_TRUE(OP_CLOSE(1, TABLE::MsgNmbr, TABLE::MsgText, TABLE::Person));
     EXPECT_EQ(FileName, sys("DATA\\F3\\IDX005.TPS"));  // the last one named
-    EXPECT_TRUE(OP_CLOSE(0, 3, 4, 5));
+    EXPECT_TRUE(OP_CLOSE(0, TABLE::MsgNmbr, TABLE::MsgText, TABLE::Person));
 
     // A source that fails stops the list: what came before it is open, what follows untouched.
     FileTmpName = sys("NONE.TXT");
-    EXPECT_FALSE(OP_CLOSE(1, 4, 12, 5));
+    EXPECT_FALSE(OP_CLOSE(1, TABLE::MsgText, TABLE::DOS, TABLE::Person));
     EXPECT_EQ(rt::errorCode(), rt::err::kFileNotFound);
-    EXPECT_EQ(TableReferenceCount(4), 1);
-    EXPECT_EQ(TableReferenceCount(12), 0);
-    EXPECT_EQ(TableReferenceCount(5), 0);
+    EXPECT_EQ(TableReferenceCount(TABLE::MsgText), 1);
+    EXPECT_EQ(TableReferenceCount(TABLE::DOS), 0);
+    EXPECT_EQ(TableReferenceCount(TABLE::Person), 0);
     EXPECT_FALSE(file(5).isOpen());
 }
 
 TEST_F(TableManager, TheFileNameIsTakenAtTheFirstOpenOnly) {
     makeDir("DATA/F4");
-    ASSERT_TRUE(OP_CLOSE(1, 3));
+    ASSERT_TRUE(OP_CLOSE(1, TABLE::MsgNmbr));
     Mem.Dirnamn = "F4";
-    ASSERT_TRUE(OP_CLOSE(1, 3));
+    ASSERT_TRUE(OP_CLOSE(1, TABLE::MsgNmbr));
     EXPECT_EQ(FileName, sys("DATA\\F3\\IDX003.TPS"));
     EXPECT_EQ(file(3).name(), sys("DATA\\F3\\IDX003.TPS"));
-    OP_CLOSE(0, 3, 3);
-    ASSERT_TRUE(OP_CLOSE(1, 3));
+    OP_CLOSE(0, TABLE::MsgNmbr, TABLE::MsgNmbr);
+    ASSERT_TRUE(OP_CLOSE(1, TABLE::MsgNmbr));
     EXPECT_EQ(file(3).name(), sys("DATA\\F4\\IDX003.TPS"));
     EXPECT_TRUE(exists("DATA/F4/IDX003.TPS"));
 }
@@ -176,7 +176,7 @@ TEST_F(TableManager, TheFileNameIsTakenAtTheFirstOpenOnly) {
 TEST_F(TableManager, FieldsAreKnownToFiltersAfterTheFirstOpen) {
     // The registry is process-wide: another test of this process may have opened the table
     // already, so only what the open guarantees is checked.
-    ASSERT_TRUE(OP_CLOSE(1, 42));
+    ASSERT_TRUE(OP_CLOSE(1, TABLE::TaskLogItem));
     EXPECT_TRUE(rt::fieldRegistered("TLI:TASKLOGID"));
     auto filter = rt::Filter::compile("TLI:TASKLOGID = 7 AND TLI:RESULTCODE = 2");
     ASSERT_TRUE(filter);
@@ -199,12 +199,12 @@ TEST_F(TableManager, ExclusiveOpenDeniesOthersAndSharedOpenDoesNot) {
     const Case cases[] = {{"Exclusive", 2, rt::err::kAccessDenied}, {"Shared", 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(OP_CLOSE(c.mode, 3));
-        ASSERT_TRUE(OP_CLOSE(1, 3));  // counts, but keeps the first open's way
+        ASSERT_TRUE(OP_CLOSE(c.mode, TABLE::MsgNmbr));
+        ASSERT_TRUE(OP_CLOSE(1, TABLE::MsgNmbr));  // counts, but keeps the first open's way
         other.open(rt::access::kReadWriteDenyNone);
         EXPECT_EQ(rt::errorCode(), c.otherOpen);
         if (other.isOpen()) other.close();
-        OP_CLOSE(4, 3);
+        OP_CLOSE(4, TABLE::MsgNmbr);
     }
 }
 
@@ -246,7 +246,7 @@ TEST_F(TableManager, EncryptedTablesNeedTheirOwnerPassword) {
 }
 
 TEST_F(TableManager, EmptyPackAndDeleteLeaveTheTableClosedAtZero) {
-    ASSERT_TRUE(OP_CLOSE(1, 1, 1));
+    ASSERT_TRUE(OP_CLOSE(1, TABLE::Codes, TABLE::Codes));
     for (std::uint32_t id : {1u, 2u, 3u}) {
         COD = CodesBuffer{};
         COD.TYPE = 1;
@@ -271,29 +271,29 @@ TEST_F(TableManager, EmptyPackAndDeleteLeaveTheTableClosedAtZero) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
-        ASSERT_TRUE(OP_CLOSE(1, 1));  // one more user: the modes ignore the count
-        EXPECT_TRUE(OP_CLOSE(s.mode, 1));
-        EXPECT_EQ(TableReferenceCount(1), 0);
+        ASSERT_TRUE(OP_CLOSE(1, TABLE::Codes));  // one more user: the modes ignore the count
+        EXPECT_TRUE(OP_CLOSE(s.mode, TABLE::Codes));
+        EXPECT_EQ(TableReferenceCount(TABLE::Codes), 0);
         EXPECT_FALSE(Codes.isOpen());
         EXPECT_EQ(FileName, sys("DATA\\F3\\IDX001.TPS"));
         EXPECT_EQ(exists("DATA/F3/IDX001.TPS"), s.fileExists);
         if (s.records >= 0) {
-            ASSERT_TRUE(OP_CLOSE(1, 1));
+            ASSERT_TRUE(OP_CLOSE(1, TABLE::Codes));
             EXPECT_EQ(Codes.records(), s.records);
-            OP_CLOSE(0, 1);
+            OP_CLOSE(0, TABLE::Codes);
         }
     }
     EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(TableManager, DeletingAFileOpenElsewhereIsReported) {
-    ASSERT_TRUE(OP_CLOSE(1, 1));
-    OP_CLOSE(0, 1);
+    ASSERT_TRUE(OP_CLOSE(1, TABLE::Codes));
+    OP_CLOSE(0, TABLE::Codes);
     rt::File other(Codes.def(), rt::DriverKind::Keyed, [] { return static_cast<void*>(&COD); });
     other.setName(sys("DATA\\F3\\IDX001.TPS"));
     other.open(rt::access::kReadOnlyDenyNone);
     ASSERT_EQ(rt::errorCode(), 0);
-    EXPECT_TRUE(OP_CLOSE(6, 1));
+    EXPECT_TRUE(OP_CLOSE(6, TABLE::Codes));
     EXPECT_TRUE(exists("DATA/F3/IDX001.TPS"));
     const auto shown = boxes();
     ASSERT_EQ(shown.size(), 1u);
@@ -335,13 +335,13 @@ TEST_F(TableManager, TableFileNameForEveryDirectoryKind) {
         EXPECT_EQ(TableFileName(c.table).str(), c.path);
     }
     MasIdxPath = "/q/Index";
-    EXPECT_EQ(TableFileName(39).str(), "/q/Index\\F12\\IDX039.TPS");
-    EXPECT_EQ(TableFileName(22).str(), "/q/Data\\F12\\IDX022.DAT");
+    EXPECT_EQ(TableFileName(TABLE::WordSets).str(), "/q/Index\\F12\\IDX039.TPS");
+    EXPECT_EQ(TableFileName(TABLE::DbRef).str(), "/q/Data\\F12\\IDX022.DAT");
     EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(TableManager, AnEmptySourceNameHaltsTableFileNameButFailsTheOpen) {
-    const ChildEnd end = RunInChild([] { TableFileName(11); });
+    const ChildEnd end = RunInChild([] { TableFileName(TABLE::HRE); });
     ASSERT_TRUE(end.exited);
     EXPECT_EQ(end.status, 1);
     ASSERT_EQ(end.boxes.size(), 1u);
@@ -353,7 +353,7 @@ TEST_F(TableManager, AnEmptySourceNameHaltsTableFileNameButFailsTheOpen) {
     EXPECT_EQ(end.stderrText, "quillery: Invalid File Name Error\n");
 
     // The table manager never halts for a source: the caller skips the file.
-    EXPECT_FALSE(OP_CLOSE(1, 11));
+    EXPECT_FALSE(OP_CLOSE(1, TABLE::HRE));
     EXPECT_EQ(rt::errorCode(), rt::err::kInvalidName);
 }
 
@@ -390,7 +390,7 @@ TEST_F(TableManager, TheWordIndexDirectoryIsCreatedQuietlyOnlyApartFromTheDataDi
             c.created);
     }
     // And the open that needs it finds it.
-    ASSERT_TRUE(OP_CLOSE(1, 28));
+    ASSERT_TRUE(OP_CLOSE(1, TABLE::WordList));
     EXPECT_TRUE(exists("INDEX/F5/IDX028.DAT"));
     EXPECT_TRUE(boxes().empty());
 }
@@ -401,19 +401,19 @@ TEST_F(TableManager, TheWordIndexDirectoryIsCreatedQuietlyOnlyApartFromTheDataDi
 TEST_F(TableManager, DamagedKeysAreRebuiltAfterABoxThatUnattendedRunsDoNotShow) {
     for (std::uint8_t doTask : {0, 2, 6}) {
         SCOPED_TRACE(doTask);
-        OP_CLOSE(6, 1);
-        ASSERT_TRUE(OP_CLOSE(1, 1));
+        OP_CLOSE(6, TABLE::Codes);
+        ASSERT_TRUE(OP_CLOSE(1, TABLE::Codes));
         COD = CodesBuffer{};
         COD.TYPE = 1;
         COD.INDEX = "kept";
         Codes.add();
         COD.INDEX = "appended";
         Codes.append();  // the keys do not know it yet
-        OP_CLOSE(0, 1);
+        OP_CLOSE(0, TABLE::Codes);
 
         hl::reset();
         Mem.DoTask = doTask;
-        EXPECT_TRUE(OP_CLOSE(1, 1));
+        EXPECT_TRUE(OP_CLOSE(1, TABLE::Codes));
         Mem.DoTask = 0;
         const auto shown = boxes();
         ASSERT_EQ(shown.size(), doTask == 0 ? 1u : 0u);
@@ -428,8 +428,8 @@ TEST_F(TableManager, DamagedKeysAreRebuiltAfterABoxThatUnattendedRunsDoNotShow) 
         COD.INDEX = "APPENDED";
         Codes.get(CodesBuffer::ClassKey);
         EXPECT_EQ(rt::errorCode(), 0);
-        EXPECT_EQ(TableReferenceCount(1), 1);
-        OP_CLOSE(0, 1);
+        EXPECT_EQ(TableReferenceCount(TABLE::Codes), 1);
+        OP_CLOSE(0, TABLE::Codes);
     }
 }
 
@@ -441,12 +441,8 @@ TEST_F(TableManager, AChangedLayoutIsRecreatedWhenTheFileHoldsNoRecords) {
         int records;
     };
     const Case cases[] = {
-        {"SearchWithRecords", 32, 3},
-        {"SearchEmpty", 32, 0},
-        {"EmptyDbRef", 22, 0},
-        {"EmptyPurge", 33, 0},
-        {"EmptyCodes", 1, 0},
-        {"EmptyEncryptedControl", 8, 0},
+        {"SearchWithRecords", 32, 3}, {"SearchEmpty", 32, 0}, {"EmptyDbRef", 22, 0},
+        {"EmptyPurge", 33, 0},        {"EmptyCodes", 1, 0},   {"EmptyEncryptedControl", 8, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -504,8 +500,8 @@ TEST_F(TableManager, ProbeSetsIndexingInProgressOnAChangedLayoutAndShowsNothing)
         {"ChangedKeyedLayout", 29, [this] { writeAlien(29, 0); }, 1, true},
         {"OwnLayout", 28,
          [] {
-             OP_CLOSE(6, 28);
-             OP_CLOSE(1, 28, 28);
+             OP_CLOSE(6, TABLE::WordList);
+             OP_CLOSE(1, TABLE::WordList, TABLE::WordList);
          },
          0, true},
         {"MissingFileIsNotCreated", 33, [] {}, 0, false},
@@ -548,8 +544,8 @@ TEST_F(TableManager, OpenFailuresHaltAfterTheirBox) {
          "Check your directory setup in Preferences and run File/Rebuild."},
         {"AccessDenied",
          [&] {
-             OP_CLOSE(1, 3);
-             OP_CLOSE(0, 3);
+             OP_CLOSE(1, TABLE::MsgNmbr);
+             OP_CLOSE(0, TABLE::MsgNmbr);
              static rt::File other(MsgNmbr.def(), rt::DriverKind::Keyed,
                                    [] { return static_cast<void*>(&MSG); });
              other.setName(msgNmbr);
@@ -578,8 +574,8 @@ TEST_F(TableManager, OpenFailuresHaltAfterTheirBox) {
          "File Open Error"},
         {"EmptyWhileLockedElsewhere",
          [&] {
-             OP_CLOSE(1, 1);
-             OP_CLOSE(0, 1);
+             OP_CLOSE(1, TABLE::Codes);
+             OP_CLOSE(0, TABLE::Codes);
              static rt::File other(Codes.def(), rt::DriverKind::Keyed,
                                    [] { return static_cast<void*>(&COD); });
              other.setName(codes);
@@ -665,21 +661,21 @@ TEST_F(TableManager, ASourceIsOnlyEverRead) {
     const std::string bytes(12345, 'm');
     std::ofstream(os("INBOX.MBX"), std::ios::binary) << bytes;
     FileTmpName = sys("inbox.mbx");
-    ASSERT_TRUE(OP_CLOSE(1, 12));
-    EXPECT_EQ(TableReferenceCount(12), 1);
+    ASSERT_TRUE(OP_CLOSE(1, TABLE::DOS));
+    EXPECT_EQ(TableReferenceCount(TABLE::DOS), 1);
     DOSFile.set();
     DOSFile.next();
     EXPECT_EQ(rt::errorCode(), 0);
     EXPECT_EQ(std::string(DOS.CHAR.data(), 10), std::string(10, 'm'));
     DOSFile.add();
     EXPECT_NE(rt::errorCode(), 0);  // opened for reading only
-    OP_CLOSE(0, 12);
+    OP_CLOSE(0, TABLE::DOS);
 
     for (std::uint8_t mode : {3, 5, 6}) {
         SCOPED_TRACE(mode);
-        EXPECT_FALSE(OP_CLOSE(mode, 12));
+        EXPECT_FALSE(OP_CLOSE(mode, TABLE::DOS));
         EXPECT_EQ(rt::errorCode(), rt::err::kAccessDenied);
-        EXPECT_EQ(TableReferenceCount(12), 0);
+        EXPECT_EQ(TableReferenceCount(TABLE::DOS), 0);
     }
     std::ifstream in(os("INBOX.MBX"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);

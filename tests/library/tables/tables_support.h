@@ -1,6 +1,6 @@
 #pragma once
-// What the table tests share: a scratch directory per test with the directory globals pointing
-// into it, and globals and headless records cleared before and after.
+// What the table tests share: a scratch directory per test, and the library's globals and the
+// headless records cleared before and after.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,39 +11,26 @@
 #include <fstream>
 #include <string>
 
+#include "library/library.h"
 #include "library/tables/globals.h"
 #include "runtime/core/error.h"
 #include "runtime/core/thread.h"
 #include "runtime/headless/headless.h"
+#include "tests/support/scratch_dir.h"
 
 namespace tablestest {
-
-inline void resetGlobals() {
-    Mem = MemGroup{};
-    MasIdxPath = "";
-    FileName = "";
-    FileTmpName = "";
-    GlobalRequest = 0;
-    GlobalResponse = 0;
-    IndexingInProgress = 0;
-}
 
 class TablesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qy-tables-XXXXXX";
-        dir_ = ::mkdtemp(tmpl);
-        resetGlobals();
+        ResetLibraryGlobals();
         rt::headless::reset();
         rt::clearError();
     }
     void TearDown() override {
         rt::waitForAllThreads();
-        resetGlobals();
+        ResetLibraryGlobals();
         rt::headless::reset();
-        std::error_code ec;
-        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(dir_, ec);
     }
 
     // A path below the scratch directory, written as the system writes paths.
@@ -62,7 +49,8 @@ class TablesTest : public ::testing::Test {
 
     static std::vector<rt::headless::ShownMessageBox> boxes() { return rt::headless::messageBoxes(); }
 
-    std::string dir_;
+    testsupport::ScratchDir scratch_{"tables"};
+    std::string dir_ = scratch_.path();
 };
 
 }  // namespace tablestest

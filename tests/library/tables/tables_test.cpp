@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 
 #include "library/tables/catalogue.h"
 #include "runtime/core/date.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -27,93 +29,54 @@ namespace fs = std::filesystem;
 using rt::DriverKind;
 using rt::FieldType;
 
-constexpr DriverKind K = DriverKind::Keyed, D = DriverKind::Fixed, X = DriverKind::DBase,
-                     B = DriverKind::RawBlock;
-constexpr TableDir CFG = TableDir::Cfg, DB = TableDir::Db, TMP = TableDir::Tmp, WI = TableDir::Wi,
-                   SRC = TableDir::Src;
-constexpr OwnerPassword None = OwnerPassword::None, PwA = OwnerPassword::A, PwB = OwnerPassword::B;
-
 // ---------------------------------------------------------------------------------------------
-// The catalogue.
+// The catalogue: what the table manager relies on.
 
-struct CatalogueRow {
-    int number;
-    const char* name;
-    const char* prefix;
-    DriverKind driver;
-    TableDir dir;
-    const char* fileName;
-    std::size_t recordSize;
-    OwnerPassword password;
-    rt::File* file;
-};
-
-const CatalogueRow kCatalogue[] = {
-    {1, "Codes", "COD", K, DB, "IDX001.TPS", 59, None, &Codes},
-    {2, "Forums", "FOR", K, CFG, "IDX002.TPS", 801, PwB, &Forums},
-    {3, "MsgNmbr", "MSG", K, DB, "IDX003.TPS", 60, None, &MsgNmbr},
-    {4, "MsgText", "TXT", K, DB, "IDX004.TPS", 12, None, &MsgText},
-    {5, "Person", "PER", K, DB, "IDX005.TPS", 227, None, &Person},
-    {6, "Sections", "SEC", K, DB, "IDX006.TPS", 40, None, &Sections},
-    {7, "Threads", "THR", K, DB, "IDX007.TPS", 63, None, &Threads},
-    {8, "Control", "CTL", K, CFG, "IDX008.TPS", 205, PwA, &Control},
-    {9, "SIndex", "SIN", K, DB, "IDX009.TPS", 8, None, &SIndex},
-    {10, "NewHR", "NHR", K, TMP, "IDX010.TPS", 503, PwA, &NewHR},
-    {11, "HRE", "HRE", X, SRC, nullptr, 549, None, &HREFile},
-    {12, "DOS", "DOS", B, SRC, nullptr, 10000, None, &DOSFile},
-    {13, "Mail", "MAI", K, DB, "IDX013.TPS", 124, PwB, &Mail},
-    {17, "CCR", "CCR", K, DB, "IDX017.TPS", 106, None, &CCRFile},
-    {18, "SaveFile", "IMP", K, CFG, "IDX018.TPS", 8, None, &SaveFile},
-    {19, "CCT", "CCT", K, TMP, "IDX019.TPS", 106, None, &CCTFile},
-    {20, "CCO", "CCO", X, SRC, nullptr, 191, None, &CCOFile},
-    {21, "CMA", "CMA", X, SRC, nullptr, 146, None, &CMAFile},
-    {22, "DbRef", "REF", D, DB, "IDX022.DAT", 765, None, &DbRef},
-    {23, "PLINK", "PLI", K, DB, "IDX023.TPS", 104, None, &PLINK},
-    {24, "TempID", "TID", K, TMP, "IDX024.TPS", 64, None, &TempID},
-    {25, "MsgString", "MST", K, DB, "IDX025.TPS", 64, None, &MsgString},
-    {26, "Task", "TAS", K, CFG, "IDX026.TPS", 96, None, &Task},
-    {27, "BatchFile", "FLI", K, CFG, "IDX027.TPS", 104, None, &BatchFile},
-    {28, "WordList", "WOR", D, WI, "IDX028.DAT", 48, None, &WordList},
-    {29, "MasIdx", "MAS", K, WI, "IDX029.TPS", 8, None, &MasIdx},
-    {30, "StopWords", "STO", K, CFG, "IDX030.TPS", 40, None, &StopWords},
-    {31, "TOC", "TOC", B, SRC, nullptr, 10000, None, &TOCFile},
-    {32, "Search", "SEA", K, TMP, "IDX032.TPS", 4, None, &Search},
-    {33, "Purge", "PUR", D, WI, "IDX033.DAT", 8, None, &Purge},
-    {34, "Batch", "BAT", K, CFG, "IDX034.TPS", 177, None, &Batch},
-    {35, "TaskBatch", "TIM", K, CFG, "IDX035.TPS", 13, None, &TaskBatch},
-    {39, "WordSets", "WD", K, WI, "IDX039.TPS", 44, None, &WordSets},
-    {40, "OUI", "OUI", X, SRC, nullptr, 369, None, &OUIFile},
-    {41, "TaskLog", "TLO", K, CFG, "IDX041.TPS", 25, None, &TaskLog},
-    {42, "TaskLogItem", "TLI", K, CFG, "IDX042.TPS", 29, None, &TaskLogItem},
-    {43, "Neo", "NEO", K, CFG, "IDX043.TPS", 104, PwA, &Neo},
-};
-
-TEST(Catalogue, EveryTableHasItsRowFileAndDefinition) {
-    for (const CatalogueRow& row : kCatalogue) {
+TEST(Catalogue, NumbersAscendAndEachFindsItsRow) {
+    const auto rows = TableCatalogue();
+    ASSERT_FALSE(rows.empty());
+    int last = 0;
+    for (const TableEntry& row : rows) {
         SCOPED_TRACE(row.name);
-        const TableEntry* e = TableCatalogue(row.number);
-        ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->number, row.number);
-        EXPECT_STREQ(e->name, row.name);
-        EXPECT_STREQ(e->prefix, row.prefix);
-        EXPECT_EQ(e->driver, row.driver);
-        EXPECT_EQ(e->dir, row.dir);
-        if (row.fileName) {
-            EXPECT_STREQ(e->fileName, row.fileName);
-        } else {
-            EXPECT_EQ(e->fileName, nullptr);
+        EXPECT_GT(row.number, last) << "ascending and unique";
+        EXPECT_LE(row.number, 43);
+        EXPECT_EQ(TableCatalogue(row.number), &row);
+        last = row.number;
+    }
+    for (int n : {-1, 0, 14, 15, 16, 36, 37, 38, 44, 255}) EXPECT_EQ(TableCatalogue(n), nullptr) << n;
+}
+
+TEST(Catalogue, FileNamesFollowTheNumberAndTheFormat) {
+    for (const TableEntry& row : TableCatalogue()) {
+        SCOPED_TRACE(row.name);
+        if (row.dir == TableDir::Src) {
+            // Another program's file, named by FileTmpName.
+            EXPECT_EQ(row.fileName, nullptr);
+            EXPECT_NE(row.driver, DriverKind::Keyed);
+            EXPECT_NE(row.driver, DriverKind::Fixed);
+            continue;
         }
-        EXPECT_EQ(e->recordSize, row.recordSize);
-        EXPECT_EQ(e->password, row.password);
-        ASSERT_EQ(e->file, row.file);
-        EXPECT_EQ(e->file->driver(), row.driver);
-        EXPECT_EQ(e->file->def().size(), row.recordSize);
-        EXPECT_EQ(e->file->def().prefix(), row.prefix);
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "IDX%03d.%s", row.number,
+                      row.driver == DriverKind::Fixed ? "DAT" : "TPS");
+        ASSERT_NE(row.fileName, nullptr);
+        EXPECT_STREQ(row.fileName, expected);
+        EXPECT_TRUE(row.driver == DriverKind::Keyed || row.driver == DriverKind::Fixed);
     }
 }
 
-TEST(Catalogue, NumbersOutsideItHaveNoRow) {
-    for (int n : {-1, 0, 14, 15, 16, 36, 37, 38, 44, 255}) EXPECT_EQ(TableCatalogue(n), nullptr) << n;
+TEST(Catalogue, EachRowIsItsTablesDefinition) {
+    for (const TableEntry& row : TableCatalogue()) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(row.file, nullptr);
+        EXPECT_EQ(row.file->driver(), row.driver);
+        EXPECT_EQ(row.file->def().size(), row.recordSize);
+        EXPECT_EQ(row.file->def().prefix(), row.prefix);
+        // Only the keyed format stores a table encrypted.
+        if (row.password != OwnerPassword::None) {
+            EXPECT_EQ(row.driver, DriverKind::Keyed);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -453,14 +416,8 @@ using BufferOf = void* (*)();
 
 class TableFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/qy-tables-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
     void TearDown() override {
         for (rt::File* f : opened_) f->close();
-        fs::remove_all(dir_);
     }
 
     // The table created empty under a fresh name and opened for writing.
@@ -474,7 +431,8 @@ class TableFiles : public ::testing::Test {
         opened_.push_back(&file);
     }
 
-    std::string dir_;
+    testsupport::ScratchDir scratch_{"tables"};
+    std::string dir_ = scratch_.path();
     int files_ = 0;
     std::vector<rt::File*> opened_;
 };

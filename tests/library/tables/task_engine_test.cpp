@@ -30,7 +30,10 @@ constexpr long hours(long h, long m = 0) { return h * 360'000 + m * 6'000 + 1; }
 
 class TaskEngine : public TaskTest {
   protected:
-    void emptyTables() { ASSERT_TRUE(OP_CLOSE(3, 2, 26, 34, 35, 41, 42)); }
+    void emptyTables() {
+        ASSERT_TRUE(OP_CLOSE(3, TABLE::Forums, TABLE::Task, TABLE::Batch, TABLE::TaskBatch, TABLE::TaskLog,
+                             TABLE::TaskLogItem));
+    }
 
     // Runs CleanUp's steps to the end, each reporting `result`; the steps in the order they came.
     static std::vector<std::pair<int, std::uint32_t>> runSteps(std::uint8_t first, std::uint8_t result = 1) {
@@ -90,7 +93,7 @@ TEST_F(TaskEngine, FindDueTaskOnATableOfSchedules) {
         TaskBuffer found{};
         EXPECT_EQ(FindDueTask(found), c.due ? 1 : 0);
         EXPECT_EQ(+found.ID, c.due ? 260100u : 0u);
-        EXPECT_EQ(TableReferenceCount(26) + TableReferenceCount(35), 0);
+        EXPECT_EQ(TableReferenceCount(TABLE::Task) + TableReferenceCount(TABLE::TaskBatch), 0);
     }
 }
 
@@ -209,12 +212,12 @@ TEST_F(TaskEngine, ScheduledRunReplaysItsProceduresThenItsStepsAndLogsEachLink) 
     // Results of an earlier run, and an earlier run in the log.
     {
         TaskBatchBuffer old{260300, 302, 77, 2};
-        addRow(35, TIM, old);
+        addRow(TABLE::TaskBatch, TIM, old);
         addProcedure(302);
         TaskLogBuffer earlier{};
         earlier.TASKLOGID = 6;
         earlier.TASKID = 260300;
-        addRow(41, TLO, earlier);
+        addRow(TABLE::TaskLog, TLO, earlier);
     }
 
     long clock = kNine + 100;

@@ -123,7 +123,8 @@ class TaskTest : public tablestest::TablesTest {
     void TearDown() override {
         clearEngine();
         rt::setTestClock(std::nullopt);
-        for (int n : {2, 26, 34, 35, 41, 42}) OP_CLOSE(4, n);
+        OP_CLOSE(4, TABLE::Forums, TABLE::Task, TABLE::Batch, TABLE::TaskBatch, TABLE::TaskLog,
+                 TABLE::TaskLogItem);
         TablesTest::TearDown();
     }
 
@@ -139,20 +140,20 @@ class TaskTest : public tablestest::TablesTest {
 
     static void at(long date, long time) { rt::setTestClock(rt::TestClock{date, time}); }
 
-    static void addTask(const TaskBuffer& t) { addRow(26, TAS, t); }
+    static void addTask(const TaskBuffer& t) { addRow(TABLE::Task, TAS, t); }
     static void addProcedure(std::uint32_t id, std::uint32_t database = 0) {
         BatchBuffer b{};
         b.ID = id;
         b.TYPE = 1;
         b.DESCRIPTION = "procedure " + std::to_string(id);
         b.DATABASE = database;
-        addRow(34, BAT, b);
+        addRow(TABLE::Batch, BAT, b);
     }
     static void addTaskProcedure(std::uint32_t task, std::uint32_t procedure) {
         TaskBatchBuffer r{};
         r.TASKID = task;
         r.BATCHID = procedure;
-        addRow(35, TIM, r);
+        addRow(TABLE::TaskBatch, TIM, r);
     }
     static void addDatabase(std::uint32_t id, std::uint32_t dir, std::uint8_t indexType) {
         ForumsBuffer f{};
@@ -161,24 +162,28 @@ class TaskTest : public tablestest::TablesTest {
         f.DIRNUMBER = dir;
         f.TYPE = 1;
         f.INDEXTYPE = indexType;
-        addRow(2, FOR, f);
+        addRow(TABLE::Forums, FOR, f);
     }
     static void removeProcedure(std::uint32_t id) {
-        OP_CLOSE(1, 34);
+        OP_CLOSE(1, TABLE::Batch);
         BAT.ID = id;
         Batch.get(BatchBuffer::IDKEY);
         if (rt::errorCode() == 0) Batch.erase();
-        OP_CLOSE(0, 34);
+        OP_CLOSE(0, TABLE::Batch);
     }
 
     static std::optional<TaskBuffer> storedTask(std::uint32_t id) {
-        for (const TaskBuffer& t : rows(26, TAS, TaskBuffer::IDKEY))
+        for (const TaskBuffer& t : rows(TABLE::Task, TAS, TaskBuffer::IDKEY))
             if (t.ID == id) return t;
         return std::nullopt;
     }
-    static std::vector<TaskLogBuffer> runs() { return rows(41, TLO, TaskLogBuffer::IDKEY); }
-    static std::vector<TaskLogItemBuffer> items() { return rows(42, TLI, TaskLogItemBuffer::IDKEY); }
-    static std::vector<TaskBatchBuffer> taskProcedures() { return rows(35, TIM, TaskBatchBuffer::TASKKEY); }
+    static std::vector<TaskLogBuffer> runs() { return rows(TABLE::TaskLog, TLO, TaskLogBuffer::IDKEY); }
+    static std::vector<TaskLogItemBuffer> items() {
+        return rows(TABLE::TaskLogItem, TLI, TaskLogItemBuffer::IDKEY);
+    }
+    static std::vector<TaskBatchBuffer> taskProcedures() {
+        return rows(TABLE::TaskBatch, TIM, TaskBatchBuffer::TASKKEY);
+    }
 
     // A task that runs its procedures now, with these clean-up flags.
     static TaskBuffer task(std::uint32_t id, std::uint8_t dupElim = 0, std::uint8_t purge = 0,

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "library/tables/tables.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -146,26 +147,21 @@ TEST_F(ApproxMatchTest, LengthsBoundWhatIsRead) {
 class DupStringTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qy-dupstring-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
         MsgText.setName(dir_ + "\\IDX004.TPS");
         MsgText.create();
         ASSERT_EQ(rt::errorCode(), 0) << rt::errorText() << " " << MsgText.fileErrorText();
         MsgText.open(rt::access::kReadWriteDenyNone);
         ASSERT_EQ(rt::errorCode(), 0) << rt::errorText() << " " << MsgText.fileErrorText();
     }
-    void TearDown() override {
-        MsgText.close();
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { MsgText.close(); }
     void store(std::uint32_t number, const std::string& text) {
         TXT.MSGNUMBER = number;
         TXT.MsgText = text;
         MsgText.add();
         ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
     }
-    std::string dir_;
+    testsupport::ScratchDir scratch_{"dupstring"};
+    std::string dir_ = scratch_.path();
 };
 
 TEST_F(DupStringTest, NearDuplicatesShareTheStartAndDifferByUnder20) {

@@ -24,8 +24,6 @@ namespace {
 
 namespace hl = rt::headless;
 
-constexpr int kControl = 8;
-
 // The 100 values of a stored layout record, read back from the file.
 struct StoredRecord {
     bool found = false;
@@ -35,7 +33,7 @@ struct StoredRecord {
 
 StoredRecord readRecord(std::uint8_t id) {
     StoredRecord r;
-    OP_CLOSE(1, kControl);
+    OP_CLOSE(1, TABLE::Control);
     CTL = ControlBuffer{};
     CTL.ID = id;
     Control.get(ControlBuffer::IdKey);
@@ -45,13 +43,13 @@ StoredRecord readRecord(std::uint8_t id) {
         for (std::size_t i = 0; i < r.values.size(); ++i)
             r.values[i] = static_cast<std::int16_t>(CTL.CTLFIELD[2 * i] | (CTL.CTLFIELD[2 * i + 1] << 8));
     }
-    OP_CLOSE(0, kControl);
+    OP_CLOSE(0, TABLE::Control);
     return r;
 }
 
 // Overwrites a stored record's values, as another program run would have left them.
 void writeRecord(std::uint8_t id, const std::array<std::int16_t, 100>& values) {
-    OP_CLOSE(1, kControl);
+    OP_CLOSE(1, TABLE::Control);
     CTL = ControlBuffer{};
     CTL.ID = id;
     Control.get(ControlBuffer::IdKey);
@@ -62,7 +60,7 @@ void writeRecord(std::uint8_t id, const std::array<std::int16_t, 100>& values) {
     }
     Control.put();
     ASSERT_EQ(rt::errorCode(), 0);
-    OP_CLOSE(0, kControl);
+    OP_CLOSE(0, TABLE::Control);
 }
 
 // Slot s of a position record: left, top, width, height.
@@ -108,7 +106,7 @@ class WindowPositions : public tablestest::TablesTest {
         makeDir("CFG");
     }
     void TearDown() override {
-        OP_CLOSE(4, kControl);
+        OP_CLOSE(4, TABLE::Control);
         TablesTest::TearDown();
     }
 };

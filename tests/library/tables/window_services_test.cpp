@@ -145,7 +145,7 @@ class WithSettings : public tablestest::TablesTest {
     }
     void TearDown() override {
         rt::setTestClock(std::nullopt);
-        OP_CLOSE(4, 8);
+        OP_CLOSE(4, TABLE::Control);
         TablesTest::TearDown();
     }
     static void setItem(std::uint8_t item, std::int32_t value) { ASSERT_EQ(Konfig(2, item, value), 1); }

@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "library/library.h"
+#include "library/tables/events.h"
 #include "library/tables/globals.h"
 #include "library/tables/settings.h"
 #include "library/tables/table_manager.h"
 #include "library/tables/tables.h"
 #include "library/tables/task_engine.h"
 #include "library/tables/window_pos.h"
-#include "program/frame/events.h"
 #include "program/frame/frame_controls.h"
 #include "program/frame/startup.h"
 #include "runtime/core/date.h"
@@ -30,6 +31,8 @@
 #include "runtime/ui/thread_registry.h"
 #include "runtime/ui/ui.h"
 #include "tests/library/tables/task_support.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/tool_window.h"
 
 namespace {
 
@@ -42,14 +45,8 @@ constexpr long kMorning = 9 * 360000 + 1;  // 09:00
 class FrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qy-frame-XXXXXX";
-        dir_ = ::mkdtemp(tmpl);
         ::setenv("XDG_DATA_HOME", dir_.c_str(), 1);
-        Mem = MemGroup{};
-        MasIdxPath = "";
-        FileName = "";
-        GlobalRequest = GlobalResponse = 0;
-        IndexingInProgress = 0;
+        ResetLibraryGlobals();
         hl::reset();
         rt::clearError();
         rt::setTestClock(rt::TestClock{kDay, kMorning});
@@ -60,9 +57,8 @@ class FrameTest : public ::testing::Test {
         rt::waitForAllThreads();
         rt::setTestClock(std::nullopt);
         hl::reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
         ::unsetenv("XDG_DATA_HOME");
+        scratch_.clear();  // a test of several cases starts each one afresh
     }
 
     // The settings as the program's first start leaves them, so that a test can change them
@@ -82,7 +78,7 @@ class FrameTest : public ::testing::Test {
     }
     // A listed database whose directory exists.
     void addDatabase(std::uint32_t id, const char* name, std::uint8_t type, bool withDirectory = true) {
-        ASSERT_TRUE(OP_CLOSE(1, 2));
+        ASSERT_TRUE(OP_CLOSE(1, TABLE::Forums));
         FOR = ForumsBuffer{};
         FOR.ID = id;
         FOR.DESCRIPTION = name;
@@ -90,7 +86,7 @@ class FrameTest : public ::testing::Test {
         FOR.TYPE = type;
         Forums.add();
         ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
-        OP_CLOSE(0, 2);
+        OP_CLOSE(0, TABLE::Forums);
         if (withDirectory) std::filesystem::create_directories(dir_ + "/quillery/F" + std::to_string(id));
     }
 
@@ -110,7 +106,8 @@ class FrameTest : public ::testing::Test {
     std::string zone(int z) const { return rt::getProp(frame_, 0, rt::prop::StatusText, z).text(); }
     bool enabled(int feq) const { return !rt::getProp(frame_, feq, rt::prop::Disable).on(); }
 
-    std::string dir_;
+    testsupport::ScratchDir scratch_{"frame"};
+    std::string dir_ = scratch_.path();
     rt::WindowId frame_{};
 };
 
@@ -262,38 +259,24 @@ struct WindowLog {
     }
 };
 
-// A tool window of a thread group that closes when asked, as every window procedure does, once it
-// has turned down the first `refusals` requests (a window that is still busy).
+// A tool window of a thread group inside the frame, turning down the first `refusals` close
+// requests (a window that is still busy).
 int startToolWindow(const char* name, const char* group, WindowLog* log = nullptr, int refusals = 0) {
-    return rt::start([=] {
-        rt::Window win(rt::build::window(name, {10, 10, 100, 50}).child());
-        win.open();
-        TmCreate(rt::THREAD(), static_cast<long>(win.id()), name, "", group);
-        int refused = 0;
-        auto note = [log](auto write) {
-            if (log) log->read(write);
-        };
-        while (win.accept()) {
+    testsupport::ToolWindow tool{
+        name, group, /*child=*/true, /*unregisters=*/true, [log] {
             const int event = rt::EVENT();
-            switch (event) {
-                case rt::event::CloseWindow:
-                    note([](WindowLog& l) { l.closeRequests.push_back(Mem.ForumNumber); });
-                    if (refused++ < refusals) break;
-                    [[fallthrough]];
-                case rt::event::CloseDown:
-                    TmDestroy(rt::THREAD());
-                    win.close();
-                    break;
-                case rt::event::Accepted:
-                    note([](WindowLog& l) { l.accepted.push_back(rt::FIELD()); });
-                    break;
-                default:
-                    if (event == EVENT::BringToFront || event >= rt::event::User)
-                        note([event](WindowLog& l) { l.events.push_back(event); });
-                    break;
-            }
-        }
-    });
+            const int field = rt::FIELD();
+            // Only these touch the log: a test may let its log go before the window's close-down.
+            if (!log) return;
+            if (event == rt::event::CloseWindow)
+                log->read([](WindowLog& l) { l.closeRequests.push_back(Mem.ForumNumber); });
+            else if (event == rt::event::Accepted)
+                log->read([field](WindowLog& l) { l.accepted.push_back(field); });
+            else if (event == EVENT::BringToFront || event >= rt::event::User)
+                log->read([event](WindowLog& l) { l.events.push_back(event); });
+        }};
+    tool.refusals = refusals;
+    return testsupport::startToolWindow(std::move(tool));
 }
 
 TEST_F(FrameTest, ExitClosesEachToolGroupFirstAndThenEnds) {

@@ -31,10 +31,6 @@ namespace {
 
 namespace hl = rt::headless;
 
-constexpr int kForums = 2;
-constexpr int kControl = 8;
-constexpr int kNeo = 43;
-
 constexpr char kUpgradeTitle[] = "Upgrading to version 3.94";
 constexpr char kUpgradeText[] =
     "This new version needs new default values! All window positions, window sizes and list box column "
@@ -115,7 +111,7 @@ class StartUp : public tablestest::TablesTest {
     }
     void TearDown() override {
         rt::waitForAllThreads();
-        OP_CLOSE(4, kForums, kControl, kNeo);
+        OP_CLOSE(4, TABLE::Forums, TABLE::Control, TABLE::Neo);
         EXPECT_EQ(std::filesystem::current_path(), cwd_);
         TablesTest::TearDown();
     }
@@ -437,7 +433,7 @@ class DefaultDatabase : public StartUp {
 
     // Lists the databases in this file order and lays out their directories.
     void list(const std::vector<Database>& databases) {
-        OP_CLOSE(1, kForums);
+        OP_CLOSE(1, TABLE::Forums);
         for (const Database& d : databases) {
             FOR = recordOf(d);
             Forums.add();
@@ -457,7 +453,7 @@ class DefaultDatabase : public StartUp {
                     break;
             }
         }
-        OP_CLOSE(0, kForums);
+        OP_CLOSE(0, TABLE::Forums);
     }
 
     // An active database that must stay untouched when none can be activated.
@@ -517,7 +513,7 @@ TEST_F(DefaultDatabase, TheDefaultElseTheFirstListedWhoseDirectoryExists) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OP_CLOSE(3, kForums);
+        OP_CLOSE(3, TABLE::Forums);
         for (int n : {12, 15, 19}) {
             std::filesystem::remove_all(net() + "/F" + std::to_string(n));
             std::filesystem::remove_all(net() + "/f" + std::to_string(n));
@@ -542,7 +538,7 @@ TEST_F(DefaultDatabase, TheDefaultElseTheFirstListedWhoseDirectoryExists) {
         }
         EXPECT_EQ(generalItem(6), static_cast<std::int32_t>(c.defaultId));
         EXPECT_EQ(storedGeneralItem(6), static_cast<std::int32_t>(c.defaultId)) << "never written";
-        EXPECT_EQ(TableReferenceCount(kForums), 0) << "closed again";
+        EXPECT_EQ(TableReferenceCount(TABLE::Forums), 0) << "closed again";
         EXPECT_TRUE(boxes().empty());
     }
 }

@@ -35,7 +35,7 @@ class FrameScreenshot : public qttest::QtTest {
         // A listed mail database, so that every command shows enabled.
         EXPECT_NE(InitProgram(), 0);
         for (const auto& b : rt::headless::messageBoxes()) ADD_FAILURE() << b.box.title << ": " << b.box.text;
-        ASSERT_TRUE(OP_CLOSE(1, 2));
+        ASSERT_TRUE(OP_CLOSE(1, TABLE::Forums));
         FOR = ForumsBuffer{};
         FOR.ID = 1;
         FOR.DESCRIPTION = "Office mail";
@@ -43,7 +43,7 @@ class FrameScreenshot : public qttest::QtTest {
         FOR.TYPE = 2;
         Forums.add();
         EXPECT_EQ(rt::errorCode(), 0);
-        OP_CLOSE(0, 2);
+        OP_CLOSE(0, TABLE::Forums);
         std::filesystem::create_directories(dir_->path().toStdString() + "/quillery/F1");
         Mem.ForumNumber = 0;
     }

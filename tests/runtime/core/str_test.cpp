@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -46,6 +48,28 @@ TEST(StringFunctions, ClipAndLenIgnoreTrailingBlanks) {
     EXPECT_EQ(rt::CLIP("   "), "");
     EXPECT_EQ(rt::LEN("  a b  "), 5u);
     EXPECT_EQ(rt::LEN(rt::Str<20>("four")), 4u);
+}
+
+TEST(StringFunctions, TrimmedDropsBlanksOnBothSidesOnly) {
+    EXPECT_EQ(rt::trimmed("  a b  "), "a b");
+    EXPECT_EQ(rt::trimmed("   "), "");
+    EXPECT_EQ(rt::trimmed("\ta\t"), "\ta\t");
+}
+
+TEST(StringFunctions, SplitKeepsEveryItemAsItStands) {
+    using Items = std::vector<std::string_view>;
+    struct Case {
+        const char* name;
+        const char* list;
+        Items items;
+    };
+    const Case cases[] = {
+        {"one item", "abc", {"abc"}},
+        {"empty text is one empty item", "", {""}},
+        {"blanks kept", " a | b ", {" a ", " b "}},
+        {"empty items kept", "|a||", {"", "a", "", ""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rt::split(c.list, '|'), c.items) << c.name;
 }
 
 TEST(StringFunctions, SubIsOneBased) {

@@ -20,6 +20,7 @@
 #include "runtime/core/date.h"
 #include "runtime/core/str.h"
 #include "runtime/file/driver.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -203,23 +204,12 @@ const std::vector<Row> kRows = {
 
 class DBaseReader : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/qy-dbase-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
     static void writeFile(const std::string& p, const std::string& bytes) {
-        std::ofstream(p, std::ios::binary | std::ios::trunc)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        testsupport::writeBytes(p, bytes);
     }
-    static std::string readFile(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static std::string readFile(const std::string& p) { return testsupport::readBytes(p); }
 
     // Writes the table (and memo file, unless told not to) and opens it.
     int openBuilt(const Format& f, const Built& b, bool withMemo = true) {
@@ -262,7 +252,8 @@ class DBaseReader : public ::testing::Test {
         return seen;
     }
 
-    std::string dir_;
+    testsupport::ScratchDir scratch_{"dbase"};
+    std::string dir_ = scratch_.path();
     std::unique_ptr<FileDriver> driver_;
     MsgBuffer buf_;
 };

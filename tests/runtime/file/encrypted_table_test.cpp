@@ -19,6 +19,7 @@
 
 #include "runtime/core/str.h"
 #include "runtime/file/file.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -96,16 +97,10 @@ std::vector<std::uint32_t> commitSizesOf(const std::string& log) {
 
 class EncryptedTable : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/qy-encrypted-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        mail_.setName(path());
-    }
+    void SetUp() override { mail_.setName(path()); }
     void TearDown() override {
         if (rt::inTransaction()) rt::ROLLBACK();
         if (mail_.isOpen()) mail_.close();
-        fs::remove_all(dir_);
     }
 
     std::string path(const std::string& name = "IDX013.TPS") const { return dir_ + "/" + name; }
@@ -206,7 +201,8 @@ class EncryptedTable : public ::testing::Test {
         return v;
     }
 
-    std::string dir_;
+    testsupport::ScratchDir scratch_{"encrypted"};
+    std::string dir_ = scratch_.path();
     rt::File mail_{mailDef(), rt::DriverKind::Keyed, [] { return static_cast<void*>(&t_mail); }};
 };
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "runtime/file/driver.h"
+#include "tests/support/scratch_dir.h"
 
 namespace rt::detail {
 namespace {
@@ -153,13 +154,6 @@ std::size_t endOfDescriptors(const std::string& b) {
 
 class FixedDriverTest : public testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/qy-fixed-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
     static std::string bytesOf(const std::string& p) {
@@ -236,7 +230,8 @@ class FixedDriverTest : public testing::Test {
         return p;
     }
 
-    std::string dir_;
+    testsupport::ScratchDir scratch_{"fixed"};
+    std::string dir_ = scratch_.path();
 };
 
 TEST_F(FixedDriverTest, WordListHeaderReadsAsOutsideReadersParseIt) {

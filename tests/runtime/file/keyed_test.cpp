@@ -19,6 +19,7 @@
 
 #include "runtime/core/str.h"
 #include "runtime/file/driver.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -124,13 +125,6 @@ std::string noise(std::size_t n, std::uint32_t seed) {
 
 class KeyedTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/qy-keyed-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string path(const std::string& name = "IDX003.TPS") const { return dir_ + "/" + name; }
 
     static OpenParams params(const std::string& p, const RecordDef& def,
@@ -161,7 +155,8 @@ class KeyedTest : public ::testing::Test {
         return d;
     }
 
-    std::string dir_;
+    testsupport::ScratchDir scratch_{"keyed"};
+    std::string dir_ = scratch_.path();
 };
 
 // Every record in key order, by its number; checks that each key value handed back is the

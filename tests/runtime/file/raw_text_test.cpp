@@ -18,6 +18,7 @@
 
 #include "runtime/core/str.h"
 #include "runtime/file/driver.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -58,23 +59,12 @@ const rt::RecordDef& lineDef() {
 
 class RawTextDrivers : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/qy-rawtext-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
     static void writeFile(const std::string& p, const std::string& bytes) {
-        std::ofstream(p, std::ios::binary | std::ios::trunc)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        testsupport::writeBytes(p, bytes);
     }
-    static std::string readFile(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static std::string readFile(const std::string& p) { return testsupport::readBytes(p); }
 
     static OpenParams params(const std::string& p, int access, const rt::RecordDef& def) {
         return OpenParams{p, access, "", &def};
@@ -96,7 +86,8 @@ class RawTextDrivers : public ::testing::Test {
         return seen;
     }
 
-    std::string dir_;
+    testsupport::ScratchDir scratch_{"rawtext"};
+    std::string dir_ = scratch_.path();
 };
 
 std::string padded(std::string s, std::size_t n) {

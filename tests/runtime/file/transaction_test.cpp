@@ -11,6 +11,7 @@
 #include "runtime/core/str.h"
 #include "runtime/core/thread.h"
 #include "runtime/file/file.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -64,8 +65,6 @@ constexpr std::size_t kIdKey = 0, kDateKey = 1, kSubjectKey = 2;
 class FileFront : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qy-front-XXXXXX";
-        dir_ = mkdtemp(tmpl);
         mail_.setName(dir_ + "\\IDX013.TPS");
         words_.setName(dir_ + "\\IDX028.DAT");
         mail_.create();
@@ -82,7 +81,6 @@ class FileFront : public ::testing::Test {
         rt::waitForAllThreads();
         mail_.close();
         words_.close();
-        std::system(("rm -rf " + dir_).c_str());
     }
 
     void addMail(std::uint32_t id, std::int32_t date, std::int32_t time, const char* subject) {
@@ -103,7 +101,8 @@ class FileFront : public ::testing::Test {
         return ids;
     }
 
-    std::string dir_;
+    testsupport::ScratchDir scratch_{"front"};
+    std::string dir_ = scratch_.path();
     rt::File mail_{mailDef(), rt::DriverKind::Keyed, [] { return static_cast<void*>(&t_mail); }};
     rt::File words_{wordDef(), rt::DriverKind::Fixed, [] { return static_cast<void*>(&t_word); }};
 };

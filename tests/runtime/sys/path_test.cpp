@@ -8,11 +8,13 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/scratch_dir.h"
+
 namespace {
 
 TEST(Path, BackslashesBecomeSlashesAndCaseIsResolved) {
-    char tmpl[] = "/tmp/qy-path-XXXXXX";
-    const std::string root = mkdtemp(tmpl);
+    const testsupport::ScratchDir scratch("path");
+    const std::string root = scratch.path();
     ::mkdir((root + "/Data").c_str(), 0700);
     ::mkdir((root + "/Data/F12").c_str(), 0700);
     std::ofstream(root + "/Data/F12/IDX003.TPS") << "x";

@@ -17,6 +17,7 @@
 #include "runtime/file/file.h"
 #include "runtime/ui/events.h"
 #include "tests/runtime/ui/ui_support.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -39,15 +40,14 @@ constexpr std::uint32_t kRecords = 100'000;
 constexpr int kRows = 30;
 
 struct Table {
-    std::string dir;
+    testsupport::ScratchDir scratch{"page_browse"};
+    std::string dir = scratch.path();
     rt::RecordDef def{"REC", sizeof(Rec)};
     std::size_t idKey = 0;
     std::size_t groupKey = 0;  // GRP ascending, ID descending
     std::unique_ptr<rt::File> file;
 
     Table() {
-        char tmpl[] = "/tmp/page_browse_XXXXXX";
-        dir = mkdtemp(tmpl);
         QY_FIELD(def, Rec, ID, rt::FieldType::ULong);
         QY_FIELD(def, Rec, GRP, rt::FieldType::ULong);
         QY_FIELD(def, Rec, PAD, rt::FieldType::Byte);
@@ -66,10 +66,7 @@ struct Table {
         }
         file->flush();
     }
-    ~Table() {
-        file->close();
-        std::filesystem::remove_all(dir);
-    }
+    ~Table() { file->close(); }
 };
 
 Table* g_table = nullptr;

@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "library/tables/events.h"
 #include "tests/runtime/ui/ui_support.h"
+#include "tests/support/tool_window.h"
 
 namespace {
 
@@ -22,9 +24,6 @@ using uitest::only;
 
 class ThreadRegistry : public uitest::UiTest {};
 
-// The system's own event for "show yourself": a second start of a single-instance window.
-constexpr int kBringToFront = 546;
-
 struct Registered {
     std::string name;
     std::string group;
@@ -32,21 +31,10 @@ struct Registered {
 
 // A window procedure as the system writes them: it registers once its window is open and removes
 // itself when it closes. Everything it receives goes to `log` as "<name> <event>".
-void registeredWindow(const Registered& who, Log& log, bool destroyOnClose = true) {
-    rt::Window win(window(who.name, {0, 0, 100, 50}));
-    win.open();
-    TmCreate(rt::THREAD(), static_cast<long>(win.id()), who.name, "", who.group);
-    while (win.accept()) {
-        log.add(who.name + " " + uitest::eventName(rt::EVENT(), rt::FIELD()));
-        if (rt::EVENT() == rt::event::CloseWindow) {
-            if (destroyOnClose) TmDestroy(rt::THREAD());
-            win.close();
-        }
-    }
-}
-
 int startRegistered(const Registered& who, Log& log, bool destroyOnClose = true) {
-    return rt::start([who, &log, destroyOnClose] { registeredWindow(who, log, destroyOnClose); });
+    return testsupport::startToolWindow(
+        {who.name, who.group, /*child=*/false, destroyOnClose,
+         [name = who.name, &log] { log.add(name + " " + uitest::eventName(rt::EVENT(), rt::FIELD())); }});
 }
 
 // The rows of a query, as "name@group" in query order.
@@ -261,7 +249,7 @@ TEST_F(ThreadRegistry, ASecondStartBringsTheRunningWindowToTheFront) {
         while (win.accept()) {
             if (rt::EVENT() == kOpenBrowse) {
                 if (const long running = TmGetId("BrowseBox")) {
-                    rt::post(kBringToFront, 0, static_cast<int>(running));
+                    rt::post(EVENT::BringToFront, 0, static_cast<int>(running));
                 } else {
                     startRegistered({"BrowseBox", "NotToolsGroup"}, log);
                 }
