@@ -342,13 +342,11 @@ TEST_F(FileFront, WhatAThreadHoldsWhenItEndsIsFreeForTheNextAtOnce) {
              mail_.add();
              EXPECT_EQ(rt::errorCode(), 0);
          }},
-        {"inside LOGOUT with writes", [&] { writeInTransaction(); },
+        {"inside LOGOUT with writes", [&] { writeInTransaction(); }, [&] { holdMail(0); },
          [&] {
-             EXPECT_EQ(walk(kIdKey, true), (std::vector<std::uint32_t>{1, 3, 4}));
+             EXPECT_EQ(walk(kIdKey, true), (std::vector<std::uint32_t>{1, 3, 4})) << "rolled back";
              EXPECT_EQ(words_.records(), 1);
              holdMail(0);
-         },
-         [&] {
              EXPECT_FALSE(rt::inTransaction());
              rt::LOGOUT(0, {&mail_, &words_});
              EXPECT_EQ(rt::errorCode(), 0);
