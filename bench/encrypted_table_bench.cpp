@@ -14,6 +14,7 @@
 #include <string>
 
 #include "runtime/core/str.h"
+#include "runtime/core/thread.h"
 #include "runtime/file/file.h"
 
 namespace {
@@ -137,6 +138,7 @@ void measure(const std::string& path, bool encrypted, Figures& best) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::RuntimeLockGuard lock;  // the tables are used as a procedure would use them
     if (argc != 2 || !std::filesystem::is_directory(argv[1])) {
         std::fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
         return 2;

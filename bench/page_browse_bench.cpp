@@ -10,6 +10,7 @@
 
 #include "runtime/core/error.h"
 #include "runtime/core/queue.h"
+#include "runtime/core/thread.h"
 #include "runtime/file/file.h"
 #include "runtime/ui/events.h"
 #include "runtime/ui/page_browse.h"
@@ -53,6 +54,7 @@ std::size_t loop(rt::BrowseCall& call, rt::Queue<Row>& rows, int event) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::RuntimeLockGuard lock;  // the tables are used as a procedure would use them
     const std::string dir = argc > 1 ? argv[1] : "/tmp";
     const std::uint32_t records = argc > 2 ? static_cast<std::uint32_t>(std::stoul(argv[2])) : 1'000'000;
     rt::RecordDef def("REC", sizeof(Rec));

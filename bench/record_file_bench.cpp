@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/core/str.h"
+#include "runtime/core/thread.h"
 #include "runtime/file/file.h"
 
 namespace {
@@ -36,6 +37,7 @@ double seconds(std::chrono::steady_clock::time_point since) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::RuntimeLockGuard lock;  // the tables are used as a procedure would use them
     const std::string dir = argc > 1 ? argv[1] : "/tmp";
     rt::RecordDef def("MSG", sizeof(MsgRec));
     QY_FIELD(def, MsgRec, MSGNUMBER, rt::FieldType::ULong);

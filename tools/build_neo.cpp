@@ -26,6 +26,7 @@
 #include "library/tables/tables.h"
 #include "runtime/core/cp1252.h"
 #include "runtime/core/error.h"
+#include "runtime/core/thread.h"
 #include "runtime/file/file.h"
 
 namespace {
@@ -149,6 +150,7 @@ bool writeTable(const std::map<std::uint32_t, NeoText>& texts, const std::string
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::RuntimeLockGuard lock;  // the table is written as a procedure would
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s SOURCE OUTPUT\n", argc > 0 ? argv[0] : "build_neo");
         return 2;

@@ -4,6 +4,7 @@
 #include "library/tables/settings.h"
 #include "library/tables/settings_group.h"
 #include "runtime/core/str.h"
+#include "runtime/core/thread.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ std::size_t offsetOf(std::uint8_t item) {
 }  // namespace
 
 std::uint8_t AutoPath(std::uint8_t operation, std::uint8_t item, char* text, std::size_t length) {
+    QY_REQUIRE_RUNTIME_LOCK();
     using namespace settings_detail;
     switch (operation) {
         case 1:

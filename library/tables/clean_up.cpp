@@ -11,6 +11,7 @@
 #include "library/tables/task_state.h"
 #include "runtime/core/date.h"
 #include "runtime/core/error.h"
+#include "runtime/core/thread.h"
 #include "runtime/ui/events.h"
 
 namespace {
@@ -191,6 +192,7 @@ void report(std::uint8_t result, std::int32_t seconds, std::uint8_t type, std::u
 
 std::uint8_t CleanUp(std::uint8_t operation, const void* task, std::size_t length, std::uint8_t result,
                      std::int32_t seconds, std::uint8_t stepType, std::uint32_t database) {
+    QY_REQUIRE_RUNTIME_LOCK();
     if (Mem.DoTask == 0) return 0;
     CleanUpState& s = state();
     switch (operation) {

@@ -2,6 +2,7 @@
 
 #include "library/tables/settings.h"
 #include "library/tables/settings_group.h"
+#include "runtime/core/thread.h"
 
 namespace {
 
@@ -152,6 +153,7 @@ std::uint8_t getItem(const GroupOf& group, std::uint8_t number, std::int32_t& va
 
 std::uint8_t Konfig(std::uint8_t operation, std::uint8_t item, std::int32_t& value, std::size_t length,
                     char* text) {
+    QY_REQUIRE_RUNTIME_LOCK();
     using namespace settings_detail;
     GroupOf* group = nullptr;
     int step = 0;  // 1 load, 2 set, 3 get, 4 save

@@ -6,6 +6,7 @@
 #include "library/tables/task_engine.h"
 #include "library/tables/task_state.h"
 #include "runtime/core/error.h"
+#include "runtime/core/thread.h"
 #include "runtime/ui/events.h"
 
 namespace {
@@ -69,6 +70,7 @@ int TaskStepEvent(std::uint8_t stepType) {
 }
 
 std::uint8_t NextTask(std::uint8_t operation, void* buffer, std::size_t length) {
+    QY_REQUIRE_RUNTIME_LOCK();
     TaskRunState& s = RunState();
     switch (operation) {
         case 10:

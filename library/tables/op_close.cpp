@@ -9,6 +9,7 @@
 #include "library/tables/table_manager.h"
 #include "runtime/core/error.h"
 #include "runtime/core/str.h"
+#include "runtime/core/thread.h"
 #include "runtime/file/file.h"
 
 namespace {
@@ -126,6 +127,7 @@ bool apply(std::uint8_t mode, int n) {
 }  // namespace
 
 bool OP_CLOSE(std::uint8_t mode, std::span<const int> tables) {
+    QY_REQUIRE_RUNTIME_LOCK();
     for (int n : tables) {
         if (!apply(mode, n)) return false;
     }

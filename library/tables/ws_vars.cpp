@@ -3,6 +3,7 @@
 #include "library/tables/globals.h"
 #include "library/tables/settings.h"
 #include "library/tables/settings_group.h"
+#include "runtime/core/thread.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ const ByteItem* byteItem(std::uint8_t item) {
 
 std::uint8_t WSVars(std::uint8_t operation, std::uint8_t item, std::int32_t& value, std::size_t length,
                     char* text) {
+    QY_REQUIRE_RUNTIME_LOCK();
     using namespace settings_detail;
     switch (operation) {
         case 1: {

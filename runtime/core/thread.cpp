@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <exception>
 #include <map>
@@ -36,6 +37,11 @@ struct RuntimeState {
 RuntimeState& state() {
     static RuntimeState* s = new RuntimeState;  // outlives every thread, even at process exit
     return *s;
+}
+
+std::vector<std::function<void()>>& endHooks() {
+    static auto* hooks = new std::vector<std::function<void()>>;  // as long-lived as the state
+    return *hooks;
 }
 
 thread_local int t_number = 0;
@@ -90,8 +96,15 @@ void* threadMain(void* raw) {
         std::fprintf(stderr, "quillery: thread %d ended by an unknown error\n", t_number);
     }
     args->procedure = nullptr;  // the procedure's captures are released while the lock is held
+    if (!t_holds) detail::acquireRuntimeLock();
+    // The hooks run while the number is still this thread's, so nothing of it passes to the next.
+    std::vector<std::function<void()>> hooks;
+    {
+        std::lock_guard lock(s.mutex);
+        hooks = endHooks();
+    }
+    for (const auto& hook : hooks) hook();
     std::unique_lock lock(s.mutex);
-    if (!t_holds) acquireLocked(lock);
     t_record->ended = true;
     s.threads.erase(t_number);
     s.finished.push_back(pthread_self());
@@ -193,6 +206,20 @@ void yield() {
 }
 
 bool holdsRuntimeLock() { return t_holds; }
+
+void atThreadEnd(std::function<void()> hook) {
+    std::lock_guard lock(state().mutex);
+    endHooks().push_back(std::move(hook));
+}
+
+namespace detail {
+
+void lockMissing(const char* where) {
+    std::fprintf(stderr, "quillery: %s called without the runtime lock (thread %d)\n", where, t_number);
+    std::abort();
+}
+
+}  // namespace detail
 
 RuntimeLockGuard::RuntimeLockGuard() : taken_(!t_holds) {
     if (taken_) detail::acquireRuntimeLock();

@@ -48,6 +48,12 @@ void yield();
 
 bool holdsRuntimeLock();
 
+// Adds a hook that runs on every procedure thread as it ends: after its procedure returned, on that
+// thread, while it holds the runtime lock, in the order the hooks were added. What the runtime keeps
+// per thread (holds, locks, an open transaction, sequences, page-loaded lists) is cleared here, so
+// that a thread number given again starts clean. Threads numbered 0 never run the hooks.
+void atThreadEnd(std::function<void()> hook);
+
 // Holds the runtime lock for a scope on a thread that does not hold it yet; does nothing on one
 // that does.
 class RuntimeLockGuard {
@@ -64,6 +70,8 @@ class RuntimeLockGuard {
 namespace detail {
 void acquireRuntimeLock();
 void releaseRuntimeLock();
+// Reports a call made without the runtime lock and aborts.
+[[noreturn]] void lockMissing(const char* where);
 }  // namespace detail
 
 // A place where one thread waits for a condition that another thread makes true. State that the
@@ -112,3 +120,11 @@ class WaitPoint {
 };
 
 }  // namespace rt
+
+// Put at the entry of what may run only with the runtime lock; on in builds with QY_LOCK_CHECKS.
+#if QY_LOCK_CHECKS
+#define QY_REQUIRE_RUNTIME_LOCK() \
+    ((void)(::rt::holdsRuntimeLock() || (::rt::detail::lockMissing(__PRETTY_FUNCTION__), false)))
+#else
+#define QY_REQUIRE_RUNTIME_LOCK() ((void)0)
+#endif

@@ -11,7 +11,6 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <thread>
 #include <unordered_map>
 
 #include "runtime/core/thread.h"
@@ -23,13 +22,15 @@ namespace rt {
 namespace detail {
 namespace {
 
-using ThreadId = std::thread::id;
+// Threads by their runtime number: the threads numbered 0 (the process's main thread) count as
+// one, and a number given again starts clean because its last thread's entries went as it ended.
+using ThreadId = int;
 
 // What threads of this process hold on files: record holds, whole-file locks and transactions.
 // Changed only through g_owners.update() so that a thread waiting for one of them wakes up.
 struct Owners {
     std::map<std::pair<const FileState*, RecordPosition>, ThreadId> holds;
-    std::map<const FileState*, ThreadId> locks;
+    std::map<FileState*, ThreadId> locks;
     std::map<const FileState*, ThreadId> transactions;
 };
 
@@ -40,11 +41,17 @@ Owners g_owners;  // guarded by g_waits
 std::mutex g_openMutex;
 std::multiset<std::string> g_openPaths;
 
+// Every File's state, so that a thread's views go with it.
+std::mutex g_statesMutex;
+std::set<FileState*> g_states;
+
 struct ThreadTransaction {
     std::vector<File*> files;  // in the order LOGOUT listed them, which is the commit order
     bool active = false;
 };
-thread_local ThreadTransaction t_transaction;
+std::map<ThreadId, ThreadTransaction> g_transactions;  // under the runtime lock
+
+ThreadTransaction& transaction() { return g_transactions[THREAD()]; }
 // The wait a thread last asked for (hold or transaction start); its writes wait as long for files
 // that another thread has in a transaction.
 thread_local int t_lastWait = 1;
@@ -97,13 +104,10 @@ struct FileState {
     ShareLock lockHandle;  // only for LOCK between processes
     std::string driverError;
 
-    std::mutex viewMutex;
+    // Under the runtime lock, as every operation is, so a view stays put while it is used.
     std::unordered_map<ThreadId, ThreadView> views;
 
-    ThreadView& view() {
-        std::lock_guard lock(viewMutex);
-        return views[std::this_thread::get_id()];
-    }
+    ThreadView& view() { return views[THREAD()]; }
 };
 
 }  // namespace detail
@@ -147,9 +151,10 @@ void report(FileState& s, int code) {
     setError(code);
 }
 
-bool otherOwns(const std::map<const FileState*, detail::ThreadId>& m, const FileState* s) {
+template <class Map>
+bool otherOwns(const Map& m, FileState* s) {
     auto it = m.find(s);
-    return it != m.end() && it->second != std::this_thread::get_id();
+    return it != m.end() && it->second != THREAD();
 }
 
 // A write waits while another thread has the file in a transaction or locked; 32 when the wait ran
@@ -177,10 +182,12 @@ std::optional<RecordPosition> parsePosition(std::string_view text) {
     return v > 0 ? std::optional<RecordPosition>(v) : std::nullopt;
 }
 
-void releaseHoldsOf(FileState& s, detail::ThreadId who, std::optional<RecordPosition> only = std::nullopt) {
+// Lets go of the holds on a file: those of one thread (of one record), or with no thread everyone's.
+void releaseHoldsOf(FileState& s, std::optional<detail::ThreadId> who,
+                    std::optional<RecordPosition> only = std::nullopt) {
     g_waits.update([&] {
         for (auto it = g_owners.holds.begin(); it != g_owners.holds.end();) {
-            if (it->first.first == &s && (who == detail::ThreadId{} || it->second == who) &&
+            if (it->first.first == &s && (!who || it->second == *who) &&
                 (!only || it->first.second == *only)) {
                 it = g_owners.holds.erase(it);
             } else {
@@ -190,13 +197,21 @@ void releaseHoldsOf(FileState& s, detail::ThreadId who, std::optional<RecordPosi
     });
 }
 
+void closeFile(File& f);
+
 }  // namespace
 
 File::File(const RecordDef& def, DriverKind driver, BufferFn buffer)
-    : s_(std::make_unique<FileState>(def, driver, std::move(buffer))) {}
+    : s_(std::make_unique<FileState>(def, driver, std::move(buffer))) {
+    std::lock_guard lock(detail::g_statesMutex);
+    detail::g_states.insert(s_.get());
+}
 
+// Files are globals, so this runs at exit too, where no thread holds the runtime lock.
 File::~File() {
-    if (isOpen()) close();
+    if (isOpen()) closeFile(*this);
+    std::lock_guard lock(detail::g_statesMutex);
+    detail::g_states.erase(s_.get());
 }
 
 const RecordDef& File::def() const { return s_->def; }
@@ -209,6 +224,7 @@ void File::setOwner(std::string_view password) { s_->owner = std::string(passwor
 bool File::isOpen() const { return s_->driver != nullptr; }
 
 void File::open(int accessCode) {
+    QY_REQUIRE_RUNTIME_LOCK();
     FileState& s = *s_;
     if (s.driver) {
         setError(err::kAlreadyOpen);
@@ -238,10 +254,7 @@ void File::open(int accessCode) {
     s.access = accessCode;
     s.streaming = false;
     s.lockHandle.openForLocking(s.osPath);
-    {
-        std::lock_guard lock(s.viewMutex);
-        s.views.clear();
-    }
+    s.views.clear();
     {
         std::lock_guard lock(detail::g_openMutex);
         detail::g_openPaths.insert(s.osPath);
@@ -250,6 +263,7 @@ void File::open(int accessCode) {
 }
 
 void File::create() {
+    QY_REQUIRE_RUNTIME_LOCK();
     FileState& s = *s_;
     if (!validName(s.name)) {
         setError(err::kInvalidName);
@@ -275,26 +289,33 @@ void File::create() {
 }
 
 void File::close() {
-    FileState& s = *s_;
-    if (!s.driver) {
+    QY_REQUIRE_RUNTIME_LOCK();
+    if (!s_->driver) {
         setError(err::kNotOpen);
         return;
     }
-    // A file closed inside its thread's transaction leaves it with its changes undone.
-    auto& tx = detail::t_transaction;
-    if (tx.active) {
-        auto it = std::find(tx.files.begin(), tx.files.end(), this);
+    closeFile(*this);
+    clearError();
+}
+
+namespace {
+
+void closeFile(File& f) {
+    FileState& s = f.state();
+    // A file closed inside a transaction leaves it with its changes undone; the transaction goes
+    // on without it, so that its commit never reaches a closed file.
+    for (auto& [thread, tx] : detail::g_transactions) {
+        auto it = std::find(tx.files.begin(), tx.files.end(), &f);
         if (it != tx.files.end()) {
             s.driver->rollback();
             tx.files.erase(it);
-            g_waits.update([&] { g_owners.transactions.erase(&s); });
         }
     }
     if (s.streaming) s.driver->flush();
     s.driver->close();
     s.driver.reset();
     s.lockHandle.release();
-    releaseHoldsOf(s, detail::ThreadId{});
+    releaseHoldsOf(s, std::nullopt);
     g_waits.update([&] {
         g_owners.locks.erase(&s);
         g_owners.transactions.erase(&s);
@@ -304,10 +325,7 @@ void File::close() {
         auto it = detail::g_openPaths.find(s.osPath);
         if (it != detail::g_openPaths.end()) detail::g_openPaths.erase(it);
     }
-    clearError();
 }
-
-namespace {
 
 // Runs a whole-file operation that needs the file open and not in another thread's hands.
 template <class F>
@@ -326,18 +344,22 @@ void wholeFile(FileState& s, F&& op) {
 }  // namespace
 
 void File::empty() {
+    QY_REQUIRE_RUNTIME_LOCK();
     wholeFile(*s_, [&] { return s_->driver->empty(); });
 }
 
 void File::pack() {
+    QY_REQUIRE_RUNTIME_LOCK();
     wholeFile(*s_, [&] { return s_->driver->pack(); });
 }
 
 void File::build() {
+    QY_REQUIRE_RUNTIME_LOCK();
     wholeFile(*s_, [&] { return s_->driver->build(-1); });
 }
 
 void File::build(std::size_t key) {
+    QY_REQUIRE_RUNTIME_LOCK();
     if (key >= s_->def.keys().size()) {
         setError(err::kDriverError);
         s_->driverError = "no such key";
@@ -347,6 +369,7 @@ void File::build(std::size_t key) {
 }
 
 long File::records() {
+    QY_REQUIRE_RUNTIME_LOCK();
     FileState& s = *s_;
     if (!s.driver) {
         setError(err::kNotOpen);
@@ -358,6 +381,7 @@ long File::records() {
 }
 
 long File::storedRecords() {
+    QY_REQUIRE_RUNTIME_LOCK();
     FileState& s = *s_;
     if (!validName(s.name)) return -1;
     auto driver = makeDriver(s.kind);
@@ -370,12 +394,13 @@ long File::storedRecords() {
 }
 
 void File::lock(int waitSeconds) {
+    QY_REQUIRE_RUNTIME_LOCK();
     FileState& s = *s_;
     if (!s.driver) {
         setError(err::kNotOpen);
         return;
     }
-    const auto me = std::this_thread::get_id();
+    const auto me = THREAD();
     const bool free = detail::waitFor(
         waitSeconds, [&] { return !otherOwns(g_owners.locks, &s) && !otherOwns(g_owners.transactions, &s); });
     if (!free) {
@@ -393,6 +418,7 @@ void File::lock(int waitSeconds) {
 }
 
 void File::unlock() {
+    QY_REQUIRE_RUNTIME_LOCK();
     FileState& s = *s_;
     if (!s.driver) {
         setError(err::kNotOpen);
@@ -401,12 +427,13 @@ void File::unlock() {
     s.lockHandle.unlockFile();
     g_waits.update([&] {
         auto it = g_owners.locks.find(&s);
-        if (it != g_owners.locks.end() && it->second == std::this_thread::get_id()) g_owners.locks.erase(it);
+        if (it != g_owners.locks.end() && it->second == THREAD()) g_owners.locks.erase(it);
     });
     clearError();
 }
 
 void File::stream() {
+    QY_REQUIRE_RUNTIME_LOCK();
     FileState& s = *s_;
     if (!s.driver) {
         setError(err::kNotOpen);
@@ -422,6 +449,7 @@ void File::stream() {
 }
 
 void File::flush() {
+    QY_REQUIRE_RUNTIME_LOCK();
     FileState& s = *s_;
     if (!s.driver) {
         setError(err::kNotOpen);
@@ -435,6 +463,7 @@ void File::flush() {
 // --- sequences
 
 void File::set() {
+    QY_REQUIRE_RUNTIME_LOCK();
     ThreadView& v = s_->view();
     v.seq = Sequence{};
     v.seq.mode = Sequence::Mode::FileOrder;
@@ -442,6 +471,7 @@ void File::set() {
 }
 
 void File::setFrom(RecordPosition position) {
+    QY_REQUIRE_RUNTIME_LOCK();
     ThreadView& v = s_->view();
     v.seq = Sequence{};
     v.seq.mode = Sequence::Mode::FileOrder;
@@ -451,6 +481,7 @@ void File::setFrom(RecordPosition position) {
 }
 
 void File::set(std::size_t key) {
+    QY_REQUIRE_RUNTIME_LOCK();
     ThreadView& v = s_->view();
     v.seq = Sequence{};
     v.seq.mode = Sequence::Mode::KeyOrder;
@@ -459,6 +490,7 @@ void File::set(std::size_t key) {
 }
 
 void File::setFromBuffer(std::size_t key) {
+    QY_REQUIRE_RUNTIME_LOCK();
     FileState& s = *s_;
     ThreadView& v = s.view();
     v.seq = Sequence{};
@@ -478,7 +510,7 @@ namespace {
 int deliver(FileState& s, ThreadView& v, RecordPosition pos, const std::vector<char>& scratch) {
     if (v.holdArmed) {
         v.holdArmed = false;  // a hold applies to the one read that follows it, held or not
-        const auto me = std::this_thread::get_id();
+        const auto me = THREAD();
         const auto id = std::make_pair(static_cast<const FileState*>(&s), pos);
         const bool free = detail::waitFor(v.holdWait, [&] {
             auto it = g_owners.holds.find(id);
@@ -549,12 +581,19 @@ void step(FileState& s, bool forward) {
 
 }  // namespace
 
-void File::next() { step(*s_, true); }
-void File::previous() { step(*s_, false); }
+void File::next() {
+    QY_REQUIRE_RUNTIME_LOCK();
+    step(*s_, true);
+}
+void File::previous() {
+    QY_REQUIRE_RUNTIME_LOCK();
+    step(*s_, false);
+}
 
 // --- single records
 
 void File::get(std::size_t key) {
+    QY_REQUIRE_RUNTIME_LOCK();
     FileState& s = *s_;
     if (!s.driver) {
         setError(err::kNotOpen);
@@ -581,6 +620,7 @@ void File::get(std::size_t key) {
 }
 
 void File::get(RecordPosition position) {
+    QY_REQUIRE_RUNTIME_LOCK();
     FileState& s = *s_;
     if (!s.driver) {
         setError(err::kNotOpen);
@@ -598,15 +638,23 @@ void File::get(RecordPosition position) {
 }
 
 std::string File::position() const {
+    QY_REQUIRE_RUNTIME_LOCK();
     const RecordPosition pos = s_->view().current;
     return pos > 0 ? positionText(pos) : std::string();
 }
 
-RecordPosition File::currentPosition() const { return s_->view().current; }
+RecordPosition File::currentPosition() const {
+    QY_REQUIRE_RUNTIME_LOCK();
+    return s_->view().current;
+}
 
-long File::bytes() const { return s_->view().bytes; }
+long File::bytes() const {
+    QY_REQUIRE_RUNTIME_LOCK();
+    return s_->view().bytes;
+}
 
 void File::reget(std::string_view position) {
+    QY_REQUIRE_RUNTIME_LOCK();
     const auto pos = parsePosition(position);
     if (!pos) {
         setError(err::kNotFound);
@@ -616,6 +664,7 @@ void File::reget(std::string_view position) {
 }
 
 void File::reset(std::size_t key, std::string_view position) {
+    QY_REQUIRE_RUNTIME_LOCK();
     FileState& s = *s_;
     if (!s.driver) {
         setError(err::kNotOpen);
@@ -662,7 +711,7 @@ int insert(FileState& s, bool updateKeys) {
 bool heldByOther(FileState& s, RecordPosition pos) {
     return g_waits.read([&] {
         auto it = g_owners.holds.find({&s, pos});
-        return it != g_owners.holds.end() && it->second != std::this_thread::get_id();
+        return it != g_owners.holds.end() && it->second != THREAD();
     });
 }
 
@@ -679,18 +728,21 @@ int changeAllowed(FileState& s) {
 }  // namespace
 
 void File::add() {
+    QY_REQUIRE_RUNTIME_LOCK();
     FileState& s = *s_;
     const int rc = insert(s, true);
     report(s, rc);
 }
 
 void File::append() {
+    QY_REQUIRE_RUNTIME_LOCK();
     FileState& s = *s_;
     const int rc = insert(s, false);
     report(s, rc);
 }
 
 void File::put() {
+    QY_REQUIRE_RUNTIME_LOCK();
     FileState& s = *s_;
     if (int rc = changeAllowed(s)) {
         setError(rc);
@@ -705,12 +757,13 @@ void File::put() {
             const std::string now = s.def.encodeKey(q.key, s.buffer());
             if (q.forward ? now > q.at.key : now < q.at.key) q.moved.insert(v.current);
         }
-        releaseHoldsOf(s, std::this_thread::get_id(), v.current);
+        releaseHoldsOf(s, THREAD(), v.current);
     }
     report(s, rc);
 }
 
 void File::erase() {
+    QY_REQUIRE_RUNTIME_LOCK();
     FileState& s = *s_;
     if (int rc = changeAllowed(s)) {
         setError(rc);
@@ -719,13 +772,14 @@ void File::erase() {
     ThreadView& v = s.view();
     const int rc = s.driver->remove(v.current);
     if (rc == 0) {
-        releaseHoldsOf(s, std::this_thread::get_id(), v.current);
+        releaseHoldsOf(s, THREAD(), v.current);
         v.current = 0;
     }
     report(s, rc);
 }
 
 void File::hold(int waitSeconds) {
+    QY_REQUIRE_RUNTIME_LOCK();
     ThreadView& v = s_->view();
     v.holdArmed = true;
     v.holdWait = waitSeconds;
@@ -734,9 +788,10 @@ void File::hold(int waitSeconds) {
 }
 
 void File::release() {
+    QY_REQUIRE_RUNTIME_LOCK();
     FileState& s = *s_;
     s.view().holdArmed = false;
-    releaseHoldsOf(s, std::this_thread::get_id());
+    releaseHoldsOf(s, THREAD());
     clearError();
 }
 
@@ -745,6 +800,7 @@ std::string File::fileErrorText() const { return s_->driverError; }
 // --- removal
 
 void REMOVE(std::string_view name) {
+    QY_REQUIRE_RUNTIME_LOCK();
     if (!validName(name)) {
         setError(err::kInvalidName);
         return;
@@ -777,7 +833,8 @@ void LOGOUT(int waitSeconds, std::initializer_list<File*> files) {
 }
 
 void LOGOUT(int waitSeconds, const std::vector<File*>& files) {
-    auto& tx = detail::t_transaction;
+    QY_REQUIRE_RUNTIME_LOCK();
+    auto& tx = detail::transaction();
     if (tx.active) {
         setError(err::kTransactionActive);
         return;
@@ -789,7 +846,7 @@ void LOGOUT(int waitSeconds, const std::vector<File*>& files) {
         }
     }
     detail::t_lastWait = std::max(1, waitSeconds);
-    const auto me = std::this_thread::get_id();
+    const auto me = THREAD();
     const bool free = detail::waitFor(waitSeconds, [&] {
         for (File* f : files) {
             FileState* s = &f->state();
@@ -829,7 +886,7 @@ void LOGOUT(int waitSeconds, const std::vector<File*>& files) {
 namespace {
 
 void endTransaction(bool commit) {
-    auto& tx = detail::t_transaction;
+    auto& tx = detail::transaction();
     if (!tx.active) {
         setError(err::kNotAvailable);
         return;
@@ -854,10 +911,47 @@ void endTransaction(bool commit) {
     setError(first);
 }
 
+// What a thread kept on files ends with it: its transaction is rolled back, its holds and locks
+// go and its sequences are forgotten, so that a thread given its number next starts clean.
+void endOfThread() {
+    const detail::ThreadId me = THREAD();
+    if (auto it = detail::g_transactions.find(me); it != detail::g_transactions.end()) {
+        if (it->second.active) endTransaction(false);
+        detail::g_transactions.erase(it);
+    }
+    std::vector<FileState*> locked;
+    g_waits.update([&] {
+        std::erase_if(g_owners.holds, [&](const auto& h) { return h.second == me; });
+        for (auto it = g_owners.locks.begin(); it != g_owners.locks.end();) {
+            if (it->second != me) {
+                ++it;
+                continue;
+            }
+            locked.push_back(it->first);
+            it = g_owners.locks.erase(it);
+        }
+    });
+    for (FileState* s : locked) s->lockHandle.unlockFile();
+    std::lock_guard lock(detail::g_statesMutex);
+    for (FileState* s : detail::g_states) s->views.erase(me);
+}
+
+[[maybe_unused]] const bool g_endOfThreadHook = (atThreadEnd(endOfThread), true);
+
 }  // namespace
 
-void COMMIT() { endTransaction(true); }
-void ROLLBACK() { endTransaction(false); }
-bool inTransaction() { return detail::t_transaction.active; }
+void COMMIT() {
+    QY_REQUIRE_RUNTIME_LOCK();
+    endTransaction(true);
+}
+void ROLLBACK() {
+    QY_REQUIRE_RUNTIME_LOCK();
+    endTransaction(false);
+}
+bool inTransaction() {
+    QY_REQUIRE_RUNTIME_LOCK();
+    auto it = detail::g_transactions.find(THREAD());
+    return it != detail::g_transactions.end() && it->second.active;
+}
 
 }  // namespace rt

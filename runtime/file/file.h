@@ -4,8 +4,10 @@
 // (rt::errorCode(), 0 on success) and text; files never throw.
 //
 // Files are process-wide: one File per table, opened once, used by every thread. Sequence
-// positions (set/next/previous) and the current record are per thread. Calls must come from one
-// thread at a time, which the runtime lock gives procedure threads.
+// positions (set/next/previous) and the current record are per thread. Every call needs the
+// runtime lock (builds with QY_LOCK_CHECKS abort without it). What a thread holds (records, file
+// locks, its transaction, its sequences) ends with it: its transaction is rolled back, and the
+// next thread given its number starts with nothing.
 //
 // Drivers:
 //   Keyed     the native keyed format (".TPS"): records, memos and keys, optionally under an

@@ -7,8 +7,8 @@
 // a scripted answer takes its default: a message box its default button, a popup or a dialog
 // "dismissed". Every question asked is recorded, so a test can read what a message box said.
 //
-// All of it may be called from any thread without the runtime lock; the waits below must be
-// called without it (they wait for procedure threads that need it).
+// All of it may be called from any thread, with or without the runtime lock; the waits below give
+// the lock up while they wait, since they wait for procedure threads that need it.
 
 #include <chrono>
 #include <functional>

@@ -1,6 +1,7 @@
 // Bounded waits for tests: the procedures run on their own threads, so a test waits for what
 // it expects to see, never for a length of time.
 
+#include "runtime/core/thread.h"
 #include "runtime/headless/headless.h"
 #include "runtime/ui/model.h"
 #include "runtime/ui/window.h"
@@ -11,12 +12,16 @@ bool waitForChange(unsigned long seen, std::chrono::milliseconds timeout);  // h
 
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
+    // A caller with the runtime lock checks with it and lets the procedures run while it waits.
+    const bool held = holdsRuntimeLock();
     for (;;) {
         const unsigned long seen = changes();
         if (condition()) return true;
         if (std::chrono::steady_clock::now() >= end) return false;
         // Events taken and threads going idle change no model: look again soon in any case.
+        if (held) rt::detail::releaseRuntimeLock();
         waitForChange(seen, std::chrono::milliseconds(2));
+        if (held) rt::detail::acquireRuntimeLock();
     }
 }
 

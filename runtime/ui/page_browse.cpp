@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <utility>
 
 #include "runtime/core/error.h"
@@ -54,11 +53,11 @@ struct ListState {
     std::string passFirst, passLast;
 };
 
-std::mutex g_mutex;
+// By thread and list control; under the runtime lock, which every entry here needs, so that a
+// list's state stays put while a step uses it.
 std::map<std::pair<int, int>, ListState> g_lists;
 
 ListState* find(int thread, int list) {
-    std::lock_guard lock(g_mutex);
     auto it = g_lists.find({thread, list});
     return it == g_lists.end() ? nullptr : &it->second;
 }
@@ -294,11 +293,11 @@ BrowseRange keyRange(const RecordDef& def, std::size_t key, const void* low, con
 }
 
 int TC_INITBROWSE(int list, int thread, int options) {
+    QY_REQUIRE_RUNTIME_LOCK();
     (void)options;
     if (list <= 0) return 0;
     if (thread == 0) thread = THREAD();
     const int visible = visibleRows(thread, list);
-    std::lock_guard lock(g_mutex);
     ListState& s = g_lists[{thread, list}];
     s = ListState{};
     s.props[brw::Bound] = 1;
@@ -309,6 +308,7 @@ int TC_INITBROWSE(int list, int thread, int options) {
 int TC_BROWSE(int list, BrowseCall& call) { return TC_BROWSE(list, call, EVENT(), FIELD()); }
 
 int TC_BROWSE(int list, BrowseCall& call, int event, int field) {
+    QY_REQUIRE_RUNTIME_LOCK();
     ListState* sp = find(THREAD(), list);
     if (!sp || !call.file || !call.buffer) return 0;
     ListState& s = *sp;
@@ -411,12 +411,14 @@ int TC_BROWSE(int list, BrowseCall& call, int event, int field) {
 }
 
 int TC_PROP_BRW(int list, int property) {
+    QY_REQUIRE_RUNTIME_LOCK();
     const ListState* s = find(THREAD(), list);
     if (!s || property < 0 || property >= 32) return 0;
     return s->props[property];
 }
 
 int TC_PROP_BRW(int list, int property, int value) {
+    QY_REQUIRE_RUNTIME_LOCK();
     ListState* s = find(THREAD(), list);
     if (!s || property < 0 || property >= 32) return 0;
     switch (property) {
@@ -440,9 +442,16 @@ int TC_PROP_BRW(int list, int property, int value) {
 }
 
 void releaseBrowses(int thread) {
-    std::lock_guard lock(g_mutex);
+    QY_REQUIRE_RUNTIME_LOCK();
     for (auto it = g_lists.begin(); it != g_lists.end();)
         it = (thread == 0 || it->first.first == thread) ? g_lists.erase(it) : std::next(it);
 }
+
+namespace {
+
+// A thread's lists end with it.
+[[maybe_unused]] const bool g_endOfThreadHook = (atThreadEnd([] { releaseBrowses(THREAD()); }), true);
+
+}  // namespace
 
 }  // namespace rt

@@ -28,7 +28,7 @@
 // action 12): the caller reads the record in the buffer but does not move that table.
 //
 // State is per list control and per thread: a list is bound and browsed by the thread of its
-// window.
+// window, with the runtime lock held, and goes when that thread ends.
 
 #include <cstddef>
 #include <string>

@@ -18,6 +18,7 @@
 #include "program/frame/frame_controls.h"
 #include "program/frame/startup.h"
 #include "runtime/core/error.h"
+#include "runtime/core/thread.h"
 #include "tests/runtime/qt/qt_support.h"
 
 namespace {
@@ -32,6 +33,7 @@ class FrameScreenshot : public qttest::QtTest {
     }
     // Before the Qt session: a start-up box would otherwise wait for the thread that shows it.
     void prepare() {
+        rt::RuntimeLockGuard lock;  // this main thread is the window system's and holds no lock
         // A listed mail database, so that every command shows enabled.
         EXPECT_NE(InitProgram(), 0);
         for (const auto& b : rt::headless::messageBoxes()) ADD_FAILURE() << b.box.title << ": " << b.box.text;

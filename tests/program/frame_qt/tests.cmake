@@ -1,6 +1,6 @@
 # The application frame under Qt's offscreen platform.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
-qy_add_test(test_program_frame_qt
+qy_add_test(test_program_frame_qt GUI_MAIN
     SOURCES
         program/frame_qt/frame_screenshot_test.cpp
     LIBS quillery_frame qyfil32 qyrt Qt6::Widgets Qt6::Test)

@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,7 +87,7 @@ TEST_F(Threads, NumbersStartAtOneAndAreReusedWhenFreed) {
     EXPECT_EQ(rt::THREAD(), 0);
     EXPECT_TRUE(rt::threadRunning(1));
     wp.update([&] { release1 = true; });
-    while (rt::threadRunning(1)) std::this_thread::yield();
+    while (rt::threadRunning(1)) rt::yield();
     EXPECT_FALSE(rt::threadRunning(1));
     const int c = rt::start([&] {
         seen[2] = rt::THREAD();
@@ -132,6 +133,37 @@ TEST_F(Threads, WaitGivesUpTheLockAndTimesOut) {
     rt::waitForAllThreads();
     EXPECT_TRUE(timedOut);
     EXPECT_TRUE(sawValue);
+}
+
+// What the end-of-thread hook of the test below saw, one row per call.
+struct EndCall {
+    int number;
+    bool locked;
+    bool running;  // the number still the ending thread's
+    bool operator==(const EndCall&) const = default;
+};
+std::vector<EndCall> g_endCalls;
+
+TEST_F(Threads, EndHooksRunOnceOnEveryEndingThreadWithTheLock) {
+    static const bool added =
+        (rt::atThreadEnd([] {
+             g_endCalls.push_back({rt::THREAD(), rt::holdsRuntimeLock(), rt::threadRunning(rt::THREAD())});
+         }),
+         true);
+    ASSERT_TRUE(added);
+    g_endCalls.clear();
+    rt::WaitPoint wp;
+    bool go = false;
+    EXPECT_EQ(rt::start([&] { wp.wait([&] { return go; }); }), 1);
+    EXPECT_EQ(rt::start([] {}), 2);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(rt::start([] { throw std::runtime_error("ended by an error"); }), 2);
+    testing::internal::GetCapturedStderr();
+    const std::vector<EndCall> beforeTheWaiter = g_endCalls;
+    wp.update([&] { go = true; });
+    rt::waitForAllThreads();
+    EXPECT_EQ(beforeTheWaiter, (std::vector<EndCall>{{2, true, true}, {2, true, true}}));
+    EXPECT_EQ(g_endCalls, (std::vector<EndCall>{{2, true, true}, {2, true, true}, {1, true, true}}));
 }
 
 TEST_F(Threads, AnErrorEndsOnlyItsThread) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,19 @@ class FileFront : public ::testing::Test {
         t_mail = MailRec{date, time, subject, id};
         mail_.add();
         ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
+    }
+
+    // A transaction over both files with writes in it: mail 2 added, mail 1 deleted, word 6 added.
+    void writeInTransaction() {
+        rt::LOGOUT(5, {&mail_, &words_});
+        ASSERT_EQ(rt::errorCode(), 0);
+        addMail(2, 11, 1, "uncommitted");
+        t_mail.MAILID = 1;
+        mail_.get(kIdKey);
+        mail_.erase();
+        t_word = WordRec{6, "beta", 1};
+        words_.add();
+        ASSERT_EQ(rt::errorCode(), 0);
     }
 
     std::vector<std::uint32_t> walk(std::size_t key, bool forward) {
@@ -230,14 +244,7 @@ TEST_F(FileFront, RollbackRestoresAKeyedAndAFixedRecordFile) {
     words_.add();
     ASSERT_EQ(rt::errorCode(), 0);
 
-    rt::LOGOUT(5, {&mail_, &words_});
-    ASSERT_EQ(rt::errorCode(), 0);
-    addMail(2, 11, 1, "gone");
-    t_mail.MAILID = 1;
-    mail_.get(kIdKey);
-    mail_.erase();
-    t_word = WordRec{6, "beta", 1};
-    words_.add();
+    writeInTransaction();
     t_word.WORDID = 5;
     words_.get(std::size_t{0});
     t_word.WORDCOUNT = 99;
@@ -288,6 +295,122 @@ TEST_F(FileFront, TransactionsOfOtherThreadsMakeWritesWaitThenFail) {
     rt::LOGOUT(1, {&mail_});
     EXPECT_EQ(rt::errorCode(), rt::err::kTransactionActive);
     rt::COMMIT();
+}
+
+// A thread that ends with something in hand: the next thread, which is given the same number,
+// and the test's own thread find it free at once, and a transaction left open is rolled back.
+TEST_F(FileFront, WhatAThreadHoldsWhenItEndsIsFreeForTheNextAtOnce) {
+    addMail(1, 10, 1, "kept");
+    addMail(3, 12, 1, "kept too");
+    t_word = WordRec{5, "alpha", 1};
+    words_.add();
+    ASSERT_EQ(rt::errorCode(), 0);
+    auto holdMail = [&](int expected) {
+        t_mail.MAILID = 1;
+        mail_.hold(0);
+        mail_.get(kIdKey);
+        EXPECT_EQ(rt::errorCode(), expected);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> leave;  // on a thread that ends right after it
+        std::function<void()> here;   // then on the test's thread
+        std::function<void()> next;   // then on the next thread
+    };
+    const std::vector<Case> cases = {
+        {"holding a record", [&] { holdMail(0); },
+         [&] {
+             holdMail(0);
+             t_mail.SUBJECT = "changed";
+             mail_.put();
+             EXPECT_EQ(rt::errorCode(), 0);
+         },
+         [&] { holdMail(0); }},
+        {"holding the file locked",
+         [&] {
+             mail_.lock(0);
+             EXPECT_EQ(rt::errorCode(), 0);
+         },
+         [&] {
+             mail_.lock(0);
+             EXPECT_EQ(rt::errorCode(), 0);
+             mail_.unlock();
+         },
+         [&] {
+             t_mail = MailRec{0, 0, "written at once", 4};
+             mail_.add();
+             EXPECT_EQ(rt::errorCode(), 0);
+         }},
+        {"inside LOGOUT with writes", [&] { writeInTransaction(); }, [&] { holdMail(0); },
+         [&] {
+             EXPECT_EQ(walk(kIdKey, true), (std::vector<std::uint32_t>{1, 3, 4})) << "rolled back";
+             EXPECT_EQ(words_.records(), 1);
+             holdMail(0);
+             EXPECT_FALSE(rt::inTransaction());
+             rt::LOGOUT(0, {&mail_, &words_});
+             EXPECT_EQ(rt::errorCode(), 0);
+             rt::ROLLBACK();
+         }},
+        {"within a sequence",
+         [&] {
+             mail_.set(kIdKey);
+             mail_.next();
+             EXPECT_EQ(rt::errorCode(), 0);
+         },
+         [] {},
+         [&] {
+             mail_.next();
+             EXPECT_EQ(rt::errorCode(), rt::err::kNotAvailable) << "no sequence was set on this thread";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int ended = rt::start(c.leave);
+        ASSERT_FALSE(rt::threadRunning(ended));
+        c.here();
+        mail_.release();
+        EXPECT_EQ(rt::start(c.next), ended);
+        rt::waitForAllThreads();
+    }
+}
+
+TEST_F(FileFront, AFileClosedInsideAnotherThreadsTransactionLeavesItUndoneAndTheCommitGoesOn) {
+    rt::WaitPoint wp;
+    bool written = false, closed = false;
+    int commit = -1;
+    rt::start([&] {
+        rt::LOGOUT(1, {&mail_, &words_});
+        addMail(1, 10, 1, "undone");
+        t_word = WordRec{5, "kept", 1};
+        words_.add();
+        wp.update([&] { written = true; });
+        wp.wait([&] { return closed; });
+        rt::COMMIT();
+        commit = rt::errorCode();
+    });
+    ASSERT_TRUE(wp.wait([&] { return written; }, std::chrono::seconds(5)));
+    mail_.close();
+    wp.update([&] { closed = true; });
+    rt::waitForAllThreads();
+    EXPECT_EQ(commit, 0);
+    mail_.open(rt::access::kReadWriteDenyNone);
+    EXPECT_EQ(mail_.records(), 0);
+    EXPECT_EQ(words_.records(), 1);
+}
+
+TEST(FileLockCheckDeathTest, AFileOperationWithoutTheRuntimeLockAborts) {
+#if QY_LOCK_CHECKS
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    rt::File f{mailDef(), rt::DriverKind::Keyed, [] { return static_cast<void*>(&t_mail); }};
+    EXPECT_DEATH(
+        {
+            rt::detail::releaseRuntimeLock();
+            f.records();
+        },
+        "called without the runtime lock");
+#else
+    GTEST_SKIP() << "built without QY_LOCK_CHECKS";
+#endif
 }
 
 TEST_F(FileFront, AppendWithoutBuildOpensWith46AndBuildMendsIt) {

@@ -1,6 +1,6 @@
 # runtime/qt, under Qt's offscreen platform.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
-qy_add_test(test_runtime_qt
+qy_add_test(test_runtime_qt GUI_MAIN
     SOURCES
         runtime/qt/window_test.cpp
         runtime/qt/list_test.cpp

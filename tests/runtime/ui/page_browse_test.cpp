@@ -431,6 +431,19 @@ TEST_F(PageBrowseTest, EventsPostedToTheListBecomeActions) {
                                                     "action 9", "action 6"}));
 }
 
+TEST_F(PageBrowseTest, TheListsOfAnEndedThreadAreGone) {
+    int bound = -1;
+    const int first = rt::start([&] {
+        rt::TC_INITBROWSE(kList);
+        bound = rt::TC_PROP_BRW(kList, rt::brw::Bound);
+    });
+    EXPECT_NE(bound, 0);
+    EXPECT_EQ(rt::start([&] { bound = rt::TC_PROP_BRW(kList, rt::brw::Bound); }), first);
+    rt::waitForAllThreads();
+    EXPECT_EQ(bound, 0) << "the next thread of that number finds no list";
+    EXPECT_NE(rt::TC_PROP_BRW(kList, rt::brw::Bound), 0) << "the lists of other threads stay";
+}
+
 TEST_F(PageBrowseTest, UnboundListDoesNothing) {
     rt::releaseBrowses();
     EXPECT_EQ(rt::TC_BROWSE(kList, call, rt::event::OpenWindow, kList), 0);
