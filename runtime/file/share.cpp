@@ -1,6 +1,7 @@
 #include "runtime/file/share.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -84,6 +85,13 @@ int ShareLock::openForLocking(const std::string& path) {
     if (fd < 0) return errno == ENOENT ? rt::err::kFileNotFound : rt::err::kAccessDenied;
     fd_ = fd;
     return 0;
+}
+
+bool ShareLock::covers(int fd) const {
+    struct stat a {
+    }, b{};
+    return fd_ >= 0 && ::fstat(fd_, &a) == 0 && ::fstat(fd, &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
 }
 
 void ShareLock::release() {

@@ -19,6 +19,9 @@ class ShareLock {
     int acquire(const std::string& path, int accessCode);
     void release();
     bool held() const { return fd_ >= 0; }
+    // True when `fd` is open on the file this lock was taken on: a file renamed into place between
+    // the two opens leaves the lock on the file it replaced.
+    bool covers(int fd) const;
     // Opens the file only to take the whole-file lock below, without any sharing bytes: File keeps
     // one of these beside the driver's own ShareLock.
     int openForLocking(const std::string& path);
