@@ -258,21 +258,9 @@ std::string headerOf(const RecordDef& def, const Layout& l, std::uint32_t record
 using Entry = std::pair<std::string, RecordPosition>;
 using KeySet = std::set<Entry>;
 
-// A byte far beyond the data and apart from the sharing bytes (share.cpp) that an open holds while
-// it has a transaction: a journal whose byte nobody holds was left by a crash.
-constexpr off_t kTransactionByte = 0x7F000100;
-
-bool lockTransactionByte(int fd, short type) {
-    struct flock fl {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kTransactionByte;
-    fl.l_len = 1;
-    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
 // Undoes the transaction that a crash left in the file's journal: 0, or the runtime's code.
-int recoverJournal(const std::string& path, std::string& why) {
+// `share` is held on the file.
+int recoverJournal(const std::string& path, ShareLock& share, std::string& why) {
     struct stat st {};
     if (::stat(FixedJournal::pathOf(path).c_str(), &st) != 0) return 0;
     const Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
@@ -281,10 +269,13 @@ int recoverJournal(const std::string& path, std::string& why) {
         why = "an interrupted transaction of " + path + " cannot be undone: " + std::strerror(e);
         return openErrorCode(path, e);
     }
-    // Held: the transaction is still running in another open.
-    if (!lockTransactionByte(fd.get(), F_WRLCK)) return 0;
-    if (!FixedJournal::undo(fd.get(), path)) {
-        why = "cannot undo an interrupted transaction of " + path + ": " + std::strerror(errno);
+    // The transaction is still running in another open.
+    if (!share.beginTransaction()) return 0;
+    const bool undone = FixedJournal::undo(fd.get(), path);
+    const int e = errno;
+    share.endTransaction();
+    if (!undone) {
+        why = "cannot undo an interrupted transaction of " + path + ": " + std::strerror(e);
         return err::kDriverError;
     }
     return 0;
@@ -448,7 +439,7 @@ int FixedDriver::create(const OpenParams& params) {
     if (exists) {
         if (int rc = old.acquire(path, access::kReadWriteDenyAll)) return fail(rc, "the file is in use");
         // The old file's journal would not fit the new file.
-        if (int rc = recoverJournal(path, why)) return fail(rc, why);
+        if (int rc = recoverJournal(path, old, why)) return fail(rc, why);
     }
     const Fd fd(::open(temp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
     if (fd.get() < 0) {
@@ -500,7 +491,7 @@ int FixedDriver::open(const OpenParams& params) {
         reset();
         if (attempt == 3) return fail(err::kAccessDenied, "the file is being replaced");
     }
-    int rc = recoverJournal(path_, why);
+    int rc = recoverJournal(path_, share_, why);
     if (rc != 0) error_ = why;
     if (rc == 0 && ::fstat(fd_.get(), &st) != 0) rc = ioFailure("cannot read the file's size");
     if (rc == 0) {
@@ -1136,8 +1127,19 @@ int FixedDriver::begin() {
     }
     if (::fstat(fd_.get(), &st) != 0) return ioFailure("cannot read the file's size");
     // Every open of the file would keep its journal under the same name.
-    if (writable_ && !lockTransactionByte(fd_.get(), F_WRLCK))
+    if (writable_ && !share_.beginTransaction())
         return fail(err::kLocked, "the file is in a transaction of another open");
+    // Another open's transaction that was running at our open has died since: what we read of
+    // the file is no longer there.
+    struct stat journal {};
+    if (writable_ && ::stat(FixedJournal::pathOf(path_).c_str(), &journal) == 0) {
+        const bool undone = FixedJournal::undo(fd_.get(), path_);
+        share_.endTransaction();
+        return undone ? fail(err::kDriverError,
+                             "an interrupted transaction of another open was undone; "
+                             "open the file again")
+                      : ioFailure("cannot undo an interrupted transaction of another open");
+    }
     Transaction t;
     t.header = header_;
     t.size = static_cast<std::uint64_t>(st.st_size);
@@ -1172,7 +1174,7 @@ int FixedDriver::commit() {
             rollback();
             return fail(rc, text);
         }
-        lockTransactionByte(fd_.get(), F_UNLCK);
+        share_.endTransaction();
     }
     tx_.reset();
     return 0;
@@ -1189,7 +1191,7 @@ int FixedDriver::rollback() {
     if (writable_) {
         journal_.drop();
         if (!FixedJournal::undo(fd_.get(), path_)) rc = ioFailure("cannot undo the transaction");
-        lockTransactionByte(fd_.get(), F_UNLCK);
+        share_.endTransaction();
     }
     header_ = t.header;
     countDirty_ = false;

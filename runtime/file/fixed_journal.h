@@ -1,6 +1,6 @@
 #pragma once
 // The fixed-record driver's undo journal and the calls through which it changes files. Private to
-// fixed_driver.cpp and fixed_journal.cpp.
+// runtime/file and its tests.
 //
 // A transaction keeps its writes in memory; before any of them goes into the file in place, the
 // bytes it overwrites (and the header, and the file's size at the start) are in the journal

@@ -26,6 +26,11 @@ class ShareLock {
     // one of these beside the driver's own ShareLock.
     int openForLocking(const std::string& path);
 
+    // One transaction at a time over the file among all its opens: false while another open has
+    // one. A crash ends it with its process.
+    bool beginTransaction();
+    void endTransaction();
+
     // The whole-file lock of LOCK: 0, or 32 when another process still holds it after the wait.
     int lockFile(int waitSeconds);
     void unlockFile();

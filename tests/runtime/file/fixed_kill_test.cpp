@@ -132,7 +132,8 @@ struct ChildRun {
     std::string marks;
 };
 
-ChildRun runChild(const std::function<void()>& work, int killAt) {
+// `atWait` runs in the parent when the child says 'W', before the parent kills it there.
+ChildRun runChild(const std::function<void()>& work, int killAt, const std::function<void()>& atWait = {}) {
     int fds[2];
     if (::pipe(fds) != 0) return {};
     const pid_t pid = ::fork();
@@ -150,7 +151,9 @@ ChildRun runChild(const std::function<void()>& work, int killAt) {
     char c;
     while (::read(fds[0], &c, 1) == 1) {
         r.marks += c;
-        if (c == 'W') ::kill(pid, SIGKILL);
+        if (c != 'W') continue;
+        if (atWait) atWait();
+        ::kill(pid, SIGKILL);
     }
     ::close(fds[0]);
     int status = 0;
@@ -379,6 +382,32 @@ TEST_F(FixedKillTest, EveryFileHoldsItsLastCommittedStateAfterAKillAtAnyChange) 
         auto d = makeFixedDriver();
         EXPECT_EQ(d->create(OpenParams{p, access::kReadWriteDenyAll, "", &c.def}), 0) << d->errorText();
     }
+}
+
+TEST_F(FixedKillTest, TransactionOfAnotherOpenThatDiesIsUndoneAtTheNextBegin) {
+    wordBase(base() + "/T.DAT");
+    restore();
+    const std::string p = run() + "/T.DAT";
+    const std::string before = snapshot(DriverKind::Fixed, wordDef(), p);
+    auto d = makeFixedDriver();
+    const ChildRun r = runChild(
+        [&] {
+            auto w = makeFixedDriver();
+            must(openOn(*w, wordDef(), p) == 0);
+            must(w->begin() == 0);
+            wordWrites(*w, 100);
+            must(w->pack() == 0);
+            mark('W');
+            ::pause();
+        },
+        0,
+        [&] { ASSERT_EQ(openOn(*d, wordDef(), p), 0) << "the open leaves the running transaction alone"; });
+    ASSERT_TRUE(r.killed);
+    ASSERT_TRUE(std::filesystem::exists(FixedJournal::pathOf(p)));
+    EXPECT_EQ(d->begin(), err::kDriverError) << "what the open read is gone";
+    EXPECT_FALSE(std::filesystem::exists(FixedJournal::pathOf(p)));
+    d->close();
+    EXPECT_EQ(snapshot(DriverKind::Fixed, wordDef(), p), before);
 }
 
 // --- a transaction over a keyed and a fixed file

@@ -791,6 +791,35 @@ TEST_F(FixedDriverTest, ArrayFieldsGetArrayDescriptors) {
     EXPECT_EQ(std::memcmp(&back, &r, sizeof r), 0);
 }
 
+TEST_F(FixedDriverTest, OtherOpensLeaveARunningTransactionAlone) {
+    const RecordDef def = wordListDef();
+    const std::string p = wordFile("IDX028.DAT");
+    const std::string journal = p + "-journal";
+    auto a = makeFixedDriver();
+    ASSERT_EQ(openOn(*a, def, p, access::kReadWriteDenyNone), 0);
+    ASSERT_EQ(a->begin(), 0);
+    add(*a, word(9, "ECHO", 1));
+    ASSERT_EQ(a->pack(), 0);
+    ASSERT_TRUE(std::filesystem::exists(journal)) << "the pack wrote in place";
+
+    auto reader = makeFixedDriver();
+    ASSERT_EQ(openOn(*reader, def, p, access::kReadOnlyDenyNone), 0) << reader->errorText();
+    EXPECT_TRUE(std::filesystem::exists(journal)) << "an open does not undo a running transaction";
+    auto writer = makeFixedDriver();
+    ASSERT_EQ(openOn(*writer, def, p, access::kReadWriteDenyNone), 0);
+    EXPECT_EQ(writer->begin(), err::kLocked) << "one transaction at a time over a file";
+
+    ASSERT_EQ(a->commit(), 0);
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    EXPECT_EQ(writer->begin(), 0);
+    EXPECT_EQ(writer->rollback(), 0);
+    a->close();
+    reader->close();
+    writer->close();
+    ASSERT_EQ(openOn(*a, def, p), 0);
+    EXPECT_EQ(walkFile(*a, true), "1:DELTA,2:CHARLIE,3:BRAVO,4:ECHO");
+}
+
 TEST_F(FixedDriverTest, RemoveTakesTheJournalAndKeyFileAlong) {
     const std::string p = wordFile("IDX028.DAT");
     writeBytes(p + "-journal", "left by a crash");
