@@ -10,14 +10,6 @@
 #include "runtime/file/file.h"
 
 namespace rt::detail {
-namespace {
-
-std::string directoryOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
 
 void Fd::reset() {
     if (fd_ >= 0) ::close(fd_);
@@ -51,9 +43,10 @@ bool writeAt(int fd, const void* data, std::size_t n, std::uint64_t off) {
 
 int openErrorCode(const std::string& path, int e) {
     if (e == ENOENT) {
+        const auto slash = path.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
         struct stat st;
-        return ::stat(directoryOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? err::kFileNotFound
-                                                                                  : err::kPathNotFound;
+        return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? err::kFileNotFound : err::kPathNotFound;
     }
     if (e == ENOTDIR) return err::kPathNotFound;
     if (e == EACCES || e == EPERM || e == EROFS) return err::kAccessDenied;
@@ -89,7 +82,9 @@ int createEmptyFile(const std::string& path, std::string& why) {
 }
 
 bool syncDirectoryOf(const std::string& path) {
-    const Fd fd(::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const auto slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return fd.get() >= 0 && ::fsync(fd.get()) == 0;
 }
 
