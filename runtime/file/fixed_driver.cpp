@@ -440,6 +440,8 @@ int FixedDriver::create(const OpenParams& params) {
         if (int rc = old.acquire(path, access::kReadWriteDenyAll)) return fail(rc, "the file is in use");
         // The old file's journal would not fit the new file.
         if (int rc = recoverJournal(path, old, why)) return fail(rc, why);
+    } else if (!changeRemove(FixedJournal::pathOf(path))) {
+        return ioFailure("cannot remove the journal of a file that is gone");
     }
     const Fd fd(::open(temp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
     if (fd.get() < 0) {

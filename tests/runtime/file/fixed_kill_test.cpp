@@ -340,6 +340,21 @@ TEST_F(FixedKillTest, EveryFileHoldsItsLastCommittedStateAfterAKillAtAnyChange) 
         {"a pack on its own", pageDef(), pageBase, {pageOpenAndPack}},
         {"a create over a file with records", wordDef(), wordBase, {createWords}},
         {"a create where there was no file", wordDef(), [](const std::string&) {}, {createWords}},
+        {"a create where only the journal of a lost file was left",
+         wordDef(),
+         [](const std::string& p) {
+             wordBase(p);
+             auto d = makeFixedDriver();
+             ASSERT_EQ(openOn(*d, wordDef(), p), 0);
+             ASSERT_EQ(d->begin(), 0);
+             ASSERT_EQ(d->pack(), 0);
+             std::filesystem::copy_file(FixedJournal::pathOf(p), p + ".keep");
+             d->close();
+             std::filesystem::remove(p);
+             std::filesystem::remove(sideFiles(DriverKind::Fixed, p).front());
+             std::filesystem::rename(p + ".keep", FixedJournal::pathOf(p));
+         },
+         {createWords}},
     };
     for (const KillCase& c : cases) {
         SCOPED_TRACE(c.name);
