@@ -26,7 +26,13 @@
 // Keys live in memory, one ordered set of (key encoding, slot) per key, and are saved to the side
 // file (the ".KEY" beside the file) at flush and close. The side file carries a checksum of the
 // record area; when it is missing, damaged or does not match the records, open rebuilds every key
-// from the records, so that a lost side file costs time, never the table.
+// from the records, so that a lost side file costs time, never the table. A rebuild that finds a
+// unique key value twice opens with 46, and keeps saying so until a build().
+//
+// Transactions, and a PACK on its own, go through the undo journal (fixed_journal.h). A commit
+// promises what a keyed commit does (WAL, synchronous NORMAL): it survives a crash of the program
+// at any point; after a power cut the file holds a committed state, perhaps not the latest. Writes
+// outside a transaction change one record and the count at a time, and open repairs the count.
 //
 // The keys of an open are its own: two opens that both write (deny none) do not see each other's
 // keys, which the system never asks for.
@@ -38,6 +44,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -45,6 +52,8 @@
 
 #include "runtime/core/cp1252.h"
 #include "runtime/file/driver.h"
+#include "runtime/file/fixed_journal.h"
+#include "runtime/file/posix_io.h"
 #include "runtime/file/share.h"
 
 namespace rt::detail {
@@ -117,16 +126,10 @@ std::uint64_t get64(const std::string& s, std::size_t at) {
     return get32(s, at) | (static_cast<std::uint64_t>(get32(s, at + 4)) << 32);
 }
 
-std::uint64_t fnv(const char* p, std::size_t n) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 1099511628211ull;
-    return h;
-}
-
 // A slot's share of the record area's checksum. The checksum is the sum of all shares, so that one
 // write changes it by the difference of two shares instead of a pass over the file.
 std::uint64_t slotShare(std::int64_t slot, const char* bytes, std::size_t n) {
-    std::uint64_t z = fnv(bytes, n) ^ (static_cast<std::uint64_t>(slot) * 0x9E3779B97F4A7C15ull);
+    std::uint64_t z = fnv64(bytes, n) ^ (static_cast<std::uint64_t>(slot) * 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
@@ -252,45 +255,31 @@ std::string headerOf(const RecordDef& def, const Layout& l, std::uint32_t record
     return h;
 }
 
-bool writeAll(int fd, const char* p, std::size_t n, off_t at) {
-    while (n > 0) {
-        const ssize_t w = ::pwrite(fd, p, n, at);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-        at += w;
-    }
-    return true;
-}
-
-// Bytes read, fewer at the end of the file; -1 on an error.
-ssize_t readAll(int fd, char* p, std::size_t n, off_t at) {
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t r = ::pread(fd, p + done, n - done, at + static_cast<off_t>(done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return -1;
-        if (r == 0) break;
-        done += static_cast<std::size_t>(r);
-    }
-    return static_cast<ssize_t>(done);
-}
-
-int openErrorCode(int e) {
-    if (e == ENOENT || e == ENOTDIR) return err::kPathNotFound;
-    return err::kAccessDenied;
-}
-
-bool directoryOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    struct stat st {};
-    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 using Entry = std::pair<std::string, RecordPosition>;
 using KeySet = std::set<Entry>;
+
+// Undoes the transaction that a crash left in the file's journal: 0, or the runtime's code.
+// `share` is held on the file.
+int recoverJournal(const std::string& path, ShareLock& share, std::string& why) {
+    struct stat st {};
+    if (::stat(FixedJournal::pathOf(path).c_str(), &st) != 0) return 0;
+    const Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    if (fd.get() < 0) {
+        const int e = errno;
+        why = "an interrupted transaction of " + path + " cannot be undone: " + std::strerror(e);
+        return openErrorCode(path, e);
+    }
+    // The transaction is still running in another open.
+    if (!share.beginTransaction()) return 0;
+    const bool undone = FixedJournal::undo(fd.get(), path);
+    const int e = errno;
+    share.endTransaction();
+    if (!undone) {
+        why = "cannot undo an interrupted transaction of " + path + ": " + std::strerror(e);
+        return err::kDriverError;
+    }
+    return 0;
+}
 
 class FixedDriver final : public FileDriver {
   public:
@@ -324,21 +313,23 @@ class FixedDriver final : public FileDriver {
         Entry entry;
         bool added;
     };
-    // Before-images of one transaction: rollback puts back the file as it was at begin().
+    // What rollback() puts back besides the file's bytes, which the journal holds.
     struct Transaction {
         std::string header;
-        off_t size = 0;
+        std::uint64_t size = 0;
         RecordPosition slots = 0;
         std::vector<bool> live;
         long liveCount = 0;
         std::uint64_t checksum = 0;
         bool sideDirty = false;
+        bool duplicates = false;
         unsigned sideWrites = 0;
-        std::map<RecordPosition, std::string> images;  // slot -> its bytes at begin (short at a torn end)
-        std::optional<std::string> area;               // the whole record area, once an operation rewrote it
+        std::set<RecordPosition> kept;  // slots whose bytes at begin() are in the journal
+        std::uint64_t keptFrom = 0;     // every byte from here to the end at begin() is
         std::vector<KeyChange> undo;
         std::optional<std::vector<KeySet>> keys;  // all keys, once an operation replaced them
     };
+    using BlockFn = std::function<int(RecordPosition first, std::size_t n, const char* block)>;
 
     int fail(int code, std::string text) {
         error_ = std::move(text);
@@ -347,22 +338,24 @@ class FixedDriver final : public FileDriver {
     int ioFailure(const char* what) {
         return fail(err::kDriverError, std::string(what) + ": " + std::strerror(errno));
     }
+    bool isOpen() const { return fd_.get() >= 0; }
     int checkWritable() {
-        if (fd_ < 0) return fail(err::kNotOpen, "the file is not open");
+        if (!isOpen()) return fail(err::kNotOpen, "the file is not open");
         if (!writable_) return fail(err::kAccessDenied, "the file is open for reading only");
         return 0;
     }
 
-    off_t slotOffset(RecordPosition slot) const {
-        return static_cast<off_t>(dataOffset_) +
-               static_cast<off_t>(slot - 1) * static_cast<off_t>(recordLength_);
+    std::uint64_t slotOffset(RecordPosition slot) const {
+        return dataOffset_ + static_cast<std::uint64_t>(slot - 1) * recordLength_;
     }
     bool isLive(RecordPosition slot) const {
         return slot >= 1 && slot <= slots_ && live_[static_cast<std::size_t>(slot - 1)];
     }
 
+    int forEachBlock(RecordPosition first, RecordPosition last, const BlockFn& fn);
     int checkHeader(const std::string& h, off_t size);
-    int scan(bool buildKeys);
+    int scan();
+    int buildKeys(std::size_t from, std::size_t to, bool& duplicate);
     bool loadSideFile();
     int saveSideFile();
     int readSlot(RecordPosition slot, std::string& out);
@@ -371,8 +364,11 @@ class FixedDriver final : public FileDriver {
     int writeHeader();
     int storeCount();
     int writeBack();
-    void preserveSlot(RecordPosition slot);
-    int preserveArea();
+    int startJournal();
+    int keepSlot(RecordPosition slot);
+    int keepArea(RecordPosition from);
+    int protect();
+    int packRecords();
     void preserveKeys();
     void keyAdd(std::size_t key, Entry e);
     void keyErase(std::size_t key, const Entry& e);
@@ -383,7 +379,7 @@ class FixedDriver final : public FileDriver {
     const RecordDef* def_ = nullptr;
     Layout layout_;
     std::string path_, keyPath_;
-    int fd_ = -1;
+    Fd fd_;
     bool writable_ = false;
     ShareLock share_;
     std::string header_;  // as it stands in the file, or will at the next header write
@@ -395,31 +391,36 @@ class FixedDriver final : public FileDriver {
     std::uint64_t checksum_ = 0;  // of the slots as they stand (see slotShare)
     std::vector<KeySet> keys_;
     bool sideDirty_ = false;   // keys or records differ from what the side file says
-    bool countDirty_ = false;  // the header's record count lags (streaming)
+    bool countDirty_ = false;  // the header's record count lags (streaming, transaction)
+    bool duplicates_ = false;  // keys rebuilt at open hold a unique value twice; no build() since
     unsigned sideWrites_ = 0;
     bool streaming_ = false;
+    // Streamed writes, and every write of a transaction until its journal protects it.
     std::map<RecordPosition, std::string> pending_;
     std::size_t pendingBytes_ = 0;
     std::optional<Transaction> tx_;
+    FixedJournal journal_;
     std::string error_;
 };
 
 void FixedDriver::reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     share_.release();
+    journal_.drop();
     header_.clear();
     slots_ = 0;
     live_.clear();
     liveCount_ = 0;
     checksum_ = 0;
     keys_.clear();
-    sideDirty_ = countDirty_ = streaming_ = false;
+    sideDirty_ = countDirty_ = streaming_ = duplicates_ = false;
     pending_.clear();
     pendingBytes_ = 0;
     tx_.reset();
 }
 
+// The new file is built beside the old one and renamed into place: a crash leaves the old file
+// or the new one, never a file without its descriptors.
 int FixedDriver::create(const OpenParams& params) {
     close();
     error_.clear();
@@ -428,35 +429,36 @@ int FixedDriver::create(const OpenParams& params) {
     const auto layout = layoutOf(*params.def, why);
     if (!layout) return fail(err::kDriverError, why);
 
-    const int fd = ::open(params.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return fail(openErrorCode(errno), "cannot create " + params.path + ": " + std::strerror(errno));
+    const std::string& path = params.path;
+    const std::string temp = path + "-new";
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return fail(err::kDriverError, path + " is not a regular file");
     // Replacing a file that another open uses would pull the records from under it.
-    ShareLock share;
-    if (int rc = share.acquire(params.path, access::kReadWriteDenyAll)) {
-        ::close(fd);
-        return fail(rc, "the file is in use");
+    ShareLock old, fresh;
+    if (exists) {
+        if (int rc = old.acquire(path, access::kReadWriteDenyAll)) return fail(rc, "the file is in use");
+        // The old file's journal would not fit the new file.
+        if (int rc = recoverJournal(path, old, why)) return fail(rc, why);
+    } else if (!changeRemove(FixedJournal::pathOf(path))) {
+        return ioFailure("cannot remove the journal of a file that is gone");
     }
+    const Fd fd(::open(temp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (fd.get() < 0) {
+        const int e = errno;
+        return fail(openErrorCode(temp, e), "cannot create " + path + ": " + std::strerror(e));
+    }
+    if (int rc = fresh.acquire(temp, access::kReadWriteDenyAll))
+        return fail(rc, "another open is creating the file");
     const std::string bytes = headerOf(*params.def, *layout, 0) + layout->descriptors;
-    const bool ok = ::ftruncate(fd, 0) == 0 && writeAll(fd, bytes.data(), bytes.size(), 0);
-    const int saved = errno;
-    ::close(fd);
-    if (!ok) {
-        errno = saved;
+    if (!changeSize(fd.get(), 0) || !changeAt(fd.get(), bytes.data(), bytes.size(), 0) ||
+        !changeSync(fd.get()) || !changeName(temp, path) || !changeSyncDirectory(path)) {
         return ioFailure("cannot write the new file");
     }
-
     // The side file of the table this one replaces must not outlive it.
-    def_ = params.def;
-    layout_ = *layout;
-    const auto sides = sideFiles(DriverKind::Fixed, params.path);
-    keyPath_ = sides.empty() ? std::string() : sides.front();
-    keys_.assign(def_->keys().size(), {});
-    slots_ = 0;
-    checksum_ = 0;
-    const int rc = saveSideFile();
-    keys_.clear();
-    return rc;
+    const auto sides = sideFiles(DriverKind::Fixed, path);
+    if (!sides.empty() && !changeRemove(sides.front())) return ioFailure("cannot remove the old key file");
+    return 0;
 }
 
 int FixedDriver::open(const OpenParams& params) {
@@ -472,28 +474,33 @@ int FixedDriver::open(const OpenParams& params) {
 
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0) {
-        if (errno == ENOENT && directoryOf(path_)) return fail(err::kFileNotFound, "no file " + path_);
-        return fail(openErrorCode(errno), "cannot reach " + path_ + ": " + std::strerror(errno));
+        const int e = errno;
+        return fail(openErrorCode(path_, e), "cannot reach " + path_ + ": " + std::strerror(e));
     }
     // A pipe or device would make a read wait forever.
     if (!S_ISREG(st.st_mode)) return fail(err::kDriverError, path_ + " is not a regular file");
 
     writable_ = (params.access & 0x0F) != 0;
-    if (int rc = share_.acquire(path_, params.access)) return fail(rc, "the file is in use by another open");
-    fd_ = ::open(path_.c_str(), (writable_ ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (fd_ < 0) {
-        const int rc = openErrorCode(errno);
-        error_ = std::string("cannot open the file: ") + std::strerror(errno);
+    for (int attempt = 0;; ++attempt) {
+        if (int rc = share_.acquire(path_, params.access))
+            return fail(rc, "the file is in use by another open");
+        if (int rc = openRegularFile(path_, writable_, fd_, why)) {
+            reset();
+            return fail(rc, "cannot open the file: " + why);
+        }
+        // A create renamed a new file into place between the two opens.
+        if (share_.covers(fd_.get())) break;
         reset();
-        return rc == err::kPathNotFound ? err::kFileNotFound : rc;
+        if (attempt == 3) return fail(err::kAccessDenied, "the file is being replaced");
     }
-    int rc = ::fstat(fd_, &st) == 0 ? 0 : ioFailure("cannot read the file's size");
-    if (rc == 0 && !S_ISREG(st.st_mode)) rc = fail(err::kDriverError, path_ + " is not a regular file");
+    int rc = recoverJournal(path_, share_, why);
+    if (rc != 0) error_ = why;
+    if (rc == 0 && ::fstat(fd_.get(), &st) != 0) rc = ioFailure("cannot read the file's size");
     if (rc == 0) {
         header_.assign(kHeaderSize, '\0');
-        const ssize_t got = st.st_size >= static_cast<off_t>(kHeaderSize)
-                                ? readAll(fd_, header_.data(), kHeaderSize, 0)
-                                : static_cast<ssize_t>(st.st_size);
+        const long got = st.st_size >= static_cast<off_t>(kHeaderSize)
+                             ? readAt(fd_.get(), header_.data(), kHeaderSize, 0)
+                             : static_cast<long>(st.st_size);
         rc = got < 0 ? ioFailure("cannot read the header") : checkHeader(header_, st.st_size);
         // Every header value but the layout is checked by now, so its count can be trusted.
         if (rc == err::kLayoutDiffers && params.countOnly) {
@@ -509,12 +516,12 @@ int FixedDriver::open(const OpenParams& params) {
         keys_.assign(def_->keys().size(), {});
         const auto sides = sideFiles(DriverKind::Fixed, path_);
         keyPath_ = sides.empty() ? std::string() : sides.front();
-        rc = scan(false);
+        rc = scan();
     }
+    bool duplicate = false;
     if (rc == 0 && !loadSideFile()) {
         keys_.assign(def_->keys().size(), {});
-        rc = scan(true);
-        sideDirty_ = true;
+        rc = buildKeys(0, keys_.size(), duplicate);
     }
     if (rc != 0) {
         const std::string text = error_;
@@ -526,6 +533,11 @@ int FixedDriver::open(const OpenParams& params) {
     if (get32(header_, kAtRecords) != static_cast<std::uint32_t>(liveCount_)) {
         put32(header_, kAtRecords, static_cast<std::uint32_t>(liveCount_));
         countDirty_ = true;
+    }
+    // The file stays open and readable, so that build() can settle it.
+    if (duplicate) {
+        duplicates_ = true;
+        return fail(err::kKeysDamaged, path_ + ": a unique key holds a value twice, build the keys");
     }
     return 0;
 }
@@ -571,42 +583,69 @@ int FixedDriver::checkHeader(const std::string& h, off_t size) {
         return fail(err::kDriverError, "the header does not agree with its own layout signature");
     }
     std::string stored(layout_.descriptors.size(), '\0');
-    if (readAll(fd_, stored.data(), stored.size(), kHeaderSize) != static_cast<ssize_t>(stored.size()) ||
+    if (readAt(fd_.get(), stored.data(), stored.size(), kHeaderSize) != static_cast<long>(stored.size()) ||
         stored != layout_.descriptors) {
         return fail(err::kDriverError, "the field or key descriptors are damaged");
     }
     return 0;
 }
 
-// One pass over the record area: which slots live, the checksum, and with buildKeys every key.
-int FixedDriver::scan(bool buildKeys) {
+// Slots first to last, read in blocks of whole records.
+int FixedDriver::forEachBlock(RecordPosition first, RecordPosition last, const BlockFn& fn) {
+    const auto perBlock = static_cast<RecordPosition>(std::max<std::size_t>(1, kBlockBytes / recordLength_));
+    std::string block;
+    for (; first <= last; first += perBlock) {
+        const auto n = static_cast<std::size_t>(std::min(perBlock, last - first + 1));
+        block.resize(n * recordLength_);
+        if (readAt(fd_.get(), block.data(), block.size(), slotOffset(first)) !=
+            static_cast<long>(block.size())) {
+            return ioFailure("cannot read the records");
+        }
+        if (int rc = fn(first, n, block.data())) return rc;
+    }
+    return 0;
+}
+
+// Which slots live, and the checksum.
+int FixedDriver::scan() {
     live_.assign(static_cast<std::size_t>(slots_), false);
     liveCount_ = 0;
     checksum_ = 0;
-    const std::size_t perBlock = std::max<std::size_t>(1, kBlockBytes / recordLength_);
-    std::string block;
-    for (RecordPosition first = 1; first <= slots_; first += static_cast<RecordPosition>(perBlock)) {
-        const auto n = static_cast<std::size_t>(
-            std::min<RecordPosition>(static_cast<RecordPosition>(perBlock), slots_ - first + 1));
-        block.resize(n * recordLength_);
-        if (readAll(fd_, block.data(), block.size(), slotOffset(first)) !=
-            static_cast<ssize_t>(block.size())) {
-            return ioFailure("cannot read the records");
-        }
+    return forEachBlock(1, slots_, [&](RecordPosition first, std::size_t n, const char* block) {
         for (std::size_t i = 0; i < n; ++i) {
-            const char* rec = block.data() + i * recordLength_;
+            const char* rec = block + i * recordLength_;
             const RecordPosition slot = first + static_cast<RecordPosition>(i);
             checksum_ += slotShare(slot, rec, recordLength_);
             if (static_cast<std::uint8_t>(rec[0]) & kDeleted) continue;
             live_[static_cast<std::size_t>(slot - 1)] = true;
             ++liveCount_;
-            if (buildKeys) {
-                for (std::size_t k = 0; k < keys_.size(); ++k) {
-                    keys_[k].emplace(def_->encodeKey(k, rec + kRecordHeader), slot);
-                }
+        }
+        return 0;
+    });
+}
+
+// Keys from..to-1 from the live records; `duplicate` says whether a unique one holds a value twice.
+int FixedDriver::buildKeys(std::size_t from, std::size_t to, bool& duplicate) {
+    std::vector<KeySet> built(to - from);
+    duplicate = false;
+    const int rc = forEachBlock(1, slots_, [&](RecordPosition first, std::size_t n, const char* block) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const RecordPosition slot = first + static_cast<RecordPosition>(i);
+            if (!isLive(slot)) continue;
+            const char* data = block + i * recordLength_ + kRecordHeader;
+            for (std::size_t k = from; k < to; ++k) {
+                KeySet& set = built[k - from];
+                auto it = set.emplace_hint(set.end(), def_->encodeKey(k, data), slot);
+                // Slots come in order, so a duplicate value sits right before its newest entry.
+                if (def_->keys()[k].unique && it != set.begin() && std::prev(it)->first == it->first)
+                    duplicate = true;
             }
         }
-    }
+        return 0;
+    });
+    if (rc != 0) return rc;
+    for (std::size_t k = from; k < to; ++k) keys_[k] = std::move(built[k - from]);
+    sideDirty_ = true;
     return 0;
 }
 
@@ -615,8 +654,8 @@ int FixedDriver::scan(bool buildKeys) {
 // a checksum (8) of everything before it.
 bool FixedDriver::loadSideFile() {
     if (keyPath_.empty()) return false;
-    const int fd = ::open(keyPath_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    const Fd fd(::open(keyPath_.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return false;
     struct stat st {};
     std::vector<std::size_t> lengths;
     const std::string zero(def_->size(), '\0');
@@ -626,16 +665,16 @@ bool FixedDriver::loadSideFile() {
         most += 6 + static_cast<std::uint64_t>(liveCount_) * (lengths.back() + 4);
     }
     std::string s;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= most;
+    bool ok =
+        ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= most;
     if (ok) {
         s.resize(static_cast<std::size_t>(st.st_size));
-        ok = readAll(fd, s.data(), s.size(), 0) == static_cast<ssize_t>(s.size());
+        ok = readAt(fd.get(), s.data(), s.size(), 0) == static_cast<long>(s.size());
     }
-    ::close(fd);
     const std::size_t fixed = 8 + 2 + 2 + kSignatureSize + 4 + 8;
     if (!ok || s.size() < fixed + 8) return false;
     const std::size_t body = s.size() - 8;
-    if (fnv(s.data(), body) != get64(s, body)) return false;
+    if (fnv64(s.data(), body) != get64(s, body)) return false;
     if (std::memcmp(s.data(), kKeyMagic, sizeof kKeyMagic) != 0 || get16(s, 8) != kKeyVersion ||
         get16(s, 10) != keys_.size() || s.compare(12, kSignatureSize, def_->signature()) != 0 ||
         get32(s, 28) != static_cast<std::uint64_t>(slots_) || get64(s, 32) != checksum_) {
@@ -660,6 +699,12 @@ bool FixedDriver::loadSideFile() {
 
 int FixedDriver::saveSideFile() {
     if (keyPath_.empty()) return 0;
+    // Without a side file the next open rebuilds the keys, and tells of the duplicates again.
+    if (duplicates_) {
+        if (!changeRemove(keyPath_)) return ioFailure("cannot remove the key file");
+        sideDirty_ = false;
+        return 0;
+    }
     std::string s(kKeyMagic, sizeof kKeyMagic);
     append16(s, kKeyVersion);
     append16(s, static_cast<std::uint32_t>(keys_.size()));
@@ -677,24 +722,18 @@ int FixedDriver::saveSideFile() {
             append32(s, static_cast<std::uint32_t>(e.second));
         }
     }
-    append64(s, fnv(s.data(), s.size()));
+    append64(s, fnv64(s.data(), s.size()));
     // Written in place: a write torn by a crash fails its checksum and the keys are rebuilt.
-    const int fd = ::open(keyPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return ioFailure("cannot write the key file");
-    const bool ok = writeAll(fd, s.data(), s.size(), 0);
-    const int saved = errno;
-    ::close(fd);
-    if (!ok) {
-        errno = saved;
+    const Fd fd(::open(keyPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (fd.get() < 0 || !changeAt(fd.get(), s.data(), s.size(), 0))
         return ioFailure("cannot write the key file");
-    }
     sideDirty_ = false;
     ++sideWrites_;
     return 0;
 }
 
 void FixedDriver::close() {
-    if (fd_ < 0) {
+    if (!isOpen()) {
         reset();
         return;
     }
@@ -717,7 +756,7 @@ int FixedDriver::readSlot(RecordPosition slot, std::string& out) {
         return 0;
     }
     out.resize(recordLength_);
-    if (readAll(fd_, out.data(), out.size(), slotOffset(slot)) != static_cast<ssize_t>(out.size())) {
+    if (readAt(fd_.get(), out.data(), out.size(), slotOffset(slot)) != static_cast<long>(out.size())) {
         return ioFailure("cannot read a record");
     }
     return 0;
@@ -728,21 +767,30 @@ int FixedDriver::writeSlot(RecordPosition slot, const std::string& bytes, const 
     if (old) checksum_ -= slotShare(slot, old->data(), old->size());
     checksum_ += slotShare(slot, bytes.data(), bytes.size());
     sideDirty_ = true;
-    if (tx_) preserveSlot(slot);
-    if (streaming_ && !tx_) {
+    if (streaming_ || tx_) {
         auto [it, added] = pending_.insert_or_assign(slot, bytes);
         if (added) pendingBytes_ += bytes.size();
         return pendingBytes_ > kPendingLimit ? writePending() : 0;
     }
-    return writeAll(fd_, bytes.data(), bytes.size(), slotOffset(slot)) ? 0
-                                                                       : ioFailure("cannot write a record");
+    return changeAt(fd_.get(), bytes.data(), bytes.size(), slotOffset(slot))
+               ? 0
+               : ioFailure("cannot write a record");
 }
 
 int FixedDriver::writePending() {
+    if (pending_.empty()) return 0;
+    if (tx_) {
+        for (const auto& entry : pending_) {
+            if (int rc = keepSlot(entry.first)) return rc;
+        }
+        if (int rc = protect()) return rc;
+    }
     // Neighbouring slots go out in one write: streamed appends become a few large writes.
     std::string run;
     RecordPosition runStart = 0, runNext = 0;
-    auto emit = [&] { return run.empty() || writeAll(fd_, run.data(), run.size(), slotOffset(runStart)); };
+    auto emit = [&] {
+        return run.empty() || changeAt(fd_.get(), run.data(), run.size(), slotOffset(runStart));
+    };
     for (auto& [slot, bytes] : pending_) {
         if (slot != runNext || run.size() >= kBlockBytes) {
             if (!emit()) return ioFailure("cannot write the records");
@@ -759,48 +807,69 @@ int FixedDriver::writePending() {
 }
 
 int FixedDriver::writeHeader() {
-    if (!writeAll(fd_, header_.data(), header_.size(), 0)) return ioFailure("cannot write the header");
+    if (tx_) {
+        if (int rc = protect()) return rc;
+    }
+    if (!changeAt(fd_.get(), header_.data(), header_.size(), 0)) return ioFailure("cannot write the header");
     countDirty_ = false;
     return 0;
 }
 
 // Outside readers take the count from the header, so it follows every add and delete at once,
-// except while streaming, where the flush brings it.
+// except while streaming, where the flush brings it, and in a transaction, where the commit does.
 int FixedDriver::storeCount() {
     put32(header_, kAtRecords, static_cast<std::uint32_t>(liveCount_));
-    if (streaming_ && !tx_) {
+    if (streaming_ || tx_) {
         countDirty_ = true;
         return 0;
     }
     return writeHeader();
 }
 
-void FixedDriver::preserveSlot(RecordPosition slot) {
-    if (tx_->area || tx_->images.count(slot)) return;
-    const off_t at = slotOffset(slot);
-    if (at >= tx_->size) return;  // beyond the file at begin: the rollback cuts it off
-    std::string bytes(static_cast<std::size_t>(std::min<off_t>(recordLength_, tx_->size - at)), '\0');
-    const ssize_t got = readAll(fd_, bytes.data(), bytes.size(), at);
-    bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
-    tx_->images.emplace(slot, std::move(bytes));
+int FixedDriver::startJournal() {
+    if (journal_.active()) return 0;
+    if (!journal_.start(path_, tx_->size) || !journal_.add(0, tx_->header.data(), tx_->header.size()))
+        return ioFailure("cannot write the journal");
+    return 0;
 }
 
-// Before an operation that rewrites the whole record area inside a transaction.
-int FixedDriver::preserveArea() {
-    if (!tx_ || tx_->area) return 0;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) return ioFailure("cannot read the file's size");
-    const off_t end = std::min(st.st_size, tx_->size);
-    std::string area(end > static_cast<off_t>(dataOffset_)
-                         ? static_cast<std::size_t>(end - static_cast<off_t>(dataOffset_))
-                         : 0,
-                     '\0');
-    if (readAll(fd_, area.data(), area.size(), static_cast<off_t>(dataOffset_)) !=
-        static_cast<ssize_t>(area.size())) {
-        return ioFailure("cannot keep the records for a rollback");
-    }
-    tx_->area = std::move(area);
+// A slot's bytes at begin(), into the journal before the transaction first writes the slot.
+int FixedDriver::keepSlot(RecordPosition slot) {
+    Transaction& t = *tx_;
+    const std::uint64_t at = slotOffset(slot);
+    if (at >= t.keptFrom || t.kept.count(slot)) return 0;
+    std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(recordLength_, t.size - at)), '\0');
+    if (readAt(fd_.get(), bytes.data(), bytes.size(), at) != static_cast<long>(bytes.size()))
+        return ioFailure("cannot keep a record for a rollback");
+    if (int rc = startJournal()) return rc;
+    if (!journal_.add(at, bytes.data(), bytes.size())) return ioFailure("cannot write the journal");
+    t.kept.insert(slot);
     return 0;
+}
+
+// Every byte from slot `from` to the end at begin(), into the journal before an operation rewrites
+// them. Bytes already kept are older than these and win at the undo.
+int FixedDriver::keepArea(RecordPosition from) {
+    Transaction& t = *tx_;
+    const std::uint64_t start = slotOffset(from);
+    if (start >= t.keptFrom) return 0;
+    if (int rc = startJournal()) return rc;
+    std::string chunk;
+    for (std::uint64_t at = start; at < t.keptFrom; at += chunk.size()) {
+        chunk.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, t.keptFrom - at)));
+        if (readAt(fd_.get(), chunk.data(), chunk.size(), at) != static_cast<long>(chunk.size()) ||
+            !journal_.add(at, chunk.data(), chunk.size())) {
+            return ioFailure("cannot keep the records for a rollback");
+        }
+    }
+    t.keptFrom = start;
+    return 0;
+}
+
+// Before any write in place inside a transaction: what it overwrites is in the journal, durably.
+int FixedDriver::protect() {
+    if (int rc = startJournal()) return rc;
+    return journal_.sync() ? 0 : ioFailure("cannot make the journal durable");
 }
 
 void FixedDriver::preserveKeys() {
@@ -838,7 +907,7 @@ int FixedDriver::deliver(RecordPosition slot, void* buffer) {
 
 int FixedDriver::seekKey(std::size_t key, const SeekBound* bound, bool forward, void* buffer,
                          RecordPosition& pos, std::string& keyOut) {
-    if (fd_ < 0) return fail(err::kNotOpen, "the file is not open");
+    if (!isOpen()) return fail(err::kNotOpen, "the file is not open");
     if (key >= keys_.size()) return fail(err::kDriverError, "no such key");
     const KeySet& set = keys_[key];
     if (bound && bound->key.empty() && bound->position == 0 && !bound->inclusive) bound = nullptr;
@@ -862,7 +931,7 @@ int FixedDriver::seekKey(std::size_t key, const SeekBound* bound, bool forward, 
 }
 
 int FixedDriver::seekFile(const SeekBound* bound, bool forward, void* buffer, RecordPosition& pos) {
-    if (fd_ < 0) return fail(err::kNotOpen, "the file is not open");
+    if (!isOpen()) return fail(err::kNotOpen, "the file is not open");
     // Bounds are clamped to the slots first, so that no bound value can overflow the step past it.
     RecordPosition slot;
     if (forward) {
@@ -881,7 +950,7 @@ int FixedDriver::seekFile(const SeekBound* bound, bool forward, void* buffer, Re
 }
 
 int FixedDriver::read(RecordPosition pos, void* buffer) {
-    if (fd_ < 0) return fail(err::kNotOpen, "the file is not open");
+    if (!isOpen()) return fail(err::kNotOpen, "the file is not open");
     if (!isLive(pos)) return err::kNotFound;
     return deliver(pos, buffer);
 }
@@ -937,7 +1006,7 @@ int FixedDriver::remove(RecordPosition pos) {
 }
 
 int FixedDriver::count(long& records) {
-    if (fd_ < 0) return fail(err::kNotOpen, "the file is not open");
+    if (!isOpen()) return fail(err::kNotOpen, "the file is not open");
     records = liveCount_;
     return 0;
 }
@@ -949,72 +1018,57 @@ int FixedDriver::build(int key) {
     preserveKeys();
     const std::size_t from = key < 0 ? 0 : static_cast<std::size_t>(key);
     const std::size_t to = key < 0 ? keys_.size() : from + 1;
-    std::vector<KeySet> built(to - from);
     bool duplicate = false;
-    const std::size_t perBlock = std::max<std::size_t>(1, kBlockBytes / recordLength_);
-    std::string block;
-    for (RecordPosition first = 1; first <= slots_; first += static_cast<RecordPosition>(perBlock)) {
-        const auto n = static_cast<std::size_t>(
-            std::min<RecordPosition>(static_cast<RecordPosition>(perBlock), slots_ - first + 1));
-        block.resize(n * recordLength_);
-        if (readAll(fd_, block.data(), block.size(), slotOffset(first)) !=
-            static_cast<ssize_t>(block.size())) {
-            return ioFailure("cannot read the records");
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            const RecordPosition slot = first + static_cast<RecordPosition>(i);
-            if (!isLive(slot)) continue;
-            const char* data = block.data() + i * recordLength_ + kRecordHeader;
-            for (std::size_t k = from; k < to; ++k) {
-                KeySet& set = built[k - from];
-                auto it = set.emplace_hint(set.end(), def_->encodeKey(k, data), slot);
-                // Slots come in order, so a duplicate value sits right before its newest entry.
-                if (def_->keys()[k].unique && it != set.begin() && std::prev(it)->first == it->first)
-                    duplicate = true;
-            }
-        }
-    }
-    for (std::size_t k = from; k < to; ++k) keys_[k] = std::move(built[k - from]);
-    sideDirty_ = true;
+    if (int rc = buildKeys(from, to, duplicate)) return rc;
+    if (key < 0) duplicates_ = false;
     // The table stays readable with the duplicates in their key; only the caller learns of them.
     return duplicate ? fail(err::kDuplicateKey, "a unique key holds a value twice") : 0;
 }
 
 int FixedDriver::pack() {
     if (int rc = checkWritable()) return rc;
+    if (tx_) return packRecords();
+    // A pack is a transaction of its own: a crash in the middle leaves the records as they were.
+    if (int rc = begin()) return rc;
+    if (int rc = packRecords()) {
+        const std::string text = error_;
+        rollback();
+        return fail(rc, text);
+    }
+    return commit();
+}
+
+int FixedDriver::packRecords() {
     if (int rc = writePending()) return rc;
-    if (int rc = preserveArea()) return rc;
     preserveKeys();
     // Records move only towards the start, into bytes already read, so one pass in place will do.
+    // Those before the first deleted slot stay where they are.
+    RecordPosition firstDeleted = 1;
+    while (firstDeleted <= slots_ && isLive(firstDeleted)) ++firstDeleted;
+    if (int rc = keepArea(firstDeleted)) return rc;
+    if (int rc = protect()) return rc;
     std::vector<RecordPosition> moved(static_cast<std::size_t>(slots_) + 1, 0);
-    const std::size_t perBlock = std::max<std::size_t>(1, kBlockBytes / recordLength_);
-    std::string block, out;
+    std::string out;
     RecordPosition next = 1;
     std::uint64_t checksum = 0;
-    for (RecordPosition first = 1; first <= slots_; first += static_cast<RecordPosition>(perBlock)) {
-        const auto n = static_cast<std::size_t>(
-            std::min<RecordPosition>(static_cast<RecordPosition>(perBlock), slots_ - first + 1));
-        block.resize(n * recordLength_);
-        if (readAll(fd_, block.data(), block.size(), slotOffset(first)) !=
-            static_cast<ssize_t>(block.size())) {
-            return ioFailure("cannot read the records");
-        }
+    const int rc = forEachBlock(1, slots_, [&](RecordPosition first, std::size_t n, const char* block) {
         out.clear();
         const RecordPosition outStart = next;
         for (std::size_t i = 0; i < n; ++i) {
             const RecordPosition slot = first + static_cast<RecordPosition>(i);
             if (!isLive(slot)) continue;
-            const char* rec = block.data() + i * recordLength_;
+            const char* rec = block + i * recordLength_;
             checksum += slotShare(next, rec, recordLength_);
             out.append(rec, recordLength_);
             moved[static_cast<std::size_t>(slot)] = next++;
         }
-        const bool same = outStart == first && out.size() == block.size();
-        if (!out.empty() && !same && !writeAll(fd_, out.data(), out.size(), slotOffset(outStart))) {
+        const bool same = outStart == first && out.size() == n * recordLength_;
+        if (!out.empty() && !same && !changeAt(fd_.get(), out.data(), out.size(), slotOffset(outStart)))
             return ioFailure("cannot write the records");
-        }
-    }
-    if (::ftruncate(fd_, slotOffset(next)) != 0) return ioFailure("cannot shorten the file");
+        return 0;
+    });
+    if (rc != 0) return rc;
+    if (!changeSize(fd_.get(), slotOffset(next))) return ioFailure("cannot shorten the file");
     for (KeySet& set : keys_) {
         KeySet renumbered;
         for (const Entry& e : set) renumbered.emplace(e.first, moved[static_cast<std::size_t>(e.second)]);
@@ -1029,15 +1083,18 @@ int FixedDriver::pack() {
 
 int FixedDriver::empty() {
     if (int rc = checkWritable()) return rc;
-    if (int rc = preserveArea()) return rc;
-    preserveKeys();
     pending_.clear();
     pendingBytes_ = 0;
+    if (tx_) {
+        if (int rc = keepArea(1)) return rc;
+    }
+    preserveKeys();
     liveCount_ = 0;
     put32(header_, kAtRecords, 0);
-    // The count goes first: a crash before the cut leaves fewer records counted, never more.
+    // The count goes first: outside a transaction, a crash before the cut leaves the records
+    // counted at none, and the next open counts them again.
     if (int rc = writeHeader()) return rc;
-    if (::ftruncate(fd_, static_cast<off_t>(dataOffset_)) != 0) return ioFailure("cannot empty the file");
+    if (!changeSize(fd_.get(), dataOffset_)) return ioFailure("cannot empty the file");
     slots_ = 0;
     live_.clear();
     checksum_ = 0;
@@ -1047,64 +1104,96 @@ int FixedDriver::empty() {
 }
 
 int FixedDriver::stream() {
-    if (fd_ < 0) return fail(err::kNotOpen, "the file is not open");
+    if (!isOpen()) return fail(err::kNotOpen, "the file is not open");
     streaming_ = true;
     return 0;
 }
 
 int FixedDriver::flush() {
-    if (fd_ < 0) return fail(err::kNotOpen, "the file is not open");
+    if (!isOpen()) return fail(err::kNotOpen, "the file is not open");
     streaming_ = false;
     if (!writable_) return 0;
     if (int rc = writeBack()) return rc;
-    return ::fdatasync(fd_) == 0 ? 0 : ioFailure("cannot make the file durable");
+    return changeSync(fd_.get()) ? 0 : ioFailure("cannot make the file durable");
 }
 
 int FixedDriver::begin() {
-    if (fd_ < 0) return fail(err::kNotOpen, "the file is not open");
+    if (!isOpen()) return fail(err::kNotOpen, "the file is not open");
     if (tx_) return fail(err::kTransactionActive, "a transaction is already active");
+    struct stat st {};
     if (writable_) {
         if (int rc = writePending()) return rc;
         if (countDirty_) {
             if (int rc = writeHeader()) return rc;
         }
     }
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) return ioFailure("cannot read the file's size");
+    if (::fstat(fd_.get(), &st) != 0) return ioFailure("cannot read the file's size");
+    // Every open of the file would keep its journal under the same name.
+    if (writable_ && !share_.beginTransaction())
+        return fail(err::kLocked, "the file is in a transaction of another open");
+    // Another open's transaction that was running at our open has died since: what we read of
+    // the file is no longer there.
+    struct stat journal {};
+    if (writable_ && ::stat(FixedJournal::pathOf(path_).c_str(), &journal) == 0) {
+        const bool undone = FixedJournal::undo(fd_.get(), path_);
+        share_.endTransaction();
+        return undone ? fail(err::kDriverError,
+                             "an interrupted transaction of another open was undone; "
+                             "open the file again")
+                      : ioFailure("cannot undo an interrupted transaction of another open");
+    }
     Transaction t;
     t.header = header_;
-    t.size = st.st_size;
+    t.size = static_cast<std::uint64_t>(st.st_size);
+    t.keptFrom = t.size;
     t.slots = slots_;
     t.live = live_;
     t.liveCount = liveCount_;
     t.checksum = checksum_;
     t.sideDirty = sideDirty_;
+    t.duplicates = duplicates_;
     t.sideWrites = sideWrites_;
     tx_ = std::move(t);
     return 0;
 }
 
+// The records are durable before the journal goes, and its removal is the commit.
 int FixedDriver::commit() {
-    if (fd_ < 0) return fail(err::kNotOpen, "the file is not open");
+    if (!isOpen()) return fail(err::kNotOpen, "the file is not open");
+    if (!tx_) return 0;
+    if (writable_) {
+        int rc = writePending();
+        if (rc == 0 && countDirty_) rc = writeHeader();
+        if (rc == 0 && journal_.active()) {
+            if (!changeSync(fd_.get())) {
+                rc = ioFailure("cannot make the file durable");
+            } else if (!journal_.finish()) {
+                rc = ioFailure("cannot remove the journal");
+            }
+        }
+        if (rc != 0) {
+            const std::string text = error_;
+            rollback();
+            return fail(rc, text);
+        }
+        share_.endTransaction();
+    }
     tx_.reset();
-    if (!writable_) return 0;
-    // The side file is not part of it: keys that miss a commit are rebuilt from the records.
-    return ::fdatasync(fd_) == 0 ? 0 : ioFailure("cannot make the file durable");
+    return 0;
 }
 
 int FixedDriver::rollback() {
-    if (fd_ < 0) return fail(err::kNotOpen, "the file is not open");
+    if (!isOpen()) return fail(err::kNotOpen, "the file is not open");
     if (!tx_) return 0;
     Transaction t = std::move(*tx_);
     tx_.reset();
+    pending_.clear();
+    pendingBytes_ = 0;
     int rc = 0;
     if (writable_) {
-        // The area was kept after the images were, so the images are the older bytes and go last.
-        bool ok = !t.area || writeAll(fd_, t.area->data(), t.area->size(), static_cast<off_t>(dataOffset_));
-        for (const auto& [slot, bytes] : t.images)
-            ok = ok && writeAll(fd_, bytes.data(), bytes.size(), slotOffset(slot));
-        ok = ok && ::ftruncate(fd_, t.size) == 0 && writeAll(fd_, t.header.data(), t.header.size(), 0);
-        if (!ok) rc = ioFailure("cannot undo the transaction");
+        journal_.drop();
+        if (!FixedJournal::undo(fd_.get(), path_)) rc = ioFailure("cannot undo the transaction");
+        share_.endTransaction();
     }
     header_ = t.header;
     countDirty_ = false;
@@ -1112,6 +1201,7 @@ int FixedDriver::rollback() {
     live_ = std::move(t.live);
     liveCount_ = t.liveCount;
     checksum_ = t.checksum;
+    duplicates_ = t.duplicates;
     if (t.keys) keys_ = std::move(*t.keys);
     for (auto it = t.undo.rbegin(); it != t.undo.rend(); ++it) {
         if (it->added) {

@@ -45,4 +45,7 @@ int openRegularFile(const std::string& path, bool writable, Fd& fd, std::string&
 // Creates the file, or empties it: 0, or the runtime's code with a text in `why`.
 int createEmptyFile(const std::string& path, std::string& why);
 
+// Makes the creation, renaming or removal of a file in the directory of `path` durable.
+bool syncDirectoryOf(const std::string& path);
+
 }  // namespace rt::detail

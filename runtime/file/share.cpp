@@ -1,6 +1,7 @@
 #include "runtime/file/share.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,12 +17,13 @@ namespace {
 // byte locks SQLite takes on the same file. Each open holds read locks on the bytes that say what
 // it does and what it denies; a new open tests the bytes it conflicts with.
 constexpr off_t kBase = 0x7F000000;
-constexpr off_t kPresent = kBase + 0;    // every open
-constexpr off_t kWriter = kBase + 1;     // opens that may write
-constexpr off_t kDenyWrite = kBase + 2;  // opens that deny others writing
-constexpr off_t kDenyAll = kBase + 3;    // opens that deny others everything
-constexpr off_t kGate = kBase + 4;       // held while one open tests and takes its bytes
-constexpr off_t kFileLock = kBase + 5;   // LOCK
+constexpr off_t kPresent = kBase + 0;      // every open
+constexpr off_t kWriter = kBase + 1;       // opens that may write
+constexpr off_t kDenyWrite = kBase + 2;    // opens that deny others writing
+constexpr off_t kDenyAll = kBase + 3;      // opens that deny others everything
+constexpr off_t kGate = kBase + 4;         // held while one open tests and takes its bytes
+constexpr off_t kFileLock = kBase + 5;     // LOCK
+constexpr off_t kTransaction = kBase + 6;  // an open's transaction
 
 int setLock(int fd, short type, off_t byte, bool wait) {
     struct flock fl {};
@@ -86,10 +88,23 @@ int ShareLock::openForLocking(const std::string& path) {
     return 0;
 }
 
+bool ShareLock::covers(int fd) const {
+    struct stat a {
+    }, b{};
+    return fd_ >= 0 && ::fstat(fd_, &a) == 0 && ::fstat(fd, &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
 void ShareLock::release() {
     if (fd_ >= 0) ::close(fd_);  // closing the description drops every lock it holds
     fd_ = -1;
     fileLocked_ = false;
+}
+
+bool ShareLock::beginTransaction() { return fd_ >= 0 && setLock(fd_, F_WRLCK, kTransaction, false) == 0; }
+
+void ShareLock::endTransaction() {
+    if (fd_ >= 0) setLock(fd_, F_UNLCK, kTransaction, false);
 }
 
 int ShareLock::lockFile(int waitSeconds) {

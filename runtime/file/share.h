@@ -19,9 +19,17 @@ class ShareLock {
     int acquire(const std::string& path, int accessCode);
     void release();
     bool held() const { return fd_ >= 0; }
+    // True when `fd` is open on the file this lock was taken on: a file renamed into place between
+    // the two opens leaves the lock on the file it replaced.
+    bool covers(int fd) const;
     // Opens the file only to take the whole-file lock below, without any sharing bytes: File keeps
     // one of these beside the driver's own ShareLock.
     int openForLocking(const std::string& path);
+
+    // One transaction at a time over the file among all its opens: false while another open has
+    // one. A crash ends it with its process.
+    bool beginTransaction();
+    void endTransaction();
 
     // The whole-file lock of LOCK: 0, or 32 when another process still holds it after the wait.
     int lockFile(int waitSeconds);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "runtime/file/driver.h"
+#include "tests/fixtures/fixed_dat.h"
 #include "tests/support/scratch_dir.h"
 
 namespace rt::detail {
@@ -782,6 +784,103 @@ TEST_F(FixedDriverTest, ArrayFieldsGetArrayDescriptors) {
     RefRec back{};
     ASSERT_EQ(d->read(1, &back), 0);
     EXPECT_EQ(std::memcmp(&back, &r, sizeof r), 0);
+}
+
+TEST_F(FixedDriverTest, OtherOpensLeaveARunningTransactionAlone) {
+    const RecordDef def = wordListDef();
+    const std::string p = wordFile("IDX028.DAT");
+    const std::string journal = p + "-journal";
+    auto a = makeFixedDriver();
+    ASSERT_EQ(openOn(*a, def, p, access::kReadWriteDenyNone), 0);
+    ASSERT_EQ(a->begin(), 0);
+    add(*a, word(9, "ECHO", 1));
+    ASSERT_EQ(a->pack(), 0);
+    ASSERT_TRUE(std::filesystem::exists(journal)) << "the pack wrote in place";
+
+    auto reader = makeFixedDriver();
+    ASSERT_EQ(openOn(*reader, def, p, access::kReadOnlyDenyNone), 0) << reader->errorText();
+    EXPECT_TRUE(std::filesystem::exists(journal)) << "an open does not undo a running transaction";
+    auto writer = makeFixedDriver();
+    ASSERT_EQ(openOn(*writer, def, p, access::kReadWriteDenyNone), 0);
+    EXPECT_EQ(writer->begin(), err::kLocked) << "one transaction at a time over a file";
+
+    ASSERT_EQ(a->commit(), 0);
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    EXPECT_EQ(writer->begin(), 0);
+    EXPECT_EQ(writer->rollback(), 0);
+    a->close();
+    reader->close();
+    writer->close();
+    ASSERT_EQ(openOn(*a, def, p), 0);
+    EXPECT_EQ(walkFile(*a, true), "1:DELTA,2:CHARLIE,3:BRAVO,4:ECHO");
+}
+
+TEST_F(FixedDriverTest, RemoveTakesTheJournalAndKeyFileAlong) {
+    const std::string p = wordFile("IDX028.DAT");
+    writeBytes(p + "-journal", "left by a crash");
+    ASSERT_TRUE(std::filesystem::exists(keyFileOf(p)));
+    REMOVE(p);
+    ASSERT_EQ(errorCode(), 0);
+    for (const std::string& f : {p, p + "-journal", keyFileOf(p)})
+        EXPECT_FALSE(std::filesystem::exists(f)) << f;
+}
+
+// The people table written byte by byte, as another program could have left it.
+fixtures::DatFile peopleDat(const RecordDef& def, const std::vector<std::pair<PersonRec, bool>>& records) {
+    fixtures::DatFile f;
+    f.fields = {{3, "NAME", 0, 12}, {1, "DATE", 12, 4}, {8, "NUMBER", 16, 4}};
+    f.keys = {{"NameKey", true, true, {{1}}},
+              {"NewestKey", true, false, {{2, true}, {3, true}}},
+              {"DayKey", false, false, {{2}}}};
+    f.signature = def.signature();
+    f.dataLength = sizeof(PersonRec);
+    for (const auto& [rec, deleted] : records) {
+        f.records.push_back({std::string(reinterpret_cast<const char*>(&rec), sizeof rec), deleted});
+    }
+    return f;
+}
+
+TEST_F(FixedDriverTest, WrittenFileWithAUniqueValueTwiceOpensWith46UntilBuilt) {
+    const RecordDef def = personDef();
+    struct Case {
+        const char* name;
+        std::vector<std::pair<PersonRec, bool>> records;
+        int rc;
+    } cases[] = {
+        {"every value once", {{person("adams", 1, 1), false}, {person("Baker", 2, 2), false}}, 0},
+        {"a name twice, in another case",
+         {{person("adams", 1, 1), false}, {person("ADAMS", 2, 2), false}},
+         err::kKeysDamaged},
+        {"a name twice, once deleted", {{person("adams", 1, 1), true}, {person("adams", 2, 2), false}}, 0},
+        {"a date twice in a key with duplicates",
+         {{person("adams", 1, 1), false}, {person("Baker", 1, 2), false}},
+         0},
+        {"date and number twice",
+         {{person("adams", 7, 3), false}, {person("Baker", 2, 2), false}, {person("Clark", 7, 3), false}},
+         err::kKeysDamaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string p = path("PEOPLE.DAT");
+        std::filesystem::remove(keyFileOf(p));
+        fixtures::writeDat(p, peopleDat(def, c.records));
+        auto d = makeFixedDriver();
+        ASSERT_EQ(openOn(*d, def, p), c.rc) << d->errorText();
+        std::size_t live = 0;
+        for (const auto& r : c.records) live += r.second ? 0 : 1;
+        long n = 0;
+        ASSERT_EQ(d->count(n), 0) << "the file stays open";
+        EXPECT_EQ(static_cast<std::size_t>(n), live);
+        const std::string names = walk(*d, kByDay, true, nameOf);
+        EXPECT_EQ(static_cast<std::size_t>(std::count(names.begin(), names.end(), ',')) + 1, live)
+            << "every record reads: " << names;
+        if (c.rc == 0) continue;
+        d->close();
+        EXPECT_EQ(openOn(*d, def, p), err::kKeysDamaged) << "until a build";
+        EXPECT_EQ(d->build(-1), err::kDuplicateKey);
+        d->close();
+        EXPECT_EQ(openOn(*d, def, p), 0) << "the build told the caller";
+    }
 }
 
 }  // namespace
