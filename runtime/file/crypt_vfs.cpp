@@ -614,50 +614,44 @@ int cryptShmUnmap(sqlite3_file* file, int deleteFlag) {
     return innerOf(file)->pMethods->xShmUnmap(innerOf(file), deleteFlag);
 }
 
-// Version 2: no xFetch, so SQLite never maps the file and reads every page through xRead.
-constexpr sqlite3_io_methods kDatabaseMethods = {
-    .iVersion = 2,
-    .xClose = cryptClose,
-    .xRead = databaseRead,
-    .xWrite = databaseWrite,
-    .xTruncate = cryptTruncate,
-    .xSync = cryptSync,
-    .xFileSize = cryptFileSize,
-    .xLock = cryptLock,
-    .xUnlock = cryptUnlock,
-    .xCheckReservedLock = cryptCheckReservedLock,
-    .xFileControl = cryptFileControl,
-    .xSectorSize = cryptSectorSize,
-    .xDeviceCharacteristics = cryptDeviceCharacteristics,
-    .xShmMap = cryptShmMap,
-    .xShmLock = cryptShmLock,
-    .xShmBarrier = cryptShmBarrier,
-    .xShmUnmap = cryptShmUnmap,
-    .xFetch = nullptr,
-    .xUnfetch = nullptr,
-};
+// Version 1, for files without shared memory: a log, or a temporary file.
+constexpr sqlite3_io_methods unsharedMethods(int (*read)(sqlite3_file*, void*, int, sqlite3_int64),
+                                             int (*write)(sqlite3_file*, const void*, int, sqlite3_int64)) {
+    return {
+        .iVersion = 1,
+        .xClose = cryptClose,
+        .xRead = read,
+        .xWrite = write,
+        .xTruncate = cryptTruncate,
+        .xSync = cryptSync,
+        .xFileSize = cryptFileSize,
+        .xLock = cryptLock,
+        .xUnlock = cryptUnlock,
+        .xCheckReservedLock = cryptCheckReservedLock,
+        .xFileControl = cryptFileControl,
+        .xSectorSize = cryptSectorSize,
+        .xDeviceCharacteristics = cryptDeviceCharacteristics,
+        .xShmMap = nullptr,
+        .xShmLock = nullptr,
+        .xShmBarrier = nullptr,
+        .xShmUnmap = nullptr,
+        .xFetch = nullptr,
+        .xUnfetch = nullptr,
+    };
+}
 
-constexpr sqlite3_io_methods kLogMethods = {
-    .iVersion = 1,
-    .xClose = cryptClose,
-    .xRead = logRead,
-    .xWrite = logWrite,
-    .xTruncate = cryptTruncate,
-    .xSync = cryptSync,
-    .xFileSize = cryptFileSize,
-    .xLock = cryptLock,
-    .xUnlock = cryptUnlock,
-    .xCheckReservedLock = cryptCheckReservedLock,
-    .xFileControl = cryptFileControl,
-    .xSectorSize = cryptSectorSize,
-    .xDeviceCharacteristics = cryptDeviceCharacteristics,
-    .xShmMap = nullptr,
-    .xShmLock = nullptr,
-    .xShmBarrier = nullptr,
-    .xShmUnmap = nullptr,
-    .xFetch = nullptr,
-    .xUnfetch = nullptr,
-};
+// Version 2: no xFetch, so SQLite never maps the file and reads every page through xRead.
+constexpr sqlite3_io_methods kDatabaseMethods = [] {
+    sqlite3_io_methods m = unsharedMethods(databaseRead, databaseWrite);
+    m.iVersion = 2;
+    m.xShmMap = cryptShmMap;
+    m.xShmLock = cryptShmLock;
+    m.xShmBarrier = cryptShmBarrier;
+    m.xShmUnmap = cryptShmUnmap;
+    return m;
+}();
+
+constexpr sqlite3_io_methods kLogMethods = unsharedMethods(logRead, logWrite);
 
 // ---- temporary files of an encrypted connection ----
 // Statement journals, sorter spills, the copy that VACUUM builds: process-private, deleted on close,
@@ -707,27 +701,7 @@ int tempWrite(sqlite3_file* file, const void* from, int amount, sqlite3_int64 of
     return f.inner->pMethods->xWrite(f.inner, f.buffer.data(), amount, offset);
 }
 
-constexpr sqlite3_io_methods kTempMethods = {
-    .iVersion = 1,
-    .xClose = cryptClose,
-    .xRead = tempRead,
-    .xWrite = tempWrite,
-    .xTruncate = cryptTruncate,
-    .xSync = cryptSync,
-    .xFileSize = cryptFileSize,
-    .xLock = cryptLock,
-    .xUnlock = cryptUnlock,
-    .xCheckReservedLock = cryptCheckReservedLock,
-    .xFileControl = cryptFileControl,
-    .xSectorSize = cryptSectorSize,
-    .xDeviceCharacteristics = cryptDeviceCharacteristics,
-    .xShmMap = nullptr,
-    .xShmLock = nullptr,
-    .xShmBarrier = nullptr,
-    .xShmUnmap = nullptr,
-    .xFetch = nullptr,
-    .xUnfetch = nullptr,
-};
+constexpr sqlite3_io_methods kTempMethods = unsharedMethods(tempRead, tempWrite);
 
 // ---- the VFS ----
 
