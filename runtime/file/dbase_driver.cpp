@@ -7,7 +7,6 @@
 // names, in any order. Positions are row numbers 1..n; deleted rows are passed over by walks.
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -218,8 +218,9 @@ std::vector<std::uint32_t> idsOf(rt::File& f, int key, bool& exact) {
     std::vector<std::uint32_t> ids;
     key < 0 ? f.set() : f.set(static_cast<std::size_t>(key));
     for (f.next(); rt::errorCode() == 0; f.next()) {
-        ids.push_back(t_mail.MAILID);
-        const MailRec want = mailOf(t_mail.MAILID);
+        const std::uint32_t id = t_mail.MAILID;  // a copy: the packed field is not aligned
+        ids.push_back(id);
+        const MailRec want = mailOf(id);
         exact = exact && t_mail.SUBJECT == want.SUBJECT && t_mail.TEXT == want.TEXT;
     }
     return rt::errorCode() == err::kNotAvailable ? ids : std::vector<std::uint32_t>{0xFFFFFFFF};
