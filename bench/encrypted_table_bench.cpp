@@ -1,5 +1,7 @@
 // Adding and walking 100,000 mail records through File in an encrypted and in a plain keyed table,
-// in transactions of 400 as the import writes them. The goal: encrypted within 1.5x plain.
+// in transactions of 400 as the import writes them. The goal: encrypted within 1.5x plain. Then
+// the memory that PACK of each table takes (its peak resident size above the resident size before
+// it), which must not grow with the table.
 //
 // Each figure is the best of three runs, plain and encrypted alternating so that the machine's
 // load changes hit both alike; the tables made in the directory are removed afterwards.
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "runtime/core/str.h"
@@ -135,6 +138,49 @@ void measure(const std::string& path, bool encrypted, Figures& best) {
     removeTable(path);
 }
 
+// The process's resident size (VmRSS) or its peak (VmHWM) in MiB.
+double residentMiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size() + 1)) / 1024;
+    }
+    return -1;
+}
+
+struct PackFigures {
+    double tableMiB = 0, packMiB = 0;
+};
+
+// Adds the records, deletes every other one, and packs: the peak resident size that PACK adds.
+PackFigures packMemory(const std::string& path, bool encrypted) {
+    rt::File file(mailDef(), rt::DriverKind::Keyed, [] { return static_cast<void*>(&t_mail); });
+    file.setName(path);
+    file.setOwner(encrypted ? kPassword : "");
+    file.create();
+    file.open();
+    if (rt::errorCode()) die(file, "open");
+    add(file);
+    file.set();
+    std::uint32_t n = 0;
+    for (file.next(); rt::errorCode() == 0; file.next()) {
+        if (n++ % 2 == 0) file.erase();
+    }
+    file.close();
+    PackFigures f;
+    f.tableMiB = double(std::filesystem::file_size(path)) / (1024 * 1024);
+    file.open();
+    if (rt::errorCode()) die(file, "reopen");
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const double before = residentMiB("VmRSS:");
+    file.pack();
+    if (rt::errorCode()) die(file, "pack");
+    f.packMiB = residentMiB("VmHWM:") - before;
+    file.close();
+    removeTable(path);
+    return f;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,5 +210,11 @@ int main(int argc, char** argv) {
     const double e = encrypted.add + encrypted.fileOrder + encrypted.idKey + encrypted.dateKey;
     row("add and walks together", p, e);
     std::printf("goal: encrypted within 1.50x plain: %s\n", e <= 1.5 * p ? "met" : "NOT MET");
+
+    const PackFigures plainPack = packMemory(dir + "/IDX013.TPS", false);
+    const PackFigures encryptedPack = packMemory(dir + "/IDX014.TPS", true);
+    std::printf("PACK of a table of %.1f MiB (plain) / %.1f MiB (encrypted), half its records deleted:\n",
+                plainPack.tableMiB, encryptedPack.tableMiB);
+    std::printf("%-24s %10.1f %10.1f\n", "peak memory added (MiB)", plainPack.packMiB, encryptedPack.packMiB);
     return 0;
 }

@@ -48,7 +48,7 @@ constexpr int kNonceBatch = 64;
 constexpr char kWrongPassword[] = "wrong owner password or damaged file";
 constexpr char kNoRoom[] = "the file has no room reserved for encryption";
 
-enum class Kind : unsigned char { kDatabase = 1, kLog = 2, kMemory = 3 };
+enum class Kind : unsigned char { kDatabase = 1, kLog = 2, kTemp = 3 };
 
 unsigned get16(const unsigned char* p) { return unsigned(p[0]) << 8 | p[1]; }
 uint32_t get32(const unsigned char* p) {
@@ -163,7 +163,7 @@ std::shared_ptr<FileKey> deriveKey(std::string_view password, const unsigned cha
 
 // The state of one file SQLite opened through us.
 struct OpenFile {
-    Kind kind = Kind::kMemory;
+    Kind kind = Kind::kTemp;
     sqlite3_file* inner = nullptr;  // the default VFS's file, inside SQLite's allocation
     std::shared_ptr<FileKey> key;
     const char* name = nullptr;         // database: its key in the registry
@@ -172,7 +172,10 @@ struct OpenFile {
     // Log: the bound bytes of the frame header written last, for the page that follows it.
     long long boundAt = -1;
     unsigned char bound[kFrameBoundBytes] = {};
-    std::vector<unsigned char> bytes;  // memory file
+    // Temporary file: AES-256-CTR under a random key of its own, the counter block being the
+    // nonce and the byte offset's block number, so that any range reads and writes alone.
+    CipherCtx stream;
+    unsigned char streamNonce[8] = {};
 };
 
 // What SQLite allocates for every file it opens through us (szOsFile bytes): this slot, then the
@@ -611,117 +614,94 @@ int cryptShmUnmap(sqlite3_file* file, int deleteFlag) {
     return innerOf(file)->pMethods->xShmUnmap(innerOf(file), deleteFlag);
 }
 
+// Version 1, for files without shared memory: a log, or a temporary file.
+constexpr sqlite3_io_methods unsharedMethods(int (*read)(sqlite3_file*, void*, int, sqlite3_int64),
+                                             int (*write)(sqlite3_file*, const void*, int, sqlite3_int64)) {
+    return {
+        .iVersion = 1,
+        .xClose = cryptClose,
+        .xRead = read,
+        .xWrite = write,
+        .xTruncate = cryptTruncate,
+        .xSync = cryptSync,
+        .xFileSize = cryptFileSize,
+        .xLock = cryptLock,
+        .xUnlock = cryptUnlock,
+        .xCheckReservedLock = cryptCheckReservedLock,
+        .xFileControl = cryptFileControl,
+        .xSectorSize = cryptSectorSize,
+        .xDeviceCharacteristics = cryptDeviceCharacteristics,
+        .xShmMap = nullptr,
+        .xShmLock = nullptr,
+        .xShmBarrier = nullptr,
+        .xShmUnmap = nullptr,
+        .xFetch = nullptr,
+        .xUnfetch = nullptr,
+    };
+}
+
 // Version 2: no xFetch, so SQLite never maps the file and reads every page through xRead.
-constexpr sqlite3_io_methods kDatabaseMethods = {
-    .iVersion = 2,
-    .xClose = cryptClose,
-    .xRead = databaseRead,
-    .xWrite = databaseWrite,
-    .xTruncate = cryptTruncate,
-    .xSync = cryptSync,
-    .xFileSize = cryptFileSize,
-    .xLock = cryptLock,
-    .xUnlock = cryptUnlock,
-    .xCheckReservedLock = cryptCheckReservedLock,
-    .xFileControl = cryptFileControl,
-    .xSectorSize = cryptSectorSize,
-    .xDeviceCharacteristics = cryptDeviceCharacteristics,
-    .xShmMap = cryptShmMap,
-    .xShmLock = cryptShmLock,
-    .xShmBarrier = cryptShmBarrier,
-    .xShmUnmap = cryptShmUnmap,
-    .xFetch = nullptr,
-    .xUnfetch = nullptr,
-};
+constexpr sqlite3_io_methods kDatabaseMethods = [] {
+    sqlite3_io_methods m = unsharedMethods(databaseRead, databaseWrite);
+    m.iVersion = 2;
+    m.xShmMap = cryptShmMap;
+    m.xShmLock = cryptShmLock;
+    m.xShmBarrier = cryptShmBarrier;
+    m.xShmUnmap = cryptShmUnmap;
+    return m;
+}();
 
-constexpr sqlite3_io_methods kLogMethods = {
-    .iVersion = 1,
-    .xClose = cryptClose,
-    .xRead = logRead,
-    .xWrite = logWrite,
-    .xTruncate = cryptTruncate,
-    .xSync = cryptSync,
-    .xFileSize = cryptFileSize,
-    .xLock = cryptLock,
-    .xUnlock = cryptUnlock,
-    .xCheckReservedLock = cryptCheckReservedLock,
-    .xFileControl = cryptFileControl,
-    .xSectorSize = cryptSectorSize,
-    .xDeviceCharacteristics = cryptDeviceCharacteristics,
-    .xShmMap = nullptr,
-    .xShmLock = nullptr,
-    .xShmBarrier = nullptr,
-    .xShmUnmap = nullptr,
-    .xFetch = nullptr,
-    .xUnfetch = nullptr,
-};
+constexpr sqlite3_io_methods kLogMethods = unsharedMethods(logRead, logWrite);
 
-// ---- memory files: SQLite's temporary files for an encrypted connection ----
+// ---- temporary files of an encrypted connection ----
+// Statement journals, sorter spills, the copy that VACUUM builds: process-private, deleted on close,
+// and possibly as large as the table, so they live on disk, in ciphertext under a key that never
+// leaves the process.
 
-int memoryClose(sqlite3_file* file) {
-    std::unique_ptr<OpenFile> f(&of(file));
-    reinterpret_cast<Slot*>(file)->file = nullptr;
-    return SQLITE_OK;
+// XORs the key stream at `offset` into `n` bytes.
+bool streamBytes(OpenFile& f, unsigned char* bytes, int n, sqlite3_int64 offset) {
+    unsigned char counter[16];
+    std::memcpy(counter, f.streamNonce, sizeof f.streamNonce);
+    const auto block = static_cast<std::uint64_t>(offset) / 16;
+    for (int i = 0; i < 8; ++i) counter[8 + i] = static_cast<unsigned char>(block >> (56 - 8 * i));
+    EVP_CIPHER_CTX* ctx = f.stream.get();
+    unsigned char skipped[16] = {};
+    int length = 0;
+    const int skip = int(offset % 16);
+    return EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, counter) == 1 &&
+           (skip == 0 || EVP_EncryptUpdate(ctx, skipped, &length, skipped, skip) == 1) &&
+           EVP_EncryptUpdate(ctx, bytes, &length, bytes, n) == 1;
 }
-int memoryRead(sqlite3_file* file, void* to, int amount, sqlite3_int64 offset) {
-    const std::vector<unsigned char>& bytes = of(file).bytes;
-    auto* out = static_cast<unsigned char*>(to);
-    const long long have = std::clamp<long long>((long long)bytes.size() - offset, 0, amount);
-    if (have > 0) std::memcpy(out, bytes.data() + offset, have);
-    if (have == amount) return SQLITE_OK;
-    std::memset(out + have, 0, amount - have);
-    return SQLITE_IOERR_SHORT_READ;
+
+int tempRead(sqlite3_file* file, void* to, int amount, sqlite3_int64 offset) {
+    OpenFile& f = of(file);
+    const int rc = f.inner->pMethods->xRead(f.inner, to, amount, offset);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return rc;
+    int n = amount;
+    if (rc == SQLITE_IOERR_SHORT_READ) {
+        // What lies past the end reads as zeros, as SQLite expects: only the bytes that were there
+        // are ciphertext.
+        sqlite3_int64 size = 0;
+        if (f.inner->pMethods->xFileSize(f.inner, &size) != SQLITE_OK) return SQLITE_IOERR_READ;
+        n = int(std::clamp<sqlite3_int64>(size - offset, 0, amount));
+    }
+    if (!streamBytes(f, static_cast<unsigned char*>(to), n, offset)) return SQLITE_IOERR_READ;
+    return rc;
 }
-int memoryWrite(sqlite3_file* file, const void* from, int amount, sqlite3_int64 offset) {
-    std::vector<unsigned char>& bytes = of(file).bytes;
+
+int tempWrite(sqlite3_file* file, const void* from, int amount, sqlite3_int64 offset) {
+    OpenFile& f = of(file);
     try {
-        if ((unsigned long long)(offset + amount) > bytes.size()) bytes.resize(offset + amount);
-    } catch (const std::exception&) {
+        f.buffer.assign(static_cast<const unsigned char*>(from),
+                        static_cast<const unsigned char*>(from) + amount);
+    } catch (const std::bad_alloc&) {
         return SQLITE_IOERR_NOMEM;
     }
-    std::memcpy(bytes.data() + offset, from, amount);
-    return SQLITE_OK;
+    if (!streamBytes(f, f.buffer.data(), amount, offset)) return SQLITE_IOERR_WRITE;
+    return f.inner->pMethods->xWrite(f.inner, f.buffer.data(), amount, offset);
 }
-int memoryTruncate(sqlite3_file* file, sqlite3_int64 size) {
-    std::vector<unsigned char>& bytes = of(file).bytes;
-    if ((unsigned long long)size < bytes.size()) bytes.resize(size);
-    return SQLITE_OK;
-}
-int memorySync(sqlite3_file*, int) { return SQLITE_OK; }
-int memoryFileSize(sqlite3_file* file, sqlite3_int64* size) {
-    *size = sqlite3_int64(of(file).bytes.size());
-    return SQLITE_OK;
-}
-int memoryLock(sqlite3_file*, int) { return SQLITE_OK; }
-int memoryCheckReservedLock(sqlite3_file*, int* out) {
-    *out = 0;
-    return SQLITE_OK;
-}
-int memoryFileControl(sqlite3_file*, int, void*) { return SQLITE_NOTFOUND; }
-int memorySectorSize(sqlite3_file*) { return 4096; }
-int memoryDeviceCharacteristics(sqlite3_file*) { return 0; }
 
-constexpr sqlite3_io_methods kMemoryMethods = {
-    .iVersion = 1,
-    .xClose = memoryClose,
-    .xRead = memoryRead,
-    .xWrite = memoryWrite,
-    .xTruncate = memoryTruncate,
-    .xSync = memorySync,
-    .xFileSize = memoryFileSize,
-    .xLock = memoryLock,
-    .xUnlock = memoryLock,
-    .xCheckReservedLock = memoryCheckReservedLock,
-    .xFileControl = memoryFileControl,
-    .xSectorSize = memorySectorSize,
-    .xDeviceCharacteristics = memoryDeviceCharacteristics,
-    .xShmMap = nullptr,
-    .xShmLock = nullptr,
-    .xShmBarrier = nullptr,
-    .xShmUnmap = nullptr,
-    .xFetch = nullptr,
-    .xUnfetch = nullptr,
-};
+constexpr sqlite3_io_methods kTempMethods = unsharedMethods(tempRead, tempWrite);
 
 // ---- the VFS ----
 
@@ -785,6 +765,25 @@ int openDatabase(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int fla
     return SQLITE_OK;
 }
 
+// Statement journals, sorter spills, temporary and transient databases.
+int openTemp(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+    std::unique_ptr<OpenFile> f;
+    if (const int rc = openInner(vfs, name, file, flags, outFlags, Kind::kTemp, f); rc != SQLITE_OK)
+        return rc;
+    unsigned char secret[kKeyBytes];
+    f->stream.reset(EVP_CIPHER_CTX_new());
+    const bool ok = f->stream && RAND_bytes(secret, sizeof secret) == 1 &&
+                    RAND_bytes(f->streamNonce, sizeof f->streamNonce) == 1 &&
+                    EVP_EncryptInit_ex(f->stream.get(), EVP_aes_256_ctr(), nullptr, secret, nullptr) == 1;
+    OPENSSL_cleanse(secret, sizeof secret);
+    if (!ok) {
+        f->inner->pMethods->xClose(f->inner);
+        return SQLITE_CANTOPEN;
+    }
+    attach(file, std::move(f), &kTempMethods);
+    return SQLITE_OK;
+}
+
 int cryptOpenFile(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
     file->pMethods = nullptr;
     try {
@@ -810,13 +809,7 @@ int cryptOpenFile(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, i
             return SQLITE_CANTOPEN;
         }
         if (flags & SQLITE_OPEN_SUPER_JOURNAL) return SQLITE_CANTOPEN;
-        // Statement journals, sorter spills, temporary and transient databases: process-private
-        // and deleted on close, so they need never reach the disk.
-        auto f = std::make_unique<OpenFile>();
-        f->kind = Kind::kMemory;
-        attach(file, std::move(f), &kMemoryMethods);
-        if (outFlags) *outFlags = flags;
-        return SQLITE_OK;
+        return openTemp(vfs, name, file, flags, outFlags);
     } catch (const std::bad_alloc&) {
         return SQLITE_NOMEM;
     }
@@ -913,8 +906,7 @@ int execute(sqlite3* db, const char* sql, std::string* firstColumn = nullptr) {
 int setUp(sqlite3* db) {
     int reserve = kReservedBytes;
     sqlite3_file_control(db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
-    int rc = execute(db, "PRAGMA temp_store=MEMORY");
-    if (rc == SQLITE_OK) rc = execute(db, "SELECT count(*) FROM sqlite_schema");
+    int rc = execute(db, "SELECT count(*) FROM sqlite_schema");
     std::string mode;
     if (rc == SQLITE_OK) rc = execute(db, "PRAGMA journal_mode", &mode);
     if (rc != SQLITE_OK || mode == "wal" || sqlite3_db_readonly(db, "main") == 1) return rc;

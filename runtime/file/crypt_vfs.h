@@ -18,8 +18,12 @@
 //   every restart of the log) as associated data, so a frame cannot move to another page or
 //   come back from an earlier generation of the log.
 // - The -shm index holds no record data and stays plain. No rollback journal is ever written: the
-//   file is kept in WAL mode, and SQLite's temporary files (statement journals, sorter spills, temp
-//   databases) opened through this VFS are held in memory.
+//   file is kept in WAL mode.
+// - SQLite's temporary files (statement journals, sorter spills, temp databases, the copy VACUUM
+//   builds) opened through this VFS go to SQLite's temporary directory, deleted on close, as
+//   AES-256-CTR ciphertext under a random key of their own that never leaves the process. They are
+//   not sealed: nothing reads them but the connection that wrote them. They keep memory bounded
+//   however large the file is.
 // - The key is PBKDF2-HMAC-SHA256(owner password, salt) at kCryptIterations. The password is used
 //   only while the file opens and never stored; the key lives in the connection's cipher contexts
 //   and is wiped when the connection closes.
@@ -46,13 +50,12 @@ const char* cryptVfsName();
 
 // Opens the encrypted database at `path` under the owner password: `flags` as for sqlite3_open_v2
 // (SQLITE_OPEN_CREATE makes an empty or missing file a new encrypted one with a fresh salt). The
-// password must not be empty. On success *db is a connection in WAL mode with temp_store MEMORY and
-// no busy handler; the caller sets its other pragmas (synchronous, busy timeout, cache size), never
-// a journal mode other than WAL, and closes it with sqlite3_close_v2(). The key is checked against
-// page 1 here, so a wrong password fails the open. On failure *db is nullptr, the return is
-// SQLite's error code and `error` says why ("wrong owner password or damaged file", "file is not
-// encrypted, but an owner password was given", "damaged file: ..."; for a missing file without
-// SQLITE_OPEN_CREATE, SQLite's SQLITE_CANTOPEN "unable to open database file").
+// password must not be empty. On success *db is a connection in WAL mode with no busy handler; the caller
+// sets its other pragmas (synchronous, busy timeout, cache size), never a journal mode other than WAL, and
+// closes it with sqlite3_close_v2(). The key is checked against page 1 here, so a wrong password fails the
+// open. On failure *db is nullptr, the return is SQLite's error code and `error` says why ("wrong owner
+// password or damaged file", "file is not encrypted, but an owner password was given", "damaged file: ...";
+// for a missing file without SQLITE_OPEN_CREATE, SQLite's SQLITE_CANTOPEN "unable to open database file").
 int cryptOpen(const std::string& path, std::string_view ownerPassword, int flags, sqlite3** db,
               std::string& error);
 

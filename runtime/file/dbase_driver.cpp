@@ -7,7 +7,6 @@
 // names, in any order. Positions are row numbers 1..n; deleted rows are passed over by walks.
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,14 +72,18 @@ std::optional<std::string> findBeside(const std::string& path, std::string_view 
     if (dot != std::string::npos) base.resize(dot);
     const std::string wanted = base + "." + std::string(ext);
     const std::string exact = (slash == std::string::npos ? "" : dir) + wanted;
-    struct stat st;
-    if (::stat(exact.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return exact;
+    const auto regular = [](const std::string& p) {
+        struct stat st;
+        return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    };
+    if (regular(exact)) return exact;
     DIR* d = ::opendir(dir.c_str());
     if (!d) return std::nullopt;
     std::optional<std::string> found;
     while (const dirent* e = ::readdir(d)) {
-        if (sameFileName(e->d_name, wanted)) {
-            found = (slash == std::string::npos ? "" : dir) + e->d_name;
+        const std::string candidate = (slash == std::string::npos ? "" : dir) + e->d_name;
+        if (sameFileName(e->d_name, wanted) && regular(candidate)) {
+            found = candidate;
             break;
         }
     }
@@ -321,14 +324,11 @@ class DBaseDriver final : public FileDriver {
     int damaged(const std::string& what) { return fail(err::kDriverError, path_ + ": " + what); }
 
     int openTable() {
-        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            const int e = errno;
-            return fail(openErrorCode(path_, e), path_ + ": " + std::strerror(e));
-        }
-        table_ = Fd(fd);
+        std::string why;
+        if (int rc = openRegularFile(path_, false, table_, why)) return fail(rc, why);
+        const int fd = table_.get();
         struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return damaged("not a regular file");
+        if (::fstat(fd, &st) != 0) return damaged(std::strerror(errno));
         const auto size = static_cast<std::uint64_t>(st.st_size);
 
         unsigned char head[kHeaderSize];
@@ -444,16 +444,13 @@ class DBaseDriver final : public FileDriver {
         const char* ext = flavour_ == Flavour::DBase3 ? "DBT" : "FPT";
         const auto memoPath = findBeside(path_, ext);
         if (!memoPath) return damaged(std::string("its memo file (.") + ext + ") is missing");
-        const int fd = ::open(memoPath->c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            const int e = errno;
-            return fail(openErrorCode(*memoPath, e), *memoPath + ": " + std::strerror(e));
+        std::string why;
+        if (int rc = openRegularFile(*memoPath, false, memo_, why)) {
+            return fail(rc, rc == err::kDriverError ? path_ + ": its memo file is not a regular file" : why);
         }
-        memo_ = Fd(fd);
+        const int fd = memo_.get();
         struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            return damaged("its memo file is not a regular file");
-        }
+        if (::fstat(fd, &st) != 0) return damaged(std::strerror(errno));
         memoSize_ = static_cast<std::uint64_t>(st.st_size);
         unsigned char head[kMemoHeaderSize];
         if (memoSize_ < kMemoHeaderSize ||

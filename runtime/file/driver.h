@@ -40,9 +40,10 @@ class FileDriver {
   public:
     virtual ~FileDriver() = default;
 
-    // Opens an existing file: 2 missing, 5 access denied (also: the sharing asked for conflicts
-    // with another open of the file, in this or another process), 47 layout differs, 46 keys need
-    // rebuilding, 90 not a file of this driver or damaged.
+    // Opens an existing file: 2 missing (or a create that never finished), 3 no such directory,
+    // 5 access denied (also: the sharing asked for conflicts with another open of the file, in
+    // this or another process), 45 a name too long, 47 layout differs, 46 keys need rebuilding,
+    // 90 not a file of this driver, not a regular file, or damaged.
     virtual int open(const OpenParams& params) = 0;
     // Creates the file empty, replacing one that exists; the driver is closed afterwards.
     virtual int create(const OpenParams& params) = 0;

@@ -814,9 +814,10 @@ void REMOVE(std::string_view name) {
         }
     }
     if (::unlink(path.c_str()) != 0) {
-        setError(errno == ENOENT    ? err::kFileNotFound
-                 : errno == ENOTDIR ? err::kPathNotFound
-                                    : err::kAccessDenied);
+        setError(errno == ENOENT         ? err::kFileNotFound
+                 : errno == ENOTDIR      ? err::kPathNotFound
+                 : errno == ENAMETOOLONG ? err::kInvalidName
+                                         : err::kAccessDenied);
         return;
     }
     // Side files of every driver: a name has no driver of its own here.

@@ -33,12 +33,30 @@ namespace rt {
 enum class DriverKind { Keyed, Fixed, DBase, RawBlock, TextLine };
 
 // Access codes of open(): the low nibble is the access, the high nibble what others are denied.
+// Decode them only with writes() and denies().
 namespace access {
 constexpr int kReadOnlyDenyNone = 0x40;
 constexpr int kReadWriteDenyNone = 0x42;
 constexpr int kReadWriteDenyWrite = 0x22;
 constexpr int kReadWriteDenyAll = 0x12;
 constexpr int kReadOnlyDenyWrite = 0x20;
+constexpr int kReadOnlyDenyAll = 0x10;
+
+enum class Denied { Nothing, Writing, Everything };
+
+// True when an open with this code may write.
+constexpr bool writes(int accessCode) { return (accessCode & 0x0F) != 0; }
+// What an open with this code denies other opens of the file.
+constexpr Denied denies(int accessCode) {
+    switch (accessCode & 0xF0) {
+        case 0x10:
+            return Denied::Everything;
+        case 0x20:
+            return Denied::Writing;
+        default:
+            return Denied::Nothing;
+    }
+}
 }  // namespace access
 
 // The runtime's file error codes. standardErrorText() knows their texts.
@@ -86,7 +104,9 @@ class File {
 
     // --- whole file
     void open(int accessCode = access::kReadWriteDenyWrite);
-    void create();  // creates it empty (replacing an existing file); leaves it closed
+    // Creates it empty (replacing an existing file) and leaves it closed. A keyed file whose create
+    // was cut short opens with 2, as if it were missing, so that the caller's create runs again.
+    void create();
     void close();
     bool isOpen() const;
     void empty();
@@ -151,7 +171,14 @@ void REMOVE(std::string_view name);
 
 // Transactions over an explicit list of files, waiting up to `waitSeconds` for files that another
 // thread has in a transaction or locked. They belong to the calling thread and may stay open across
-// events. commit() makes the files durable in the order they were listed.
+// events. COMMIT() commits the files in the order they were listed.
+//
+// What a commit promises (of COMMIT, flush(), and every write outside a transaction or stream,
+// which commits itself): once it returns, the writes survive a crash or kill of the program; a
+// file whose program dies before it returns holds all of them or none. They are not forced to the
+// disk: after a power cut or a crash of the operating system a file may have lost its last commits,
+// but it still opens, consistent, at an earlier committed state. Keyed files get this from SQLite's
+// write-ahead log with synchronous NORMAL; the fixed-record driver keeps the same promise.
 void LOGOUT(int waitSeconds, std::initializer_list<File*> files);
 void LOGOUT(int waitSeconds, const std::vector<File*>& files);
 void COMMIT();

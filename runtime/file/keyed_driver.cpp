@@ -18,7 +18,6 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,31 +29,10 @@
 
 #include "runtime/file/crypt_vfs.h"
 #include "runtime/file/driver.h"
+#include "runtime/file/posix_io.h"
 #include "runtime/file/share.h"
 
 namespace rt::detail {
-
-std::vector<std::string> sideFiles(DriverKind kind, const std::string& path) {
-    switch (kind) {
-        case DriverKind::Keyed:
-            return {path + "-wal", path + "-shm", path + "-journal"};
-        case DriverKind::Fixed: {
-            // The fixed-record driver (fixed_driver.cpp) keeps its keys in exactly this file: the
-            // name with its extension replaced by ".KEY", or ".KEY" appended when it has none.
-            const auto slash = path.rfind('/');
-            const auto dot = path.rfind('.');
-            if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-                return {path.substr(0, dot) + ".KEY"};
-            }
-            return {path + ".KEY"};
-        }
-        case DriverKind::DBase:
-        case DriverKind::RawBlock:
-        case DriverKind::TextLine:
-            break;
-    }
-    return {};
-}
 
 namespace {
 
@@ -358,27 +336,18 @@ void KeyedDriver::close() {
     readOnly_ = false;
 }
 
-// 0, or the code for a name that cannot be opened: 2 no such file, 3 no such directory, 5 not a
-// file we may read.
-int pathProblem(const std::string& path, std::string& text) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            text = path + " is a directory";
-            return err::kAccessDenied;
-        }
-        return 0;
+// 0, or 45 for a name that SQLite could not open, or not name its journal or log after: its limit
+// on a whole path is well below the system's.
+int sqliteNameProblem(const std::string& path, std::string& text) {
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    std::size_t length = path.size() + std::strlen("-journal");
+    if (path.empty() || path.front() != '/') {
+        char cwd[4096];
+        length += (::getcwd(cwd, sizeof cwd) ? std::strlen(cwd) : sizeof cwd) + 1;
     }
-    const int e = errno;
-    text = path + ": " + std::strerror(e);
-    if (e == ENOENT) {
-        const auto slash = path.rfind('/');
-        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-        struct stat ds {};
-        return ::stat(dir.c_str(), &ds) == 0 && S_ISDIR(ds.st_mode) ? err::kFileNotFound : err::kPathNotFound;
-    }
-    if (e == ENOTDIR) return err::kPathNotFound;
-    return err::kAccessDenied;
+    if (vfs && length < static_cast<std::size_t>(vfs->mxPathname)) return 0;
+    text = path + ": the name is too long";
+    return err::kInvalidName;
 }
 
 // A relative name that begins like a URI must not be read as one.
@@ -388,9 +357,9 @@ int KeyedDriver::open(const OpenParams& params) {
     close();
     text_.clear();
     if (!params.def) return fail(err::kDriverError, "no record definition");
-    if (int rc = pathProblem(params.path, text_); rc != 0) return rc;
-    if (::access(params.path.c_str(), R_OK) != 0)
-        return fail(err::kAccessDenied, params.path + ": not readable");
+    // SQLite would wait at a pipe for ever: what it opens must be a readable regular file.
+    if (int rc = checkRegularFile(params.path, text_); rc != 0) return rc;
+    if (int rc = sqliteNameProblem(params.path, text_); rc != 0) return rc;
     if (int rc = share_.acquire(params.path, params.access); rc != 0) {
         return fail(rc, rc == err::kAccessDenied
                             ? params.path + " is in use in a way that the access code denies"
@@ -399,7 +368,7 @@ int KeyedDriver::open(const OpenParams& params) {
     def_ = params.def;
     path_ = params.path;
     countOnly_ = params.countOnly;
-    readOnly_ = (params.access & 0x0F) == 0 || countOnly_;
+    readOnly_ = !access::writes(params.access) || countOnly_;
 
     const int flags = (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (!params.owner.empty()) {
@@ -483,7 +452,15 @@ int KeyedDriver::validate() {
     // Reading the schema is the first read of the file: not a database, or damaged, shows here.
     bool found = false;
     if (int rc = hasTable("meta", found); rc != 0) return rc;
-    if (!found) return fail(err::kDriverError, path_ + " is not a keyed record file");
+    if (!found) {
+        // create() writes the whole schema in one transaction: a database without any is one
+        // whose create was cut short, which the caller makes again as it would a missing file.
+        QY_USE(u, "SELECT count(*) FROM sqlite_schema");
+        if (const int rc = u.step(); rc != SQLITE_ROW) return sqlFail(rc, path_);
+        if (sqlite3_column_int64(u.get(), 0) == 0)
+            return fail(err::kFileNotFound, path_ + ": the file was never completely created");
+        return fail(err::kDriverError, path_ + " is not a keyed record file");
+    }
     std::string magic;
     if (int rc = metaValue("magic", magic, found); rc != 0) return rc;
     if (!found || magic != kMagic) return fail(err::kDriverError, path_ + " is not a keyed record file");
@@ -540,29 +517,22 @@ int KeyedDriver::create(const OpenParams& params) {
     text_.clear();
     if (!params.def) return fail(err::kDriverError, "no record definition");
     const std::string& path = params.path;
-    if (int rc = pathProblem(path, text_); rc != 0 && rc != err::kFileNotFound) return rc;
+    if (int rc = sqliteNameProblem(path, text_); rc != 0) return rc;
 
     // Emptied in place rather than unlinked: the sharing locks live on the file itself, and a new
-    // file would slip past those that other opens hold.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        const int e = errno;
-        return fail(e == ENOENT || e == ENOTDIR ? err::kPathNotFound : err::kAccessDenied,
-                    path + ": " + std::strerror(e));
-    }
+    // file would slip past those that other opens hold. Until the schema is committed the file
+    // opens with 2 (validate()).
+    Fd fd;
+    if (int rc = openRegular(path, O_RDWR | O_CREAT, fd, text_); rc != 0) return rc;
     ShareLock lock;
     int rc = lock.acquire(path, access::kReadWriteDenyAll);
-    if (rc != 0) {
-        ::close(fd);
-        return fail(rc, path + " is in use");
-    }
-    if (::ftruncate(fd, 0) != 0) {
+    if (rc != 0) return fail(rc, path + " is in use");
+    // The old log goes first: beside an emptied file it would bring old pages back.
+    for (const auto& side : sideFiles(DriverKind::Keyed, path)) ::unlink(side.c_str());
+    if (::ftruncate(fd.get(), 0) != 0) {
         const int e = errno;
-        lock.release();
-        ::close(fd);
         return fail(err::kAccessDenied, path + ": " + std::strerror(e));
     }
-    for (const auto& side : sideFiles(DriverKind::Keyed, path)) ::unlink(side.c_str());
 
     def_ = params.def;
     path_ = path;
@@ -608,8 +578,6 @@ int KeyedDriver::create(const OpenParams& params) {
     }
     const std::string text = text_;
     close();  // the last connection's close folds the WAL into the file
-    lock.release();
-    ::close(fd);
     text_ = text;
     return rc;
 }

@@ -50,13 +50,21 @@ int openErrorCode(const std::string& path, int e) {
     }
     if (e == ENOTDIR) return err::kPathNotFound;
     if (e == EACCES || e == EPERM || e == EROFS) return err::kAccessDenied;
+    if (e == ENAMETOOLONG) return err::kInvalidName;
     return err::kDriverError;
 }
 
-int openRegularFile(const std::string& path, bool writable, Fd& fd, std::string& why) {
-    const int raw = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+int openRegular(const std::string& path, int flags, Fd& fd, std::string& why) {
+    fd.reset();
+    // Without O_NONBLOCK the open of a pipe waits for its other end, for ever if there is none.
+    const int raw = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (raw < 0) {
         const int e = errno;
+        // A pipe without a reader refuses a non-blocking writer (ENXIO); a directory, writing.
+        if (e == ENXIO || e == EISDIR) {
+            why = path + ": not a regular file";
+            return err::kDriverError;
+        }
         why = path + ": " + std::strerror(e);
         return openErrorCode(path, e);
     }
@@ -67,17 +75,48 @@ int openRegularFile(const std::string& path, bool writable, Fd& fd, std::string&
         why = path + ": not a regular file";
         return err::kDriverError;
     }
+    const int status = ::fcntl(raw, F_GETFL);
+    if (status < 0 || ::fcntl(raw, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        const int e = errno;
+        fd.reset();
+        why = path + ": " + std::strerror(e);
+        return err::kDriverError;
+    }
     return 0;
 }
 
-int createEmptyFile(const std::string& path, std::string& why) {
-    const int raw = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (raw < 0) {
+int openRegularFile(const std::string& path, bool writable, Fd& fd, std::string& why) {
+    return openRegular(path, writable ? O_RDWR : O_RDONLY, fd, why);
+}
+
+int checkRegularFile(const std::string& path, std::string& why) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
         const int e = errno;
         why = path + ": " + std::strerror(e);
         return openErrorCode(path, e);
     }
-    ::close(raw);
+    if (!S_ISREG(st.st_mode)) {
+        why = path + ": not a regular file";
+        return err::kDriverError;
+    }
+    if (::access(path.c_str(), R_OK) != 0) {
+        const int e = errno;
+        why = path + ": " + std::strerror(e);
+        return openErrorCode(path, e);
+    }
+    return 0;
+}
+
+int createEmptyFile(const std::string& path, std::string& why) {
+    // Emptied only once it is known to be a regular file: O_TRUNC would touch a device.
+    Fd fd;
+    if (int rc = openRegular(path, O_WRONLY | O_CREAT, fd, why)) return rc;
+    if (::ftruncate(fd.get(), 0) != 0) {
+        const int e = errno;
+        why = path + ": " + std::strerror(e);
+        return openErrorCode(path, e);
+    }
     return 0;
 }
 

@@ -36,13 +36,20 @@ long readAt(int fd, void* out, std::size_t n, std::uint64_t off);
 bool writeAt(int fd, const void* data, std::size_t n, std::uint64_t off);
 
 // The runtime's code for an errno of a failed open: POSIX gives ENOENT for a missing directory
-// as well, and the runtime tells the two apart (2 the file, 3 the path).
+// as well, and the runtime tells the two apart (2 the file, 3 the path); a name too long is 45.
 int openErrorCode(const std::string& path, int e);
 
-// Opens an existing regular file for reading, or reading and writing: 0, or the runtime's code
-// with a text in `why` (a pipe or device gives 90: a read there could wait forever).
+// Opens `path` with the open(2) `flags` (O_CREAT makes it with mode 0666) only if it is a regular
+// file: 0, or the runtime's code with a text in `why`. A pipe, device, socket or directory gives 90
+// at once; the open itself never waits for the other end of a pipe. The descriptor is blocking.
+int openRegular(const std::string& path, int flags, Fd& fd, std::string& why);
+// Opens an existing regular file for reading, or reading and writing (openRegular).
 int openRegularFile(const std::string& path, bool writable, Fd& fd, std::string& why);
-// Creates the file, or empties it: 0, or the runtime's code with a text in `why`.
+// The same test for a file that another layer will open (SQLite), made without opening it: closing
+// a descriptor of a file drops the POSIX locks that SQLite's connections of this process hold on
+// it. 0 for an existing regular file that may be read, or the runtime's code with a text in `why`.
+int checkRegularFile(const std::string& path, std::string& why);
+// Creates the file, or empties it: 0, or the runtime's code with a text in `why` (openRegular).
 int createEmptyFile(const std::string& path, std::string& why);
 
 // Makes the creation, renaming or removal of a file in the directory of `path` durable.

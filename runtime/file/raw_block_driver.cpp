@@ -25,7 +25,7 @@ class RawBlockDriver final : public FileDriver {
         if (!params.def || params.def->size() == 0) return fail(err::kDriverError, "no record definition");
         block_ = params.def->size();
         path_ = params.path;
-        writable_ = (params.access & 0x0F) != 0;
+        writable_ = access::writes(params.access);
         std::string why;
         if (int rc = openRegularFile(path_, writable_, fd_, why)) {
             close();

@@ -45,19 +45,25 @@ bool takenElsewhere(int fd, off_t byte) {
     return fl.l_type != F_UNLCK;
 }
 
+// A descriptor for locks only, for writing where we may (the gate needs one); never waits at a
+// pipe, whose open would block until its other end opens.
+int openForBytes(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    return fd >= 0 ? fd : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
 }  // namespace
 
 ShareLock::~ShareLock() { release(); }
 
 int ShareLock::acquire(const std::string& path, int accessCode) {
     release();
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    const int rfd = fd >= 0 ? fd : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int rfd = openForBytes(path);
     if (rfd < 0) return errno == ENOENT ? rt::err::kFileNotFound : rt::err::kAccessDenied;
-    const bool writes = (accessCode & 0x0F) != 0;
-    const int deny = accessCode & 0xF0;
-    const bool denyAll = deny == 0x10;
-    const bool denyWrite = deny == 0x20 || denyAll;
+    const bool writes = access::writes(accessCode);
+    const access::Denied denied = access::denies(accessCode);
+    const bool denyAll = denied == access::Denied::Everything;
+    const bool denyWrite = denied == access::Denied::Writing || denyAll;
 
     // The gate needs a descriptor open for writing; a file we may only read goes without it, and
     // at worst two opens racing in the same instant both succeed.
@@ -81,8 +87,7 @@ int ShareLock::acquire(const std::string& path, int accessCode) {
 
 int ShareLock::openForLocking(const std::string& path) {
     release();
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openForBytes(path);
     if (fd < 0) return errno == ENOENT ? rt::err::kFileNotFound : rt::err::kAccessDenied;
     fd_ = fd;
     return 0;

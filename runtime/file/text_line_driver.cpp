@@ -40,7 +40,7 @@ class TextLineDriver final : public FileDriver {
         }
         def_ = params.def;
         line_ = &*it;
-        writable_ = (params.access & 0x0F) != 0;
+        writable_ = access::writes(params.access);
         std::string why;
         if (int rc = openRegularFile(path_, writable_, fd_, why)) {
             close();

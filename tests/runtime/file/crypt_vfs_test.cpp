@@ -504,7 +504,19 @@ TEST(CryptVfs, DamagedLogFrameEndsTheLogWhenRecovered) {
     EXPECT_EQ(textOf(o.db.get(), "PRAGMA integrity_check"), "ok");
 }
 
-TEST(CryptVfs, TransactionsRollBackAndTemporaryFilesStayOffDisk) {
+// What the process's open temporary files of SQLite hold, read through /proc: the files are
+// deleted as they are opened.
+std::vector<std::string> openTemporaryFiles() {
+    std::vector<std::string> held;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(entry.path(), ec);
+        if (!ec && target.filename().string().rfind("etilqs_", 0) == 0) held.push_back(bytesOf(entry.path()));
+    }
+    return held;
+}
+
+TEST(CryptVfs, TransactionsRollBackAndTemporaryFilesHoldOnlyCiphertext) {
     TempDir dir;
     const std::string path = dir.file("MAIL.TPS");
     makeEncrypted(path, 2000);
@@ -541,12 +553,20 @@ TEST(CryptVfs, TransactionsRollBackAndTemporaryFilesStayOffDisk) {
                                  "SELECT body, n FROM mail, copies ORDER BY body, n",
                                  -1, &stmt, nullptr),
               SQLITE_OK);
+    std::vector<std::string> spilled;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
+        if (sorted.empty()) spilled = openTemporaryFiles();  // the sorter's runs, while they exist
         sorted.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
                             sqlite3_column_int(stmt, 1));
     }
     EXPECT_EQ(sqlite3_finalize(stmt), SQLITE_OK);
     EXPECT_TRUE(sorted == expected);
+    std::size_t spilledBytes = 0;
+    for (const std::string& bytes : spilled) {
+        spilledBytes += bytes.size();
+        EXPECT_EQ(bytes.find("Kind regards"), std::string::npos) << "a body in clear";
+    }
+    EXPECT_GT(spilledBytes, 100'000u) << "the sort spilled to disk";
 
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"MAIL.TPS", "MAIL.TPS-shm", "MAIL.TPS-wal"}));
     o.db.reset();

@@ -523,7 +523,6 @@ TEST_F(KeyedTest, ForeignGarbageAndTruncatedFilesGive90) {
         const char* name;
         std::function<void(const std::string&)> make;
     } cases[] = {
-        {"empty file", [](const std::string& p) { writeBytes(p, ""); }},
         {"text", [](const std::string& p) { writeBytes(p, "From: someone\r\nSubject: hello\r\n\r\n"); }},
         {"random bytes", [](const std::string& p) { writeBytes(p, noise(3 * 4096, 1)); }},
         {"SQLite header then garbage",
