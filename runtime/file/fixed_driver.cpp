@@ -336,7 +336,9 @@ class FixedDriver final : public FileDriver {
         return code;
     }
     int ioFailure(const char* what) {
-        return fail(err::kDriverError, std::string(what) + ": " + std::strerror(errno));
+        // A side file's name (journal, new file) can be too long where the table's is not.
+        const int code = errno == ENAMETOOLONG ? err::kInvalidName : err::kDriverError;
+        return fail(code, std::string(what) + ": " + std::strerror(errno));
     }
     bool isOpen() const { return fd_.get() >= 0; }
     int checkWritable() {
@@ -480,7 +482,7 @@ int FixedDriver::open(const OpenParams& params) {
     // A pipe or device would make a read wait forever.
     if (!S_ISREG(st.st_mode)) return fail(err::kDriverError, path_ + " is not a regular file");
 
-    writable_ = (params.access & 0x0F) != 0;
+    writable_ = access::writes(params.access);
     for (int attempt = 0;; ++attempt) {
         if (int rc = share_.acquire(path_, params.access))
             return fail(rc, "the file is in use by another open");

@@ -26,8 +26,9 @@ const std::vector<DriverSides>& sideRules() {
     static const std::vector<DriverSides> rules = {
         // SQLite's log, its index and its rollback journal.
         {DriverKind::Keyed, {{F::Append, "-wal"}, {F::Append, "-shm"}, {F::Append, "-journal"}}},
-        // The keys of fixed_driver.cpp.
-        {DriverKind::Fixed, {{F::ReplaceExtension, ".KEY"}}},
+        // The keys of fixed_driver.cpp (first: the driver finds them here), the undo journal
+        // (FixedJournal::pathOf) and the file a killed create left before its rename.
+        {DriverKind::Fixed, {{F::ReplaceExtension, ".KEY"}, {F::Append, "-journal"}, {F::Append, "-new"}}},
     };
     return rules;
 }

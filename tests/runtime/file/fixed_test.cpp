@@ -167,7 +167,7 @@ class FixedDriverTest : public testing::Test {
     }
     static std::string keyFileOf(const std::string& p) {
         const auto sides = sideFiles(DriverKind::Fixed, p);
-        return sides.size() == 1 ? sides.front() : std::string();
+        return sides.empty() ? std::string() : sides.front();
     }
 
     static int openOn(FileDriver& d, const RecordDef& def, const std::string& p,

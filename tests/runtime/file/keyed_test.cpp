@@ -784,9 +784,10 @@ TEST(KeyedSideFiles, NamesOfJournalsAndKeyFiles) {
         {DriverKind::Keyed,
          "/d/IDX003.TPS",
          {"/d/IDX003.TPS-wal", "/d/IDX003.TPS-shm", "/d/IDX003.TPS-journal"}},
-        {DriverKind::Fixed, "/d/UPP.DAT", {"/d/UPP.KEY"}},
-        {DriverKind::Fixed, "/d/UPP", {"/d/UPP.KEY"}},
-        {DriverKind::Fixed, "/d.old/UPP", {"/d.old/UPP.KEY"}},  // a dot in a directory is no extension
+        {DriverKind::Fixed, "/d/UPP.DAT", {"/d/UPP.KEY", "/d/UPP.DAT-journal", "/d/UPP.DAT-new"}},
+        {DriverKind::Fixed, "/d/UPP", {"/d/UPP.KEY", "/d/UPP-journal", "/d/UPP-new"}},
+        // a dot in a directory is no extension
+        {DriverKind::Fixed, "/d.old/UPP", {"/d.old/UPP.KEY", "/d.old/UPP-journal", "/d.old/UPP-new"}},
         {DriverKind::DBase, "/d/T.DBF", {}},
         {DriverKind::RawBlock, "/d/X.BIN", {}},
         {DriverKind::TextLine, "/d/X.TXT", {}},

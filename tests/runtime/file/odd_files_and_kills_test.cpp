@@ -376,6 +376,7 @@ struct DriverCase {
 const std::vector<DriverCase>& driverCases() {
     static const std::vector<DriverCase> cases = {
         {"keyed", DriverKind::Keyed, lineDef(), ".TPS"},
+        {"fixed-record", DriverKind::Fixed, lineDef(), ".DAT"},
         {"dBase", DriverKind::DBase, lineDef(), ".DBF"},
         {"raw block", DriverKind::RawBlock, blockDef(), ".BIN"},
         {"text line", DriverKind::TextLine, lineDef(), ".TXT"},
