@@ -1,0 +1,3 @@
+#include "library/tables/database_list.h"
+
+void AddForum() {}

@@ -1,0 +1,3 @@
+#include "library/tables/persons.h"
+
+std::uint8_t AddPers(std::string_view, std::string_view) { return 1; }

@@ -1,0 +1,3 @@
+#include "library/tables/persons.h"
+
+void ParseName(std::string_view, std::size_t, char*, std::size_t, char*) {}
