@@ -5,3 +5,11 @@ qy_add_test(test_program_frame_qt
         program/frame_qt/frame_screenshot_test.cpp
     LIBS quillery_frame qyfil32 qyrt Qt6::Widgets Qt6::Test)
 target_compile_definitions(test_program_frame_qt PRIVATE QY_BUILD_DIR="${PROJECT_BINARY_DIR}")
+
+# quillery32 itself, ended by the operating system's signals.
+qy_add_test(test_program_exit_signals
+    SOURCES
+        program/frame_qt/exit_signals_test.cpp
+    LIBS quillery_frame qyfil32 qyrt Qt6::Widgets Qt6::Test)
+target_compile_definitions(test_program_exit_signals PRIVATE QY_BUILD_DIR="${PROJECT_BINARY_DIR}")
+add_dependencies(test_program_exit_signals quillery32)
