@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "library/tables/database_list.h"
 #include "library/tables/globals.h"
 #include "library/tables/record_io.h"
 #include "library/tables/table_manager.h"
@@ -40,7 +41,7 @@ TEST_F(Dispatcher, TableGivesEachCodeItsActionStackAndProcedure) {
         {22, Start, 30'000, 0, false},  {201, Start, 50'000, 0, false}, {202, Start, 25'000, 0, false},
         {203, Start, 50'000, 0, false}, {204, Start, 50'000, 0, false}, {205, Start, 50'000, 0, false},
         {206, Idle, 0, 15, true},       {207, Start, 50'000, 0, false}, {208, Call, 0, 0, true},
-        {209, Call, 0, 0, false},       {210, Call, 0, 0, false},       {211, Start, 30'000, 0, false},
+        {209, Call, 0, 0, true},        {210, Call, 0, 0, false},       {211, Start, 30'000, 0, false},
         {212, CallResult, 0, 0, true},  {213, CallResult, 0, 0, false}, {214, Start, 40'000, 0, false},
         {215, Start, 40'000, 0, false}, {217, Start, 30'000, 0, false}, {218, Start, 50'000, 0, false},
         {219, Start, 40'000, 0, false}, {221, Call, 0, 0, true},
@@ -59,13 +60,14 @@ TEST_F(Dispatcher, TableGivesEachCodeItsActionStackAndProcedure) {
     }
     EXPECT_EQ(table[6].procedure, &CheckTaskDue);
     EXPECT_EQ(table[8].procedure, &RunNextBatch);
+    EXPECT_EQ(table[9].procedure, static_cast<void (*)()>(&RemoveDatabase));
     EXPECT_EQ(table[12].service, &CheckTransaction);
     EXPECT_EQ(table[19].procedure, &SelectBatchDatabase);
 }
 
 TEST_F(Dispatcher, UnknownCodesAndCodesWithoutTheirWindowDoNothing) {
     GlobalRequest = 3;
-    for (int code : {0, 1, 21, 200, 216, 220, 222, 255, 22, 201, 207, 209, 213, 215, 219}) {
+    for (int code : {0, 1, 21, 200, 216, 220, 222, 255, 22, 201, 207, 213, 215, 219}) {
         SCOPED_TRACE("code " + std::to_string(code));
         EXPECT_EQ(SemaFore(static_cast<std::uint8_t>(code)), 0);
         EXPECT_EQ(rt::threadCount(), 0u);
