@@ -26,7 +26,7 @@ inline DisplayFont displayFont(std::uint8_t item) {
     return {face.str(), size};
 }
 
-// A colour item of the display group (22 sort tabs, 23 read-only background).
+// A colour item of the display group (22 sort tab text, 23 read-only background).
 inline long displayColor(std::uint8_t item) {
     std::int32_t value = 0;
     Konfig(8, item, value);

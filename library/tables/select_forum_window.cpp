@@ -8,7 +8,7 @@ namespace database_list_detail {
 
 namespace {
 constexpr char kFormat[] =
-    "140L(2)|M~Database~@s100@"
+    "120L(2)|M~Database~@s100@"
     "36L(2)|M~Directory~@s30@"
     "36R(2)|M~Msg~@n9@"
     "30C|M~Counted~@s3@"
@@ -22,12 +22,11 @@ rt::WindowDesc SelectForumWindow(std::string_view title, std::string_view header
     const long tabColor = displayColor(22);
     rt::ControlDesc byName = tab(kSelByName, "By Name");
     rt::ControlDesc byDir = tab(kSelByDir, "By Directory");
-    if (tabColor > 0) {
-        byName.color(tabColor);
-        byDir.color(tabColor);
-    }
+    // The sort tabs' text, so that the order in use stands out.
+    byName.set(rt::prop::FontColor, tabColor);
+    byDir.set(rt::prop::FontColor, tabColor);
     rt::ControlDesc listControl =
-        list(kSelList, {8, 32, 284, 114}, kFormat)
+        list(kSelList, {8, 32, 273, 100}, kFormat)
             .from(rows, rt::fields(&SelectRow::NAME, &SelectRow::DIRNAME, &SelectRow::MSGCOUNT,
                                    &SelectRow::COUNTED, &SelectRow::IMPORT))
             .vscroll()
@@ -35,16 +34,16 @@ rt::WindowDesc SelectForumWindow(std::string_view title, std::string_view header
             .alert(rt::key::kMouseRight)
             .tip("Enter or double click chooses the database");
     if (!listFont.face.empty()) listControl.font(listFont.face, listFont.size);
-    return window(title, {0, 0, 300, 172})
+    return window(title, {0, 0, 289, 158})
         .system()
         .resizable()
         .minSize(180, 85)
         .help("~Database_Selection")
         .alert(rt::key::kEsc)
         .add(string(kSelHeader, header, {6, 4, 200, 10}))
-        .add(sheet(kSelSheet, {4, 16, 292, 134}).add(std::move(byName)).add(std::move(byDir)))
+        .add(sheet(kSelSheet, {4, 16, 281, 120}).add(std::move(byName)).add(std::move(byDir)))
         .add(std::move(listControl))
-        .add(button(kSelInsert, "&Insert", {236, 154, 60, 14}).tip("Add a new database"));
+        .add(button(kSelInsert, "&Insert", {223, 140, 60, 14}).tip("Add a new database"));
 }
 
 }  // namespace database_list_detail
