@@ -78,21 +78,10 @@ void AddForum() {
     rt::Str<100> name;
     rt::Window win(AddForumWindow(name));
     win.open();
-    WindowPosition at;
-    if (WindowPos(3, kSlot, at) && at.width > 0) {
-        win.setProp(0, rt::prop::Xpos, at.left);
-        win.setProp(0, rt::prop::Ypos, at.top);
-    }
+    fetchPosition(win, 1, kSlot, false);
     rt::SELECT(kAddName);
     const auto closeWindow = [&] {
-        if (!win.prop(0, rt::prop::Iconize).on()) {
-            WindowPosition now;
-            now.left = static_cast<std::int16_t>(win.prop(0, rt::prop::Xpos).num());
-            now.top = static_cast<std::int16_t>(win.prop(0, rt::prop::Ypos).num());
-            now.width = static_cast<std::int16_t>(win.prop(0, rt::prop::Width).num());
-            now.height = static_cast<std::int16_t>(win.prop(0, rt::prop::Height).num());
-            WindowPos(2, kSlot, now);
-        }
+        storePosition(win, 1, kSlot);
         win.close();
     };
     while (win.accept()) {

@@ -3,13 +3,17 @@
 // procedure) and the display settings they take their fonts and colours from. Private to
 // library/tables.
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "library/tables/settings.h"
 #include "runtime/core/queue.h"
 #include "runtime/core/str.h"
 #include "runtime/ui/builder.h"
+#include "runtime/ui/window.h"
 
 namespace database_list_detail {
 
@@ -32,6 +36,22 @@ inline long displayColor(std::uint8_t item) {
     Konfig(8, item, value);
     return value;
 }
+
+// A text out-parameter of `length` bytes: cut or padded with blanks.
+void putText(std::string_view text, std::size_t length, char* out);
+
+// The window slots of WindowPos (set 1) and WindowPos2 (set 2). Fetching moves the open window to
+// the stored place (and gives it the stored size when `withSize`); storing keeps a minimised
+// window's slot as it was.
+void fetchPosition(rt::Window& win, std::uint8_t set, std::uint8_t slot, bool withSize);
+void storePosition(rt::Window& win, std::uint8_t set, std::uint8_t slot);
+
+// True when one of the tables is open already on the files of another directory than the one the
+// active-database globals name now. The table manager fixes a table's file at its first open, so
+// such a table would take the rows of the database being written into another database.
+bool openElsewhere(std::initializer_list<int> tables);
+// The box that says why such a write does not run.
+void refuseOpenElsewhere(std::string_view title);
 
 // "Database Selection".
 // Numbers of their own: the page-loaded list state is kept per thread and control, and the caller's

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "library/tables/database_list.h"
+#include "library/tables/database_list_windows.h"
 #include "library/tables/table_manager.h"
 #include "library/tables/tables.h"
 #include "runtime/core/error.h"
@@ -40,10 +41,7 @@ std::uint8_t ForumLup(std::uint32_t& id, std::size_t length, char* name, std::ui
     const Lookup lookup{kindFilter, kind};
     const auto propose = [&] {
         id = FOR.ID;
-        rt::Str<100> full = FOR.DESCRIPTION;
-        const std::size_t n = std::min(length, full.size());
-        std::memmove(name, full.data(), n);
-        std::memset(name + n, ' ', length - n);
+        database_list_detail::putText(FOR.DESCRIPTION.view(), length, name);
         if (kindFilter != 1) kind = FOR.TYPE;
     };
     const auto list = [&] { return SelectForum(kindFilter == 1 ? kind : 0, length, name, id, kind); };

@@ -106,10 +106,7 @@ void choose(Selection& s, std::size_t length, char* name, std::uint32_t& id, std
     if (!row) return;
     Forums.reget(rt::CLIP(row->POSITION.view()));
     if (rt::errorCode() != 0) return;
-    rt::Str<100> full = FOR.DESCRIPTION;
-    const std::size_t n = std::min(length, full.size());
-    std::memmove(name, full.data(), n);
-    std::memset(name + n, ' ', length - n);
+    putText(FOR.DESCRIPTION.view(), length, name);
     id = FOR.ID;
     kind = FOR.TYPE;
     s.response = 1;
@@ -173,27 +170,6 @@ void sortBy(Selection& s, bool byDir) {
     rt::TC_PROP_BRW(kSelList, rt::brw::Reposition, 1);
 }
 
-void restorePosition(rt::Window& win) {
-    WindowPosition at;
-    if (!WindowPos(3, kSlot, at) || at.width <= 0 || at.height <= 0) return;
-    win.setProp(0, rt::prop::Xpos, at.left);
-    win.setProp(0, rt::prop::Ypos, at.top);
-    win.setProp(0, rt::prop::Width, at.width);
-    win.setProp(0, rt::prop::Height, at.height);
-}
-
-void storePosition(rt::Window& win) {
-    ColumnWidths widths;
-    ListCol(2, kSlot, kSelList, widths, 5);
-    if (win.prop(0, rt::prop::Iconize).on()) return;
-    WindowPosition at;
-    at.left = static_cast<std::int16_t>(win.prop(0, rt::prop::Xpos).num());
-    at.top = static_cast<std::int16_t>(win.prop(0, rt::prop::Ypos).num());
-    at.width = static_cast<std::int16_t>(win.prop(0, rt::prop::Width).num());
-    at.height = static_cast<std::int16_t>(win.prop(0, rt::prop::Height).num());
-    WindowPos(2, kSlot, at);
-}
-
 }  // namespace
 
 std::uint8_t SelectForum(std::uint8_t kindFilter, std::size_t length, char* name, std::uint32_t& id,
@@ -218,7 +194,7 @@ std::uint8_t SelectForum(std::uint8_t kindFilter, std::size_t length, char* name
     rt::Window win(SelectForumWindow(title, header, s.rows));
     win.open();
     if (s.kindFilter == 0) rt::HIDE(kSelInsert);
-    restorePosition(win);
+    fetchPosition(win, 1, kSlot, true);
     ColumnWidths widths;
     ListCol(3, kSlot, kSelList, widths, 5);
     rt::TC_INITBROWSE(kSelList);
@@ -229,7 +205,9 @@ std::uint8_t SelectForum(std::uint8_t kindFilter, std::size_t length, char* name
     rt::TC_PROP_BRW(kSelList, rt::brw::Reposition, 1);
 
     const auto closeWindow = [&] {
-        storePosition(win);
+        ColumnWidths columns;
+        ListCol(2, kSlot, kSelList, columns, 5);
+        storePosition(win, 1, kSlot);
         win.close();
     };
     while (win.accept()) {

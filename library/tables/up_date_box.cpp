@@ -32,31 +32,12 @@ constexpr std::uint8_t kSlot = 2;  // window slot of the second set
 constexpr std::uint8_t kDefaultMailDatabaseItem = 19;
 constexpr int kTransactionWait = 5;
 
-// The table manager fixes a table's file at its first open: a table open already with another
-// directory's file would take the new database's rows into that database.
-bool openElsewhere(std::initializer_list<int> tables) {
-    for (int t : tables) {
-        if (TableReferenceCount(t) > 0 &&
-            rt::CLIP(TableCatalogue(t)->file->name()) != rt::CLIP(TableFileName(t).view())) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void refuseOpen() {
-    rt::MESSAGE(
-        "The database cannot be written while the tables of another database are open here."
-        "\r\nClose its windows and try again.",
-        "Mail Database");
-}
-
 // Request 1. False after the failing step's report; the tables it opened are closed again.
 bool addMailDatabase(std::uint32_t& dirNumber) {
     const std::string dirName = "F" + std::to_string(dirNumber);
     Mem.Dirnamn = dirName;
     if (openElsewhere({kPerson, kPLINK, kDbRef})) {
-        refuseOpen();
+        refuseOpenElsewhere("Mail Database");
         return false;
     }
     ExistPath(3, 0, 1, rt::CLIP(Mem.FileDir.view()) + "\\" + dirName);
@@ -93,7 +74,7 @@ bool addMailDatabase(std::uint32_t& dirNumber) {
 bool updateMailDatabase() {
     Mem.Dirnamn = "F" + std::to_string(FOR.DIRNUMBER);
     if (openElsewhere({kDbRef})) {
-        refuseOpen();
+        refuseOpenElsewhere("Mail Database");
         return false;
     }
     OP_CLOSE(1, kDbRef);
@@ -130,22 +111,11 @@ std::uint8_t UpDateBox(std::uint32_t& dirNumber, std::uint32_t* id, std::size_t 
     MailFormVars vars{FOR.DESCRIPTION, FOR.MAILADDRESS, alt, rt::CLIP(GetMenuText(9).view())};
     rt::Window win(MailDatabaseWindow(request, vars));
     win.open();
-    WindowPosition at;
-    if (WindowPos2(3, kSlot, at) && at.width > 0) {
-        win.setProp(0, rt::prop::Xpos, at.left);
-        win.setProp(0, rt::prop::Ypos, at.top);
-    }
+    fetchPosition(win, 2, kSlot, false);
     rt::SELECT(request == 2 ? kMailAlt1 : kMailName);
 
     const auto closeWindow = [&] {
-        if (!win.prop(0, rt::prop::Iconize).on()) {
-            WindowPosition now;
-            now.left = static_cast<std::int16_t>(win.prop(0, rt::prop::Xpos).num());
-            now.top = static_cast<std::int16_t>(win.prop(0, rt::prop::Ypos).num());
-            now.width = static_cast<std::int16_t>(win.prop(0, rt::prop::Width).num());
-            now.height = static_cast<std::int16_t>(win.prop(0, rt::prop::Height).num());
-            WindowPos2(2, kSlot, now);
-        }
+        storePosition(win, 2, kSlot);
         win.close();
     };
     const auto complete = [&]() -> bool {
@@ -184,11 +154,7 @@ std::uint8_t UpDateBox(std::uint32_t& dirNumber, std::uint32_t* id, std::size_t 
                 }
                 if (id) {
                     *id = FOR.ID;
-                    if (name) {
-                        const std::size_t n = std::min(nameLength, FOR.DESCRIPTION.size());
-                        std::memmove(name, FOR.DESCRIPTION.data(), n);
-                        std::memset(name + n, ' ', nameLength - n);
-                    }
+                    if (name) putText(FOR.DESCRIPTION.view(), nameLength, name);
                     std::int32_t value = static_cast<std::int32_t>(FOR.ID);
                     Konfig(2, kDefaultMailDatabaseItem, value);
                 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "library/tables/database_list.h"
+#include "library/tables/file_utils.h"
 #include "library/tables/globals.h"
 #include "library/tables/record_io.h"
 #include "library/tables/table_manager.h"
@@ -47,10 +48,27 @@ std::uint8_t writeOver(const DbRefBuffer& ref, std::uint8_t mode) {
     return UppDat(DbRef, 1, mode);
 }
 
+// A file that is no self-description any more (its header damaged, another layout) would halt the
+// table manager's open; it describes nothing the list does not, so it goes and is written anew.
+void dropDamagedFile() {
+    if (TableReferenceCount(kDbRef) > 0) return;
+    const std::string path = rt::CLIP(TableFileName(kDbRef).view());
+    DbRef.setName(path);
+    DbRef.open(rt::access::kReadWriteDenyNone);
+    const int code = rt::errorCode();
+    if (code == 0) {
+        DbRef.close();
+    } else if (code == rt::err::kDriverError || code == rt::err::kLayoutDiffers) {
+        DOSFunc(3, {}, path);
+    }
+    rt::clearError();
+}
+
 }  // namespace
 
 std::uint8_t UpdREF(std::uint8_t mode) {
     const DbRefBuffer ref = describe(FOR);
+    dropDamagedFile();
     OP_CLOSE(1, kDbRef);
     std::uint8_t result = 0;
     if (DbRef.records() > 0) {

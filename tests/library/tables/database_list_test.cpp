@@ -321,4 +321,25 @@ TEST_F(UpdREFTest, UnreadableFirstRecordIsWrittenOver) {
     OP_CLOSE(0, kDbRef);
 }
 
+TEST_F(UpdREFTest, DamagedFileIsWrittenAnew) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"not a record file", std::string(700, 'x')},
+        {"cut short", std::string("\x21\x43\x00", 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(os("data/F4/IDX022.DAT"), std::ios::binary | std::ios::trunc) << c.bytes;
+        mailDatabase();
+        ASSERT_EQ(UpdREF(7), 1);
+        const std::vector<DbRefBuffer> refs = stored();
+        ASSERT_EQ(refs.size(), 1u);
+        EXPECT_EQ(refs[0].DESCRIPTION.str(), "Home");
+        EXPECT_TRUE(boxes().empty());
+    }
+}
+
 }  // namespace
