@@ -13,7 +13,6 @@ rt::WindowDesc AddForumWindow(rt::Str<100>& name) {
     return window(" Add New Forum", {0, 0, 162, 64})
         .system()
         .modal()
-        .help("~Add_New_Forum")
         .alert(rt::key::kEsc)
         .add(prompt(kAddPrompt, "Forum name", {6, 9, 150, 10}))
         .add(std::move(nameEntry))

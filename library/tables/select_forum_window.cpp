@@ -38,7 +38,6 @@ rt::WindowDesc SelectForumWindow(std::string_view title, std::string_view header
         .system()
         .resizable()
         .minSize(180, 85)
-        .help("~Database_Selection")
         .alert(rt::key::kEsc)
         .add(string(kSelHeader, header, {6, 4, 200, 10}))
         .add(sheet(kSelSheet, {4, 16, 281, 120}).add(std::move(byName)).add(std::move(byDir)))

@@ -128,4 +128,9 @@ TEST_F(DatabaseListScreenshot, MailDatabaseForm) {
     shoot(win, "mail_database_form.png");
 }
 
+TEST(MailDatabaseFormHelp, ItsTopicHasItsPage) {
+    const std::string page = rt::qt::helpPage("~Mail_Database_Setup");
+    EXPECT_EQ(std::filesystem::path(page).stem(), "Mail_Database_Setup");
+}
+
 }  // namespace
