@@ -2,6 +2,7 @@
 #include <string>
 
 #include "library/tables/database_list.h"
+#include "library/tables/database_list_windows.h"
 #include "library/tables/file_utils.h"
 #include "library/tables/globals.h"
 #include "library/tables/record_io.h"
@@ -68,6 +69,14 @@ void dropDamagedFile() {
 
 std::uint8_t UpdREF(std::uint8_t mode) {
     const DbRefBuffer ref = describe(FOR);
+    if (database_list_detail::openElsewhere({kDbRef})) {
+        // Its record would land in the other database's description.
+        if (mode == 8) rt::ROLLBACK();
+        if ((mode == 7 || mode == 8) && !Unattended())
+            database_list_detail::refuseOpenElsewhere(" Self-description");
+        rt::setError(rt::err::kAlreadyOpen, "open on another database's file");
+        return 0;
+    }
     dropDamagedFile();
     OP_CLOSE(1, kDbRef);
     std::uint8_t result = 0;

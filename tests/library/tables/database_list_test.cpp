@@ -321,6 +321,19 @@ TEST_F(UpdREFTest, UnreadableFirstRecordIsWrittenOver) {
     OP_CLOSE(0, kDbRef);
 }
 
+TEST_F(UpdREFTest, SelfDescriptionOpenOnAnotherDatabaseIsNotWritten) {
+    makeDir("data/F1");
+    useDirectory("F1");
+    OP_CLOSE(1, kDbRef);
+    useDirectory("F4");
+    mailDatabase();
+    EXPECT_EQ(UpdREF(7), 0);
+    EXPECT_EQ(DbRef.records(), 0) << "the other database's description untouched";
+    EXPECT_FALSE(boxes().empty());
+    OP_CLOSE(0, kDbRef);
+    EXPECT_TRUE(stored().empty());
+}
+
 TEST_F(UpdREFTest, DamagedFileIsWrittenAnew) {
     struct Case {
         const char* name;
