@@ -47,7 +47,9 @@ std::uint8_t SelectForum(std::uint8_t kindFilter, rt::Str<N>& name, std::uint32_
 }
 
 // The form " Add New Forum" (GlobalRequest 1): adds one forum database with the next directory
-// number, its directory and its self-description. GlobalResponse 1 added, 2 cancelled.
+// number (NextDirNumber), its directory and its self-description. A name another database has in
+// any case, NextNr failing, or DbRef open on another database's file keeps the form open.
+// GlobalResponse 1 added, 2 cancelled.
 void AddForum();
 
 // The mail database form. GlobalRequest 1 adds a mail database in the directory `dirNumber`
@@ -55,9 +57,10 @@ void AddForum();
 // changes the alternative addresses of the database whose Forums record is in the buffer. With
 // `id` given the form starts from a cleared Forums buffer and after a success returns the new
 // FOR.ID in `id`, FOR.DESCRIPTION cut to `nameLength` in `name`, and sets general settings item
-// 19 to the identifier in memory. An add is refused (with a box) while Person, PLINK or DbRef
-// is open already, since they would stay on another database's files. Returns 1 when a
-// database was added or updated, else 0; GlobalResponse 1 completed, 2 cancelled.
+// 19 to the identifier in memory. The write is refused (with a box, the form staying open) while
+// Person, PLINK or DbRef is open already on another database's files: the table manager keeps a
+// table on the files of its first open. Returns 1 when a database was added or updated, else 0;
+// GlobalResponse 1 completed, 2 cancelled. NextNr failing fails the add.
 std::uint8_t UpDateBox(std::uint32_t& dirNumber, std::uint32_t* id = nullptr, std::size_t nameLength = 0,
                        char* name = nullptr);
 template <std::size_t N>
@@ -77,5 +80,7 @@ void RemoveDatabase();
 // IDX022.DAT of the directory Mem.Dirnamn (the caller makes the two the same database): its type,
 // name and, for a mail database, owner, default address and the ten alternative addresses in their
 // positions. A record equal to the stored one is not written again; a damaged or unreadable one is
-// written over. `mode` is the UppDat report mode, 7 or 8. 1 when the file holds the record.
+// written over, and so is a file that is no self-description any more. Nothing is written while
+// DbRef is open on another directory's file. `mode` is the UppDat report mode, 7 or 8 (8 rolls
+// the transaction back on failure). 1 when the file holds the record.
 std::uint8_t UpdREF(std::uint8_t mode);

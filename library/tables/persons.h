@@ -12,8 +12,9 @@
 // Finds the person that the pair stands for, by its person string (the name without trailing
 // blanks upper-cased, a blank, the address upper-cased) in Person or as an alias in PLINK, or adds
 // a new one. 0: the Person buffer holds the person. 1: none could be found or added, and the
-// caller's transaction has been rolled back (a box says why unless the run is unattended). The
-// arguments are copied first, so they may lie in the buffers AddPers changes.
+// caller's transaction has been rolled back (a box says why unless the run is unattended). An
+// alias whose person is gone is deleted only inside the caller's transaction. The arguments are
+// copied first, so they may lie in the buffers AddPers changes.
 std::uint8_t AddPers(std::string_view address, std::string_view name);
 
 // Splits a display name into last and first name, each cut or padded to its length: the last word
