@@ -110,6 +110,10 @@ struct Chosen {
 
 class SelectForumTest : public FormsTest {
   protected:
+    void TearDown() override {
+        FormsTest::TearDown();
+        rt::setTestClock(std::nullopt);
+    }
     rt::WindowId open(std::uint8_t filter, Chosen& c) {
         thread_ = rt::start([this, filter, &c] {
             FOR = ForumsBuffer{};
@@ -189,9 +193,29 @@ TEST_F(SelectForumTest, EnterAndDoubleClickReturnTheCurrentRow) {
 
 TEST_F(SelectForumTest, TypingPositionsTheList) {
     addDatabase(13, "Zeta", 3, 1);
+    // The type-ahead text is the process's: a day of its own starts a text of this test's keys.
+    rt::setTestClock(rt::TestClock{80000, 100});
     Chosen chosen;
     const rt::WindowId win = open(0, chosen);
     ASSERT_TRUE(hl::pressKey(win, kSelList, 'H'));
+    idle();
+    EXPECT_EQ(rt::getProp(win, kSelList, rt::prop::Selected).num(), 2);
+    ASSERT_TRUE(hl::pressKey(win, kSelList, rt::key::kEnter));
+    rt::waitForAllThreads();
+    EXPECT_EQ(chosen.id, 12u);
+}
+
+TEST_F(SelectForumTest, DirectoryTabSortsByNumberAndTakesTypedNumbers) {
+    addDatabase(13, "Alpha", 3, 1);
+    rt::setTestClock(rt::TestClock{79000, 100});
+    Chosen chosen;
+    const rt::WindowId win = open(0, chosen);
+    EXPECT_EQ(column(win, kSelList, 0), (std::vector<std::string>{"Alpha", "CIS:GARDEN", "Home"}));
+    ASSERT_TRUE(hl::chooseTab(win, kSelSheet, kSelByDir));
+    idle();
+    EXPECT_EQ(column(win, kSelList, 1), (std::vector<std::string>{"F1", "F2", "F3"}));
+    ASSERT_TRUE(hl::pressKey(win, kSelList, 'F'));
+    ASSERT_TRUE(hl::pressKey(win, kSelList, '2'));
     idle();
     EXPECT_EQ(rt::getProp(win, kSelList, rt::prop::Selected).num(), 2);
     ASSERT_TRUE(hl::pressKey(win, kSelList, rt::key::kEnter));
