@@ -12,6 +12,7 @@
 #include "library/tables/sema_fore.h"
 #include "library/tables/table_manager.h"
 #include "program/frame/events.h"
+#include "program/frame/frame.h"
 #include "runtime/core/queue.h"
 #include "runtime/core/thread.h"
 #include "runtime/ui/thread_registry.h"
@@ -29,11 +30,11 @@ struct ProgramWindow {
 };
 
 constexpr ProgramWindow kProgramWindows[] = {
-    {2, "ChangeForum", nullptr, 50'000},    {6, "SetIndex", nullptr, 25'000},
-    {8, "BrowsePerson", nullptr, 50'000},   {9, "BrowseBox", nullptr, 50'000},
-    {10, "Duplicates", nullptr, 50'000},    {11, "PurgeMess", nullptr, 50'000},
-    {12, "PurgeMess", nullptr, 50'000},     {20, "About", nullptr, 25'000},
-    {22, "RebuildMeny", nullptr, 50'000},   {26, "BrowseTopics", nullptr, 50'000},
+    {2, "ChangeForum", ChangeForum, 50'000}, {6, "SetIndex", nullptr, 25'000},
+    {8, "BrowsePerson", nullptr, 50'000},    {9, "BrowseBox", nullptr, 50'000},
+    {10, "Duplicates", nullptr, 50'000},     {11, "PurgeMess", nullptr, 50'000},
+    {12, "PurgeMess", nullptr, 50'000},      {20, "About", nullptr, 25'000},
+    {22, "RebuildMeny", nullptr, 50'000},    {26, "BrowseTopics", nullptr, 50'000},
     {40, "AddressExport", nullptr, 20'000},
 };
 

@@ -173,8 +173,8 @@ TEST_F(FrameTest, CommandsWhoseWindowsAreNotThereLeaveTheFrameAsItWas) {
     prepareSettings();
     addDatabase(7, "Office mail", 2);
     const rt::WindowId w = startFrame();
-    for (int feq : {kImportWizard, kPreferences, kDatabaseButton, kScheduleTasks, kPurgeButton,
-                    kBuildWordIndex, kAbout, kCountButton}) {
+    for (int feq :
+         {kImportWizard, kPreferences, kScheduleTasks, kPurgeButton, kBuildWordIndex, kAbout, kCountButton}) {
         SCOPED_TRACE(feq);
         ASSERT_TRUE(hl::press(w, feq));
         ASSERT_TRUE(hl::waitFor(
