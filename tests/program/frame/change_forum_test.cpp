@@ -292,6 +292,34 @@ TEST_F(ChangeForumTest, AStatusThatCannotBeWrittenLeavesTheDatabaseAsItWas) {
     }
 }
 
+TEST_F(ChangeForumTest, YesInTheStopBoxOfAFailedActivationEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            add({11, "Alpha", 2, 3});
+            startFrame();
+            open();
+            if (!choose("Alpha")) ::_exit(3);
+            {
+                rt::RuntimeLockGuard lock;
+                OP_CLOSE(1, 2);
+                FOR = ForumsBuffer{};
+                FOR.ID = 11;
+                Forums.get(ForumsBuffer::ForumKey);
+                Forums.erase();
+                OP_CLOSE(0, 2);
+            }
+            hl::answerMessageBox(rt::button::Yes);
+            // The halt leaves no TearDown to remove it; the open tables read on without it.
+            std::error_code ec;
+            std::filesystem::remove_all(dir_, ec);
+            hl::pressKey(window_, kForumList, key::kEnter);
+            hl::waitFor([] { return false; });
+            ::_exit(4);
+        },
+        ::testing::ExitedWithCode(1), "quillery: ");
+}
+
 TEST_F(ChangeForumTest, OnlyANameTheRebuildGaveOffersARename) {
     const struct {
         const char* name;
