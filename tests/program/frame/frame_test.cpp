@@ -187,6 +187,26 @@ TEST_F(FrameTest, CommandsWhoseWindowsAreNotThereLeaveTheFrameAsItWas) {
     EXPECT_TRUE(rt::threadRunning(1));
 }
 
+TEST_F(FrameTest, ChangeActiveDatabaseActivatesTheChosenOneAndGivesTheFrameBack) {
+    prepareSettings();
+    addDatabase(7, "Office mail", 2);
+    addDatabase(8, "Forum", 1);
+    const rt::WindowId w = startFrame();
+    ASSERT_TRUE(hl::press(w, kDatabaseButton));
+    ASSERT_TRUE(hl::waitFor([] { return TmGetId("ChangeForum") != 0; }));
+    const int thread = static_cast<int>(TmGetId("ChangeForum"));
+    const rt::WindowId selection = hl::waitForWindow(thread);
+    ASSERT_TRUE(hl::waitIdle(thread));
+    ASSERT_TRUE(hl::waitIdle(1));
+    EXPECT_FALSE(enabled(kImportButton)) << "the toolbar waits for the selection";
+    ASSERT_TRUE(hl::doubleClickRow(selection, 1, 1));  // "Forum", first by name
+    ASSERT_TRUE(hl::waitFor([&] { return !rt::threadRunning(thread); }));
+    ASSERT_TRUE(hl::waitFor([&] { return title() == "Quillery [Forum]" && enabled(kImportButton); }))
+        << title();
+    EXPECT_EQ(Mem.ForumNumber, 8u);
+    EXPECT_EQ(rt::getProp(frame_, kPersonsMenu, rt::prop::Text).text(), "Forum Mem&bers");
+}
+
 TEST_F(FrameTest, ClockZonesShowTheChosenFormatsAndFollowTheTimer) {
     const struct {
         std::int32_t dateFormat;
