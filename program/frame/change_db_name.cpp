@@ -22,21 +22,13 @@ namespace frame {
 namespace {
 
 constexpr int kForums = 2;
-constexpr int kDbRef = 22;
 
 // Writes the record in the Forums buffer into its own directory's IDX022.DAT, whichever database
-// is active.
+// is active (UpdREF refuses, with its box, while IDX022.DAT is open on another directory's file).
 void rewriteSelfDescription() {
     const std::string dirName = "F" + std::to_string(FOR.DIRNUMBER);
     // Without its directory there is nothing a rebuild could read.
     if (!ExistPath(1, 0, 1, std::string(Mem.FileDir.clipped()) + "\\" + dirName)) return;
-    if (TableReferenceCount(kDbRef) != 0) {
-        // An open IDX022.DAT keeps the directory it was opened in.
-        rt::MESSAGE("The new name is saved in the database list, but " + dirName +
-                        "\\IDX022.DAT is in use and still holds the old one.",
-                    " Change Database Name", rt::icon::Exclamation);
-        return;
-    }
     const rt::Str<254> active = Mem.Dirnamn;
     Mem.Dirnamn = dirName;
     UpdREF(7);
