@@ -154,6 +154,16 @@ class ChangeForumTest : public ::testing::Test {
         return false;
     }
     bool key(int keycode) { return hl::pressKey(window_, kForumList, keycode) && idle(); }
+    // A fresh start: Alpha (kept) and Beta listed, the window open on Alpha.
+    void restartOnAlphaKeptAndBeta() {
+        TearDown();
+        SetUp();
+        add({11, "Alpha", 2, 3, 1});
+        add({12, "Beta", 1, 7});
+        startFrame();
+        open();
+        ASSERT_TRUE(choose("Alpha"));
+    }
     std::vector<std::string> boxTitles() const {
         std::vector<std::string> out;
         for (const auto& b : hl::messageBoxes()) out.push_back(b.box.title);
@@ -230,13 +240,7 @@ TEST_F(ChangeForumTest, StatusKeysMarkTheDatabaseAndDeleteActivatesIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keycode);
-        TearDown();
-        SetUp();
-        add({11, "Alpha", 2, 3, 1});
-        add({12, "Beta", 1, 7});
-        startFrame();
-        open();
-        ASSERT_TRUE(choose("Alpha"));
+        ASSERT_NO_FATAL_FAILURE(restartOnAlphaKeptAndBeta());
         ASSERT_TRUE(hl::pressKey(window_, kForumList, c.keycode));
         ASSERT_TRUE(c.activatesAndCloses ? closed() : idle());
         EXPECT_EQ(stored(11).DUMMY, c.status);
@@ -262,13 +266,7 @@ TEST_F(ChangeForumTest, AStatusThatCannotBeWrittenLeavesTheDatabaseAsItWas) {
     } cases[] = {{key::shift(key::letter('N')), 1}, {key::kDelete, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keycode);
-        TearDown();
-        SetUp();
-        add({11, "Alpha", 2, 3, 1});
-        add({12, "Beta", 1, 7});
-        startFrame();
-        open();
-        ASSERT_TRUE(choose("Alpha"));
+        ASSERT_NO_FATAL_FAILURE(restartOnAlphaKeptAndBeta());
         {
             // Someone else takes the database off the list while the window shows it.
             rt::RuntimeLockGuard lock;
