@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "library/tables/database_list.h"
 #include "library/tables/record_io.h"
 #include "library/tables/task_engine.h"
 #include "runtime/core/thread.h"
@@ -23,7 +24,7 @@ constexpr DispatchEntry kTable[] = {
     {206, Idle, 0, 15, CheckTaskDue, nullptr},           // the due check of the scheduled tasks
     {207, Start, 50'000, 0, nullptr, nullptr},           // StartTask: the countdown before a run
     {208, Call, 0, 0, RunNextBatch, nullptr},            // the running task's next import procedure
-    {209, Call, 0, 0, nullptr, nullptr},                 // RemoveDatabase: the active database off the list
+    {209, Call, 0, 0, RemoveDatabase, nullptr},          // RemoveDatabase: the active database off the list
     {210, Call, 0, 0, nullptr, nullptr},                 // UpdateTopic: the topic form
     {211, Start, 30'000, 0, nullptr, nullptr},           // StopList: the words never indexed
     {212, CallResult, 0, 0, nullptr, CheckTransaction},  // the transaction start check

@@ -3,7 +3,6 @@
 
 #include "program/frame/actions.h"
 
-#include <filesystem>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -14,9 +13,9 @@
 #include "library/tables/globals.h"
 #include "library/tables/sema_fore.h"
 #include "library/tables/table_manager.h"
+#include "program/frame/frame.h"
 #include "runtime/core/queue.h"
 #include "runtime/core/thread.h"
-#include "runtime/sys/path.h"
 #include "runtime/ui/thread_registry.h"
 #include "runtime/ui/ui.h"
 
@@ -42,7 +41,7 @@ struct ProgramWindow {
 constexpr std::uint8_t kMessageBrowse = 7;
 
 constexpr ProgramWindow kProgramWindows[] = {
-    {2, "ChangeForum", nullptr, 50'000},
+    {2, "ChangeForum", ChangeForum, 50'000},
     {6, "SetIndex", nullptr, 25'000},
     {kMessageBrowse, "BrowseMsgNmbr", nullptr, 60'000, kForum | kNewsgroup},
     {kMessageBrowse, "BrowseMail", nullptr, 60'000, kMail},
@@ -158,25 +157,6 @@ void forceCloseSharedTables() {
     OP_CLOSE(4, std::span<const int>(kTables));
 }
 
-void deleteActiveDatabase() {
-    const std::string dir = std::string(Mem.FileDir.clipped()) + "\\" + std::string(Mem.Dirnamn.clipped());
-    if (DOSFunc(4, dir, "*.TPS")) {
-        bool allGone = true;
-        for (std::string_view mask : {"*.DAT", "*.K*", "*.I*"}) {
-            if (!DOSFunc(4, dir, mask)) {
-                allGone = false;
-                break;
-            }
-        }
-        if (allGone) {
-            std::error_code ec;
-            std::filesystem::remove(rt::sys::osPath(dir), ec);
-        }
-        SemaFore(209);  // the database off the list
-    }
-    Mem.ForumNumber = 0;
-}
-
 }  // namespace
 
 void startLibraryWindow(std::string_view name, std::uint8_t code) {
@@ -218,7 +198,7 @@ bool ActionHasWindow(std::uint8_t action) {
     return true;
 }
 
-std::uint8_t CloseToolWindows(std::uint8_t code) {
+std::uint8_t CloseToolWindows(std::uint8_t code, const DatabaseToDelete* target) {
     if (code == 1) {
         // The indexer must not be disturbed: exit waits for it, and so do its windows.
         if (IndexingInProgress) return 0;
@@ -229,6 +209,6 @@ std::uint8_t CloseToolWindows(std::uint8_t code) {
     // The import's workers keep running; the windows of the database go.
     if (closeFirstGroup({"FindGroup", "NotToolsGroup"})) return 1;
     forceCloseSharedTables();
-    if (code == 6) deleteActiveDatabase();
+    if (code == 6 && target) DeleteMarkedDatabase(*target);
     return 0;
 }

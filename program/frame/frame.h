@@ -5,4 +5,19 @@
 // saves the window positions and list columns on the way out. When InitProgram says stop, the
 // frame never opens.
 
+#include <cstdint>
+
 void Main();
+
+// The "Database Selection" window, on a thread of its own (registered as "ChangeForum" in
+// "NotToolsGroup"; the frame starts it for its Change Active Database command, with the other
+// windows of the database closed and its tables force-closed). It activates the database chosen
+// (its directory must exist), writes its self-description, and posts EVENT::DatabaseSelected to
+// the frame whenever it closes. GlobalResponse 1 when it activated a database, else 2.
+void ChangeForum();
+
+// The modal window that renames the database `id`, on the caller's thread. The new name is saved
+// with the check that nobody changed the record meanwhile (names are unique whatever their case),
+// and written into the database's self-description file too; the active database's name and the
+// frame's title follow. 1 when a new name was saved, else 0.
+std::uint8_t ChangeDbName(std::uint32_t id);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "program/frame/actions.h"
 #include "runtime/core/str.h"
 #include "runtime/ui/builder.h"
 #include "runtime/ui/props.h"
@@ -21,6 +22,10 @@ struct FrameState {
     std::uint8_t pendingAction = 0;  // what the next DoAction from the frame runs
     std::uint8_t opened = 0;
     bool menusDisabled = false;  // the deletion of the active database is under way
+    // The database to delete, captured when its deletion was first asked for; no message browse
+    // opens while one is pending.
+    bool deletePending = false;
+    DatabaseToDelete toDelete;
     std::int32_t dateFormat = 0;
     std::int32_t timeFormat = 0;
     rt::WindowId window{};

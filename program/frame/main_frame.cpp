@@ -208,6 +208,10 @@ void FrameEvent(FrameState& s) {
             CheckActiveDatabase(s);
             break;
         case EVENT::DeleteDatabase:
+            if (!s.deletePending) {
+                s.deletePending = true;
+                s.toDelete = {Mem.ForumNumber, DirectoryNumber(Mem.Dirnamn.view())};
+            }
             if (!s.menusDisabled) {
                 rt::DISABLE(s.window, kChangeDatabase, kWordIndexStatus);
                 rt::DISABLE(s.window, kImportButton, kProSearchButton);
@@ -216,9 +220,11 @@ void FrameEvent(FrameState& s) {
             rt::post(EVENT::DeleteDatabaseRetry);
             break;
         case EVENT::DeleteDatabaseRetry:
-            if (CloseToolWindows(6)) {
+            if (CloseToolWindows(6, s.deletePending ? &s.toDelete : nullptr)) {
                 rt::post(EVENT::DeleteDatabase);
             } else {
+                s.deletePending = false;
+                s.toDelete = {};
                 EnableFrameMenus(s);
                 CheckActiveDatabase(s);
             }
@@ -319,7 +325,7 @@ void CheckActiveDatabase(FrameState& s) {
     rt::post(EVENT::EnableMenus);
     if (!s.noDatabase) {
         SetPersonMenuTexts(s);
-        DoAction(7);
+        if (!s.deletePending) DoAction(7);
     }
     EnableFrameMenus(s);
 }

@@ -1,6 +1,6 @@
-// The icons the program's frame names for its toolbar and its lists' paging buttons, drawn in
-// the runtime's palette on its 16 by 16 grid. Lines lie on half pixels so that they stay sharp
-// at 16 and 32 pixels.
+// The icons the program's frame names for its toolbar and its lists' paging buttons, and those of
+// its windows, drawn in the runtime's palette on its 16 by 16 grid. Lines lie on half pixels so
+// that they stay sharp at 16 and 32 pixels.
 
 #include <QHash>
 #include <QLineF>
@@ -185,6 +185,13 @@ const QHash<QString, IconDrawing>& drawings() {
              cylinder(p, QRectF(0.5, 1.5, 8, 12), kYellow);
              motion(p, QPointF(8, 9), QPointF(15.5, 9), 3.5, 2);
              motion(p, QPointF(15.5, 13.5), QPointF(8, 13.5), 3.5, 2);
+         }},
+        {QStringLiteral("QUI7"),
+         [](QPainter& p) {
+             // Databases side by side, the one chosen ticked.
+             cylinder(p, QRectF(0.5, 1.5, 7, 10), kBlue.lighter(150));
+             cylinder(p, QRectF(5.5, 3.5, 7, 10), kYellow);
+             tick(p, QPointF(8.5, 8.5), 7, 2.2);
          }},
         {QStringLiteral("SETUP"),
          [](QPainter& p) {

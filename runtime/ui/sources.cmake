@@ -16,6 +16,7 @@ target_sources(qyrt PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/popup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/props.cpp
     ${CMAKE_CURRENT_LIST_DIR}/report.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/signal_watch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/thread_registry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/use_var.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window.cpp

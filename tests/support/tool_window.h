@@ -17,10 +17,11 @@ namespace testsupport {
 struct ToolWindow {
     std::string name;
     std::string group;
-    bool child = false;             // an MDI child of the frame
-    bool unregisters = true;        // false: it forgets to unregister as it closes
-    std::function<void()> onEvent;  // sees every event first, on the window's thread
-    int refusals = 0;               // close requests it turns down first (a window still busy)
+    bool child = false;               // an MDI child of the frame
+    bool unregisters = true;          // false: it forgets to unregister as it closes
+    std::function<void()> onEvent{};  // sees every event first, on the window's thread
+    int refusals = 0;                 // close requests it turns down first (a window still busy)
+    std::function<void()> onClose{};  // runs as it closes, on its thread
 };
 
 // Starts it; returns its thread.
@@ -39,6 +40,7 @@ inline int startToolWindow(ToolWindow tool) {
                 continue;
             }
             if (rt::EVENT() == rt::event::CloseWindow || rt::EVENT() == rt::event::CloseDown) {
+                if (tool.onClose) tool.onClose();
                 if (tool.unregisters) TmDestroy(rt::THREAD());
                 win.close();
             }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -76,14 +77,16 @@ class FrameTest : public ::testing::Test {
         ASSERT_EQ(Konfig(7, item, value), 1);
         ASSERT_EQ(Konfig(9), 1);
     }
-    // A listed database whose directory exists.
-    void addDatabase(std::uint32_t id, const char* name, std::uint8_t type, bool withDirectory = true) {
+    // A listed database whose directory exists; status 2 marks it for deletion.
+    void addDatabase(std::uint32_t id, const char* name, std::uint8_t type, bool withDirectory = true,
+                     std::uint8_t status = 0) {
         ASSERT_TRUE(OP_CLOSE(1, TABLE::Forums));
         FOR = ForumsBuffer{};
         FOR.ID = id;
         FOR.DESCRIPTION = name;
         FOR.DIRNUMBER = id;
         FOR.TYPE = type;
+        FOR.DUMMY = status;
         Forums.add();
         ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
         OP_CLOSE(0, TABLE::Forums);
@@ -168,8 +171,8 @@ TEST_F(FrameTest, CommandsWhoseWindowsAreNotThereLeaveTheFrameAsItWas) {
     prepareSettings();
     addDatabase(7, "Office mail", 2);
     const rt::WindowId w = startFrame();
-    for (int feq : {kImportWizard, kPreferences, kDatabaseButton, kScheduleTasks, kPurgeButton,
-                    kBuildWordIndex, kAbout, kCountButton}) {
+    for (int feq :
+         {kImportWizard, kPreferences, kScheduleTasks, kPurgeButton, kBuildWordIndex, kAbout, kCountButton}) {
         SCOPED_TRACE(feq);
         ASSERT_TRUE(hl::press(w, feq));
         ASSERT_TRUE(hl::waitFor(
@@ -180,6 +183,26 @@ TEST_F(FrameTest, CommandsWhoseWindowsAreNotThereLeaveTheFrameAsItWas) {
         EXPECT_EQ(rt::getProp(rt::kSystem, 0, rt::prop::Cursor).text(), "") << "no wait cursor left behind";
     }
     EXPECT_TRUE(rt::threadRunning(1));
+}
+
+TEST_F(FrameTest, ChangeActiveDatabaseActivatesTheChosenOneAndGivesTheFrameBack) {
+    prepareSettings();
+    addDatabase(7, "Office mail", 2);
+    addDatabase(8, "Forum", 1);
+    const rt::WindowId w = startFrame();
+    ASSERT_TRUE(hl::press(w, kDatabaseButton));
+    ASSERT_TRUE(hl::waitFor([] { return TmGetId("ChangeForum") != 0; }));
+    const int thread = static_cast<int>(TmGetId("ChangeForum"));
+    const rt::WindowId selection = hl::waitForWindow(thread);
+    ASSERT_TRUE(hl::waitIdle(thread));
+    ASSERT_TRUE(hl::waitIdle(1));
+    EXPECT_FALSE(enabled(kImportButton)) << "the toolbar waits for the selection";
+    ASSERT_TRUE(hl::doubleClickRow(selection, 1, 1));  // "Forum", first by name
+    ASSERT_TRUE(hl::waitFor([&] { return !rt::threadRunning(thread); }));
+    ASSERT_TRUE(hl::waitFor([&] { return title() == "Quillery [Forum]" && enabled(kImportButton); }))
+        << title();
+    EXPECT_EQ(Mem.ForumNumber, 8u);
+    EXPECT_EQ(rt::getProp(frame_, kPersonsMenu, rt::prop::Text).text(), "Forum Mem&bers");
 }
 
 TEST_F(FrameTest, ClockZonesShowTheChosenFormatsAndFollowTheTimer) {
@@ -260,23 +283,29 @@ struct WindowLog {
 };
 
 // A tool window of a thread group inside the frame, turning down the first `refusals` close
-// requests (a window that is still busy).
-int startToolWindow(const char* name, const char* group, WindowLog* log = nullptr, int refusals = 0) {
-    testsupport::ToolWindow tool{
-        name, group, /*child=*/true, /*unregisters=*/true, [log] {
-            const int event = rt::EVENT();
-            const int field = rt::FIELD();
-            // Only these touch the log: a test may let its log go before the window's close-down.
-            if (!log) return;
-            if (event == rt::event::CloseWindow)
-                log->read([](WindowLog& l) { l.closeRequests.push_back(Mem.ForumNumber); });
-            else if (event == rt::event::Accepted)
-                log->read([field](WindowLog& l) { l.accepted.push_back(field); });
-            else if (event == EVENT::BringToFront || event >= rt::event::User)
-                log->read([event](WindowLog& l) { l.events.push_back(event); });
-        }};
-    tool.refusals = refusals;
-    return testsupport::startToolWindow(std::move(tool));
+// requests (a window that is still busy); `onClose` runs as it closes.
+int startToolWindow(const char* name, const char* group, WindowLog* log = nullptr, int refusals = 0,
+                    std::function<void()> onClose = {}) {
+    return testsupport::startToolWindow({
+        .name = name,
+        .group = group,
+        .child = true,
+        .onEvent =
+            [log] {
+                const int event = rt::EVENT();
+                const int field = rt::FIELD();
+                // Only these touch the log: a test may let its log go before the window's close-down.
+                if (!log) return;
+                if (event == rt::event::CloseWindow)
+                    log->read([](WindowLog& l) { l.closeRequests.push_back(Mem.ForumNumber); });
+                else if (event == rt::event::Accepted)
+                    log->read([field](WindowLog& l) { l.accepted.push_back(field); });
+                else if (event == EVENT::BringToFront || event >= rt::event::User)
+                    log->read([event](WindowLog& l) { l.events.push_back(event); });
+            },
+        .refusals = refusals,
+        .onClose = std::move(onClose),
+    });
 }
 
 TEST_F(FrameTest, ExitClosesEachToolGroupFirstAndThenEnds) {
@@ -294,7 +323,7 @@ TEST_F(FrameTest, ExitClosesEachToolGroupFirstAndThenEnds) {
 
 TEST_F(FrameTest, DeletingTheActiveDatabaseClosesItsWindowsThenItsFilesGo) {
     prepareSettings();
-    addDatabase(3, "Old forum", 1);
+    addDatabase(3, "Old forum", 1, true, 2);
     addDatabase(5, "New forum", 1);
     const std::string old = dir_ + "/quillery/F3";
     for (const char* name : {"IDX001.TPS", "WORDS.DAT", "WORDS.KEY", "INDEX.IX1"})
@@ -311,6 +340,149 @@ TEST_F(FrameTest, DeletingTheActiveDatabaseClosesItsWindowsThenItsFilesGo) {
     EXPECT_EQ(Mem.ForumNumber, 5u);
     EXPECT_TRUE(enabled(kChangeDatabase));
     EXPECT_TRUE(enabled(kExit));
+}
+
+// Database 3, marked, with real tables, a file of an older key format, a word-index directory
+// apart and an import procedure naming it, and database 5: each case changes one thing, asks for
+// the deletion while the browse of 3 still runs, and finds 3 deleted whole or not at all.
+TEST_F(FrameTest, OnlyTheMarkedDatabaseIsDeletedAndOnlyWhenEveryCheckPasses) {
+    const auto withLock = [](std::function<void()> change) {
+        return [change] {
+            rt::RuntimeLockGuard lock;
+            change();
+        };
+    };
+    const auto setStatus = [](std::uint32_t id, bool activate) {
+        OP_CLOSE(1, 2);
+        FOR = ForumsBuffer{};
+        FOR.ID = id;
+        Forums.get(ForumsBuffer::ForumKey);
+        if (activate) {
+            SetActiveDatabase(FOR);
+        } else {
+            FOR.DUMMY = 0;
+            Forums.put();
+        }
+        OP_CLOSE(0, 2);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before;          // once the frame runs, before the deletion is asked
+        std::function<void()> asBrowseCloses;  // while the frame waits for the windows to close
+        const char* reason;                    // nullptr: deleted
+        const char* tablesIn = "/quillery/F3";
+        const char* survivor = nullptr;  // a file that is no database's
+    };
+    const Case cases[] = {
+        {"marked", nullptr, nullptr, nullptr},
+        {"unmarked meanwhile", nullptr, [&] { setStatus(3, false); }, "no longer marked for deletion"},
+        {"another database activated between the retries", nullptr, [&] { setStatus(5, true); }, nullptr},
+        {"blank directory name", withLock([] { Mem.Dirnamn = ""; }), nullptr, "not \"F\" and a number"},
+        {"F0", withLock([this] {
+             std::filesystem::create_directories(dir_ + "/quillery/F0");
+             std::ofstream(dir_ + "/quillery/F0/IDX001.TPS") << "x";
+             Mem.Dirnamn = "F0";
+         }),
+         nullptr, "not \"F\" and a number", "/quillery/F3", "/quillery/F0/IDX001.TPS"},
+        {"relative data directory", withLock([] { Mem.FileDir = "quillery"; }), nullptr,
+         "is not an absolute path"},
+        {"F3 a link outside",
+         [this] {
+             std::filesystem::create_directories(dir_ + "/outside");
+             std::ofstream(dir_ + "/outside/IDX003.TPS") << "x";
+             std::filesystem::rename(dir_ + "/quillery/F3", dir_ + "/F3.real");
+             std::filesystem::create_directory_symlink(dir_ + "/outside", dir_ + "/quillery/F3");
+         },
+         nullptr, "a link or a file", "/F3.real", "/outside/IDX003.TPS"},
+        {"import worker registered", [] { startToolWindow("ImportMeny", "ImportGroup"); }, nullptr,
+         "An import is running"},
+        {"one table file open", withLock([] { OP_CLOSE(1, 25); }), nullptr, "IDX025.TPS is in use"},
+    };
+    const auto refusals = [] {
+        std::vector<std::string> texts;
+        for (const auto& b : hl::messageBoxes())
+            if (b.box.title == "Database Not Deleted") texts.push_back(b.box.text);
+        return texts;
+    };
+    const auto listed = [](std::uint32_t id) {
+        rt::RuntimeLockGuard lock;
+        OP_CLOSE(1, 2);
+        FOR = ForumsBuffer{};
+        FOR.ID = id;
+        Forums.get(ForumsBuffer::ForumKey);
+        const bool found = rt::errorCode() == 0;
+        OP_CLOSE(0, 2);
+        return found;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        prepareSettings();
+        const std::string words = dir_ + "/words";
+        std::filesystem::create_directories(words);
+        rt::Str<100> wordTop = words;
+        ASSERT_EQ(WSVars(2, 44, wordTop), 1);
+        ASSERT_EQ(WSVars(4), 1);
+        MasIdxPath = words;
+        addDatabase(3, "Old forum", 1, true, 2);
+        addDatabase(5, "New forum", 1);
+        Mem.Dirnamn = "F3";
+        ASSERT_TRUE(OP_CLOSE(1, 3, 22, 25, 29));  // tables of the database and of its word index
+        OP_CLOSE(0, 3, 22, 25, 29);
+        std::ofstream(dir_ + "/quillery/F3/WORDS.K01") << "x";
+        ASSERT_TRUE(std::filesystem::exists(words + "/F3/IDX029.TPS"));
+        ASSERT_TRUE(OP_CLOSE(1, 34));
+        BAT = BatchBuffer{};
+        BAT.ID = 77;
+        BAT.DATABASE = 3;
+        BAT.FORUMMSG = 1;
+        BAT.NEWSGROUPMSG = 1;  // still imports newsgroups: the procedure stays
+        Batch.add();
+        OP_CLOSE(0, 34);
+
+        startFrame();
+        ASSERT_EQ(Mem.ForumNumber, 3u);
+        const int browse = startToolWindow("BrowseMsgNmbr", "NotToolsGroup", nullptr, 0, c.asBrowseCloses);
+        ASSERT_TRUE(hl::waitIdle(browse));
+        if (c.before) c.before();
+        rt::post(EVENT::DeleteDatabase, 0, 1);
+
+        ASSERT_TRUE(hl::waitFor([&] { return !refusals().empty() || !listed(3); }));
+        ASSERT_TRUE(
+            hl::waitFor([&] { return hl::waitIdle(1, std::chrono::milliseconds(0)) && enabled(kExit); }));
+        EXPECT_FALSE(rt::threadRunning(browse));
+        if (!c.reason) {
+            EXPECT_TRUE(refusals().empty());
+            EXPECT_EQ(Mem.ForumNumber, 5u);
+            EXPECT_FALSE(std::filesystem::exists(dir_ + "/quillery/F3")) << "its files and directory";
+            EXPECT_FALSE(std::filesystem::exists(words + "/F3")) << "its word-index directory";
+            EXPECT_TRUE(std::filesystem::exists(dir_ + "/quillery/F5"));
+            EXPECT_TRUE(listed(5));
+            rt::RuntimeLockGuard lock;
+            OP_CLOSE(1, 34);
+            BAT = BatchBuffer{};
+            BAT.ID = 77;
+            Batch.get(BatchBuffer::IDKEY);
+            EXPECT_EQ(rt::errorCode(), 0);
+            EXPECT_EQ(BAT.DATABASE, 0u) << "the procedure no longer names it";
+            EXPECT_EQ(BAT.FORUMMSG, 0);
+            OP_CLOSE(0, 34);
+        } else {
+            const std::vector<std::string> texts = refusals();
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_NE(texts[0].find(c.reason), std::string::npos) << texts[0];
+            EXPECT_TRUE(listed(3));
+            for (const char* file : {"/IDX003.TPS", "/IDX022.DAT", "/IDX025.TPS", "/WORDS.K01"})
+                EXPECT_TRUE(std::filesystem::exists(dir_ + c.tablesIn + file)) << file;
+            EXPECT_TRUE(std::filesystem::exists(words + "/F3/IDX029.TPS"));
+            if (c.survivor) {
+                EXPECT_TRUE(std::filesystem::exists(dir_ + c.survivor)) << c.survivor;
+            }
+        }
+        rt::RuntimeLockGuard lock;
+        if (TableReferenceCount(25)) OP_CLOSE(4, 25);
+    }
 }
 
 TEST_F(FrameTest, NoExitWhileIndexing) {

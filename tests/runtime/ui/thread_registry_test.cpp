@@ -32,9 +32,13 @@ struct Registered {
 // A window procedure as the system writes them: it registers once its window is open and removes
 // itself when it closes. Everything it receives goes to `log` as "<name> <event>".
 int startRegistered(const Registered& who, Log& log, bool destroyOnClose = true) {
-    return testsupport::startToolWindow(
-        {who.name, who.group, /*child=*/false, destroyOnClose,
-         [name = who.name, &log] { log.add(name + " " + uitest::eventName(rt::EVENT(), rt::FIELD())); }});
+    return testsupport::startToolWindow({.name = who.name,
+                                         .group = who.group,
+                                         .unregisters = destroyOnClose,
+                                         .onEvent = [name = who.name, &log] {
+                                             log.add(name + " " +
+                                                     uitest::eventName(rt::EVENT(), rt::FIELD()));
+                                         }});
 }
 
 // The rows of a query, as "name@group" in query order.
