@@ -21,7 +21,10 @@
 //   import_files.h     public   the import's file lists
 //   text_search.h      public   exact and approximate search, the near-duplicate test
 //   halt_box.h         public   the box before a halt
+//   database_list.h    public   the database list: lookup, selection, adding, removal, self-description
+//   persons.h          public   persons found or added by their sender or receiver text, name parts
 //   file_search.h      private  the directory search behind the file services
+//   database_list_windows.h private the descriptions and controls of the database list windows
 //   layout_store.h     private  the Control record pairs of the window stores
 //   owner_passwords.h  private  the owner passwords of the encrypted tables
 //   settings_group.h   private  what the settings groups share
