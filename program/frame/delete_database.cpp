@@ -152,7 +152,7 @@ bool deletePlace(const Place& place) {
 }  // namespace
 
 std::uint32_t DirectoryNumber(std::string_view dirName) {
-    const std::string_view name = rt::CLIP(dirName);
+    const std::string name = rt::CLIP(dirName);
     if (name.size() < 2 || name.size() > 11 || (name[0] != 'F' && name[0] != 'f')) return 0;
     std::uint64_t n = 0;
     for (char c : name.substr(1)) {

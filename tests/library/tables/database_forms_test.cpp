@@ -168,6 +168,9 @@ TEST_F(SelectForumTest, RowsShowDirectoryCountAndFlags) {
     EXPECT_EQ(rows[1].cells.at(3).text, "Yes");
     EXPECT_EQ(rows[1].cells.at(4).text, "No");
     EXPECT_EQ(rows[0].cells.at(4).text, "Yes");
+    // The window writes `chosen` as it ends: end it while `chosen` lives.
+    ASSERT_TRUE(hl::pressKey(win, 0, rt::key::kEsc));
+    rt::waitForAllThreads();
 }
 
 TEST_F(SelectForumTest, EnterAndDoubleClickReturnTheCurrentRow) {
