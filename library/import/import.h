@@ -75,8 +75,9 @@ std::uint8_t ImportLock(std::uint8_t mode, std::uint32_t& counter);
 
 // Mode 24 deletes and re-opens the staging tables NewHR, CCT and TempID (buffered writing, NewHR
 // locked until ImportLock 2) and opens SaveFile. Modes 23 and 25 set the current database's
-// FOR.MSGCOUNT to the records of MsgNmbr or Mail and clear FOR.COUNTFLAG. 1 when done, 0 when the
-// record could not be held or written (the counts stay as they were), or for another mode.
+// FOR.MSGCOUNT to the records of MsgNmbr or Mail and clear FOR.COUNTFLAG. 1 when done; 0 when
+// NewHR could not be locked or set to buffered writing, when the record could not be held or
+// written (the counts stay as they were), or for another mode.
 std::uint8_t UpdateForumCount(std::uint8_t mode);
 
 namespace qy::import {

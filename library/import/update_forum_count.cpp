@@ -46,11 +46,12 @@ std::uint8_t UpdateForumCount(std::uint8_t mode) {
         case 24:
             OP_CLOSE(6, TABLE::NewHR, TABLE::CCT, TABLE::TempID);
             OP_CLOSE(1, TABLE::NewHR, TABLE::SaveFile, TABLE::TempID, TABLE::CCT);
-            NewHR.lock();
+            NewHR.lock(1);
+            if (rt::errorCode() != 0) return 0;
             NewHR.stream();
             CCTFile.stream();
             TempID.stream();
-            return 1;
+            return rt::errorCode() == 0 ? 1 : 0;
         default:
             return 0;
     }

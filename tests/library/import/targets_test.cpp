@@ -173,6 +173,25 @@ TEST_F(TargetsTest, IdentifiersUnderTheLockAreNeverIssuedTwice) {
     }
 }
 
+TEST_F(TargetsTest, StagedRowsGetTheirKeysAndADuplicateKeyIsTolerated) {
+    ASSERT_EQ(UpdateForumCount(24), 1);
+    std::uint32_t privateCounter = 0;
+    ASSERT_EQ(ImportLock(1, privateCounter), 1);
+    for (const char* id : {"<a@x>", "<b@x>"}) {
+        TID = TempIDBuffer{};
+        TID.MSGNUMBER = 300000;  // the same number twice: a duplicate in a unique key
+        TID.IDSTRING = id;
+        TempID.append();
+        ASSERT_EQ(rt::errorCode(), 0);
+    }
+    EXPECT_EQ(ImportLock(2, privateCounter), 1);
+    TID = TempIDBuffer{};
+    TID.MSGNUMBER = 300000;
+    TempID.get(TempIDBuffer::IDKEY);
+    EXPECT_EQ(rt::errorCode(), 0) << "read by its key";
+    EXPECT_TRUE(boxes().empty());
+}
+
 TEST_F(TargetsTest, AMissingCounterStopsTheImportWithABoxOnlyWhenAttended) {
     for (std::uint8_t doTask : {0, 2, 6}) {
         SCOPED_TRACE(int(doTask));
