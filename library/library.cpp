@@ -1,5 +1,6 @@
 #include "library/library.h"
 
+#include "library/import/engine_state.h"
 #include "library/tables/globals.h"
 #include "library/tables/import_request.h"
 #include "library/tables/tables.h"
@@ -35,4 +36,9 @@ void ResetLibraryGlobals() {
     EXPFileName = "";
     TaskPostponeDate = 0;
     TaskPostponeTime = 0;
+
+    qy::import::SetLockedCounter(nullptr);
+    qy::import::ResetTargets();
+    qy::import::ResetOwner();
+    qy::import::ResetBadRecords();
 }

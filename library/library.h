@@ -33,6 +33,12 @@
 //   table_fields.h     private  a table's fields made known to text filters
 //   task_state.h       private  the run state of a scheduled run
 //
+// library/import/ (subsystem 2):
+//   import.h           public   the import's target databases, identifier lock, staging set-up,
+//                               counts, threads, message ids and person recounts
+//   engine_state.h     private  the engine's module state: the private identifier counter, resets
+//   person_counts.h    private  the key walk the person recounts share
+//
 // Module globals are process-wide and cleared when the library is loaded: each is defined empty
 // or zero (blank texts), as ResetLibraryGlobals leaves them.
 
@@ -40,8 +46,8 @@
 bool QyFil32Loaded();
 
 // Clears the shared globals to the state loading the library leaves them in: those of globals.h,
-// the import request (import_request.h), the text files' names (tables.h) and the task
-// postponement (task_engine.h). Tables, their counts and buffers, the settings groups and the run
-// state of the task engine keep theirs. Call it with no procedure thread running (tests between
-// cases).
+// the import request (import_request.h), the text files' names (tables.h), the task
+// postponement (task_engine.h) and the import engine's module state (import.h). Tables, their
+// counts and buffers, the settings groups and the run state of the task engine keep theirs.
+// Call it with no procedure thread running (tests between cases).
 void ResetLibraryGlobals();

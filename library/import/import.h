@@ -1,0 +1,128 @@
+#pragma once
+// The import engine: the target databases of an import, the lock on the identifier counter, the
+// staging tables' set-up and the counts, and the message-table services the writer and the merge
+// share (threads, message ids, person counts).
+//
+// Everything here runs on the calling procedure thread and works on that thread's record
+// buffers; module state (the touched databases, the owner address set, the bad-record counter,
+// the private identifier counter) is process-wide and belongs to the one import (or merge) that
+// runs at a time. Boxes are not shown in unattended runs (Mem.DoTask 2 or 6); results are the same.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "runtime/core/queue.h"
+#include "runtime/core/str.h"
+
+// One candidate target database of an import, kept by DESCUPR (names are looked up without regard
+// to case).
+struct ImportDbEntry {
+    std::uint32_t ID = 0;
+    rt::Str<100> DESCRIPTION;
+    rt::Str<100> DESCUPR;
+    std::uint32_t DIRNUMBER = 0;
+    std::uint8_t NEWITEM = 0;      // added by this import, no Forums record yet
+    std::uint8_t ALLOWIMPORT = 0;  // FOR.NOIMPORT is 0; new entries always 1
+    std::uint8_t FORUMTYPE = 0;    // 1 forum, 2 mail, 3 newsgroup
+};
+using ImportDbQueue = rt::Queue<ImportDbEntry>;
+
+// The import database queue. Modes: 0 frees it and the touched databases; 2 loads it from the
+// database list; 5 finds a name or adds a new entry for a staged message (kind in: 3 newsgroup,
+// 2 mail, else forum) and sets id, kind and allowed, marking an allowed database as touched;
+// 6 tests a name; 4 keeps only the touched databases (registering each for a scheduled run's
+// clean-up), false when none is left; 1 makes the named database the current one, adding its
+// Forums record and directory when it is new. Mode 5 fails when no identifier can be drawn, and
+// for a mail whose name finds no mail database: mail goes only into a mail database. While the
+// identifier counter is taken (ImportLock 1) new ids come from the import's private counter.
+std::uint8_t FindOrAddForum(std::uint8_t mode, std::string_view name, ImportDbQueue& queue, std::uint32_t& id,
+                            std::uint8_t& kind, std::uint8_t& allowed);
+
+// The mail owner's address set. Mode 2 loads it from the Forums row of `id` (an owner without a
+// row is empty). Mode 3 classifies a mail by its sender address `b`: result 1 received (`a`
+// becomes the owner's main address, `b` lower-cased), 2 sent (`a` lower-cased, `b` the owner's
+// main address). Mode 1 tests `a`: result 1 when it is none of the owner's addresses, else 0.
+// A blank address is never the owner's.
+void OwnAddress(std::uint8_t mode, std::uint32_t id, std::uint8_t& result, std::size_t aLength, char* a,
+                std::size_t bLength, char* b);
+template <std::size_t N, std::size_t M>
+void OwnAddress(std::uint8_t mode, std::uint32_t id, std::uint8_t& result, rt::Str<N>& a, rt::Str<M>& b) {
+    OwnAddress(mode, id, result, N, a.data(), M, b.data());
+}
+
+namespace qy::import {
+// The owner address set as the last OwnAddress(2) loaded it.
+struct OwnerSet {
+    rt::Str<60> mainAddress;  // lower case
+    rt::Str<60> altAddress[10];
+    rt::Str<100> name;    // the mail database's name
+    rt::Str<60> address;  // the main address as stored
+};
+const OwnerSet& Owner();
+}  // namespace qy::import
+
+// True when SaveFile holds the pair: the forum message was imported into that database before.
+bool InSaveFile(std::uint32_t database, std::uint32_t message);
+
+// Mode 1 takes the identifier counter: reads it into `counter` and locks Control, so that no
+// other process draws identifiers while the import hands them out from `counter` (which must
+// outlive the lock). 0, after a box, when the counter cannot be read or locked. Mode 2 gives it
+// back, writing the larger of `counter` and the stored value, then flushes NewHR and TempID and
+// builds their keys; 0 when the counter could not be written back or a key build failed: the
+// import then stores nothing.
+std::uint8_t ImportLock(std::uint8_t mode, std::uint32_t& counter);
+
+// Mode 24 deletes and re-opens the staging tables NewHR, CCT and TempID (buffered writing, NewHR
+// locked until ImportLock 2) and opens SaveFile. Modes 23 and 25 set the current database's
+// FOR.MSGCOUNT to the records of MsgNmbr or Mail and clear FOR.COUNTFLAG. 1 when done; 0 when
+// NewHR could not be locked or set to buffered writing, when the record could not be held or
+// written (the counts stay as they were), or for another mode.
+std::uint8_t UpdateForumCount(std::uint8_t mode);
+
+namespace qy::import {
+// Sets FOR.COUNTFLAG of `database` before its first storing commit, so that counts left half
+// added by a kill are recounted; `wasSet` tells that an earlier run left them so. 1 when the flag
+// is stored.
+std::uint8_t MarkCountsStale(std::uint32_t database, bool& wasSet);
+}  // namespace qy::import
+
+// The bad-record counter of a dBase source file. Mode 0 resets it (true); mode 1 counts one: true
+// up to the fourth, false from the fifth, when the caller ends the file. The NavCIS and OUI types
+// then get a box saying how far (`position` of `records`) the file was read; `readError` is the
+// text of the failed read, its title.
+bool CheckBadRecords(std::uint8_t mode, std::uint32_t position = 0, std::uint32_t records = 0,
+                     std::string_view readError = {});
+
+// The thread of a forum message without a known parent: the thread of `section` whose heading
+// equals the first 50 characters of `heading`, or a new one. Fills `thread` and `sortName` (the
+// first 10 characters). 0 done, 1 failed (reported; the open transaction rolled back). The
+// caller's transaction lists Threads.
+std::uint8_t FindThread(std::uint32_t section, std::string_view heading, std::uint32_t& thread,
+                        std::size_t sortLength, char* sortName);
+template <std::size_t N>
+std::uint8_t FindThread(std::uint32_t section, std::string_view heading, std::uint32_t& thread,
+                        rt::Str<N>& sortName) {
+    return FindThread(section, heading, thread, N, sortName.data());
+}
+
+// The message-id registry of a newsgroup database (MsgString), inside the caller's transaction
+// (TempID, MsgString, MsgNmbr and Person open). `number` is a TempID number.
+// Mode 1, the message's own id: `flag` 1 new, 0 stored already; `number` becomes the number to
+// store it under (a reply's placeholder gives its number). Result 1 store it, 0 do not (no id, or
+// a duplicate without re-import).
+// Mode 2, the referenced id: `flag` 1 when the parent is not stored; otherwise its thread, sort
+// name, and its author's name and address as the receiver. `number` becomes the parent's number
+// (a placeholder is registered for a parent still to come); 0 when there is no reference.
+// Result 1 go on, 0 no reference. Both modes give 2 when a read or write failed: the write was
+// reported and the transaction rolled back.
+std::uint8_t MsgIdLup(std::uint8_t mode, std::uint32_t& number, std::uint8_t& flag, std::uint32_t& thread,
+                      rt::Str<60>& address, rt::Str<60>& name, rt::Str<10>& sortName);
+std::uint8_t MsgIdLup(std::uint8_t mode, std::uint32_t& number, std::uint8_t& flag);
+
+// Recounts the person in the Person buffer over MsgNmbr (CountPersMsg) or Mail (CFromToMail):
+// 3 no messages (counts untouched), 0 the stored counts are right, 2 the buffer's counts were
+// changed (the caller writes the record). CFromToMail mode 1 sets the counts of a person without
+// mails to 0 (2); another mode than 0 and 1 returns 0 then.
+std::uint8_t CountPersMsg();
+std::uint8_t CFromToMail(std::uint8_t mode);

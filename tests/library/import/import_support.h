@@ -1,0 +1,49 @@
+#pragma once
+// What the import engine tests share: the program, data and word-index directories with the
+// settings loaded (the database list fixture), and a database directory whose tables open next.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "library/import/import.h"
+#include "library/tables/catalogue.h"
+#include "library/tables/globals.h"
+#include "library/tables/table_manager.h"
+#include "library/tables/tables.h"
+#include "runtime/core/error.h"
+#include "tests/library/tables/database_list_support.h"
+
+namespace importtest {
+
+class ImportTest : public dblisttest::DatabaseListTest {
+  protected:
+    void TearDown() override {
+        OP_CLOSE(4, TABLE::MsgNmbr, TABLE::Person, TABLE::Threads, TABLE::Mail, TABLE::MsgString,
+                 TABLE::TempID, TABLE::NewHR, TABLE::CCT, TABLE::SaveFile);
+        DatabaseListTest::TearDown();
+    }
+
+    // Makes data\F<dir> the database whose tables open next.
+    void useDatabase(std::uint32_t id, std::uint32_t dir, std::uint8_t type) {
+        makeDir("data/F" + std::to_string(dir));
+        Mem.Dirnamn = "F" + std::to_string(dir);
+        Mem.ForumNumber = id;
+        Mem.ForumType = type;
+    }
+
+    static void addPerson(std::uint32_t id, const std::string& first, const std::string& last,
+                          const std::string& address) {
+        PER = PersonBuffer{};
+        PER.PERSONID = id;
+        PER.FIRSTNAME = first;
+        PER.LASTNAME = last;
+        PER.ADDRESS = address;
+        PER.PERSONSTRING = std::to_string(id);
+        Person.add();
+        ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
+    }
+};
+
+}  // namespace importtest
