@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "library/import/kit/kit.h"
+#include "runtime/core/date.h"
+
+namespace {
+
+long hms(long h, long m, long s) { return h * 360'000 + m * 6'000 + s * 100 + 1; }
+
+TEST(HeaderKind, ClassifiesLinesByTheirName) {
+    struct Case {
+        const char* name;
+        const char* line;
+        int kind;
+    };
+    const Case cases[] = {
+        {"from", "From: Joe <joe@example.com>", 1},
+        {"date lower case", "date: Tue, 5 Jan 1999", 2},
+        {"to", "To: ann@example.com", 3},
+        {"subject", "Subject: hello", 4},
+        {"newsgroups", "Newsgroups: comp.mail", 5},
+        {"message id", "Message-ID: <1@x>", 6},
+        {"received", "Received: from mail.example.com", 99},
+        {"authentication warning mixed case", "x-Authentication-WARNING: host", 99},
+        {"reply-to", "Reply-To: ann@example.com", 99},
+        {"transfer encoding", "Content-Transfer-Encoding: base64", 99},
+        {"mbox separator with address", "From joe@example.com Tue Jan  5 10:20:30 1999", 99},
+        {"mbox separator with dash", "From - Tue Jan  5 10:20:30 1999", 99},
+        {"dash one column later", "From  - Tue Jan  5 10:20:30 1999", 99},
+        {"dash further on", "From Joe - Tue Jan  5 10:20:30 1999", 0},
+        {"from with a plain name and a date", "From Joe Bloggs Tue Jan  5 10:20:30 1999", 0},
+        {"at sign beyond column 50", "From xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx joe@x", 0},
+        {"unknown header", "X-Priority: 3", 0},
+        {"word starting like a header", "Fromage", 0},
+        {"empty", "", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HeaderKind(c.line), c.kind) << c.name;
+}
+
+TEST(SplitAddress, SeparatesAddressAndName) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* address;
+        const char* addressName;
+    };
+    const Case cases[] = {
+        {"quoted name, address in brackets", "\"Joe Bloggs\" <Joe@Example.COM>", "joe@example.com",
+         "Joe Bloggs"},
+        {"address, name in parentheses", "joe@example.com (Joe Bloggs)", "joe@example.com", "Joe Bloggs"},
+        {"name before a bare address", "Joe Bloggs joe@example.com", "joe@example.com", "Joe Bloggs"},
+        {"bare address", "Joe@Example.com", "joe@example.com", ""},
+        {"brackets only", "<joe@example.com>", "joe@example.com", ""},
+        {"closing bracket without opening", "joe@example.com>", "joe@example.com>", ""},
+        {"no at sign: all address", "Joe Bloggs", "joe bloggs", ""},
+        {"quotes of a two-character name stay", "\"\" <a@b>", "a@b", "\"\""},
+        {"quotes, then parentheses", "\"(Joe)\" <a@b>", "a@b", "Joe"},
+    };
+    for (const Case& c : cases) {
+        const auto parts = SplitAddress(c.text);
+        EXPECT_EQ(parts.address, c.address) << c.name;
+        EXPECT_EQ(parts.name, c.addressName) << c.name;
+    }
+}
+
+TEST(SplitAddress, CutsBothPartsAtTheirFields) {
+    const std::string longName(80, 'n'), longAddress = std::string(70, 'a') + "@example.com";
+    const auto parts = SplitAddress("\"" + longName + "\" <" + longAddress + ">");
+    EXPECT_EQ(parts.address, longAddress.substr(0, 60));
+    EXPECT_EQ(parts.name, longName.substr(0, 60));
+}
+
+TEST(FixCISId, NormalisesServiceIds) {
+    struct Case {
+        const char* name;
+        const char* text;
+        bool changed;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"point between the numbers", "76543.210", true, "76543,210"},
+        {"blank behind the comma", "76543, 210", true, "76543,210"},
+        {"square brackets", "[76543,210]", true, "76543,210"},
+        {"last point counts", "a.b.c", true, "a.b,c"},
+        {"comma before an at sign", "76543,210@x", true, "76543,210@x"},
+        {"internet address", "joe@example.com", false, "joe@example.com"},
+        {"at sign before the comma", "joe@x, 1", false, "joe@x, 1"},
+        {"neither comma nor point", "Joe Bloggs", false, "Joe Bloggs"},
+        {"brackets without separator stay", "[76543]", false, "[76543]"},
+        {"empty", "", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        EXPECT_EQ(FixCISId(text), c.changed) << c.name;
+        EXPECT_EQ(text, c.result) << c.name;
+    }
+}
+
+TEST(ParseDate, ReadsEnglishAndGermanMonths) {
+    struct Case {
+        const char* name;
+        long day, year;
+        const char* month;
+        long expected;
+    };
+    const Case cases[] = {
+        {"capitals", 5, 1999, "JAN", rt::DATE(1, 5, 1999)},
+        {"capitalised", 5, 1999, "Dec", rt::DATE(12, 5, 1999)},
+        {"German March in capitals", 1, 2001, "M\xC4R", rt::DATE(3, 1, 2001)},
+        {"German March capitalised", 1, 2001, "M\xE4r", rt::DATE(3, 1, 2001)},
+        {"German May", 1, 2001, "Mai", rt::DATE(5, 1, 2001)},
+        {"German October", 1, 2001, "OKT", rt::DATE(10, 1, 2001)},
+        {"German December", 1, 2001, "Dez", rt::DATE(12, 1, 2001)},
+        {"small letters are no month", 5, 1999, "jan", 0},
+        {"unknown month", 5, 1999, "XYZ", 0},
+        {"year 79 is 2079", 1, 79, "JAN", rt::DATE(1, 1, 2079)},
+        {"year 80 is 1980", 1, 80, "JAN", rt::DATE(1, 1, 1980)},
+        {"year 00 is 2000", 29, 0, "FEB", rt::DATE(2, 29, 2000)},
+        {"29 February of a common year", 29, 1999, "FEB", 0},
+        {"31 April", 31, 1999, "APR", 0},
+        {"day 0", 0, 1999, "JAN", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseDate(c.day, c.year, c.month), c.expected) << c.name;
+}
+
+TEST(ParseMailDate, ReadsTheKnownForms) {
+    struct Case {
+        const char* name;
+        const char* text;
+        bool pegasus;
+        long date, time;
+    };
+    const long jan5 = rt::DATE(1, 5, 1999);
+    const Case cases[] = {
+        {"weekday, one-digit day, four-digit year, seconds", "Tue, 5 Jan 1999 10:20:30 +0100", false, jan5,
+         hms(10, 20, 30)},
+        {"weekday, two-digit day", "Tue, 05 Jan 1999 10:20:30 GMT", false, jan5, hms(10, 20, 30)},
+        {"leading blanks, small letters", "   tue, 5 jan 1999 10:20:30", false, jan5, hms(10, 20, 30)},
+        {"DD-MON-YY hh:mm", "05-Jan-99 10:20", false, jan5, hms(10, 20, 0)},
+        {"DD MON YYYY", "05 Jan 1999 10:20:30", false, jan5, hms(10, 20, 30)},
+        {"D MON YYYY", "5 Jan 1999 10:20:30", false, jan5, hms(10, 20, 30)},
+        {"D-MON-YY", "5-Jan-99 10:20", false, jan5, hms(10, 20, 0)},
+        {"long weekday, day before the second comma", "Tuesday, January 05, 1999 10:20:30", false, jan5,
+         hms(10, 20, 30)},
+        {"long weekday, one-digit day", "Tuesday, Jan 5, 1999 10:20", false, jan5, hms(10, 20, 0)},
+        {"two-digit year 79", "Fri, 5 Jan 79 10:20:30", false, rt::DATE(1, 5, 2079), hms(10, 20, 30)},
+        {"two-digit year 80", "Sat, 5 Jan 80 10:20:30", false, rt::DATE(1, 5, 1980), hms(10, 20, 30)},
+        {"German month", "Mo, 1 M\xE4r 2001 08:00:00", false, 0, 0},
+        {"German month, DD MON YYYY", "01 M\xE4r 2001 08:00:00", false, rt::DATE(3, 1, 2001), hms(8, 0, 0)},
+        {"Pegasus with weekday", "Tue, 5 Jan 1999 10:20:30", true, jan5, hms(10, 20, 30)},
+        {"Pegasus, two-digit year", "5 Jan 99 10:20", true, jan5, hms(10, 20, 0)},
+        {"Pegasus knows no long weekday", "Tuesday, January 05, 1999 10:20:30", true, 0, 0},
+        {"time out of range keeps the date", "Tue, 5 Jan 1999 25:00:00", false, jan5, 0},
+        {"no time", "Tue, 5 Jan 1999", false, jan5, 0},
+        {"day the month lacks", "Tue, 31 Feb 1999 10:00:00", false, 0, 0},
+        {"unknown month", "Tue, 5 Foo 1999 10:00:00", false, 0, 0},
+        {"no known form", "yesterday", false, 0, 0},
+        {"ctime form", "Tue Jan  5 10:20:30 1999", false, 0, 0},
+        {"empty", "", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto got = ParseMailDate(c.text, c.pegasus);
+        EXPECT_EQ(got.date, c.date) << c.name;
+        EXPECT_EQ(got.time, c.time) << c.name;
+    }
+    EXPECT_EQ(ParseHeaderDate("5 Jan 99 10:20").date, jan5);
+}
+
+// Stands in for the MIME tools: the text behind "boundary=" from the start position.
+std::string boundaryAfter(std::size_t start, std::string_view upper, std::string_view raw) {
+    const std::size_t at = upper.find("BOUNDARY=", start - 1);
+    return at == std::string_view::npos ? std::string() : std::string(raw.substr(at + 9));
+}
+
+TEST(ParseMailHeaders, ReadsTheBlockUpToTheFirstBlankLine) {
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> lines;
+        bool ok;
+        int kind;
+        const char* from;
+        const char* to;
+        const char* subject;
+        const char* date;
+        const char* boundary;
+        std::size_t next;
+    };
+    const Case cases[] = {
+        {"plain mail",
+         {"From: Joe <joe@x>", "To: ann@y", "Subject: Hi", "Date: Tue, 5 Jan 1999 10:20:30", "", "body"},
+         true,
+         0,
+         " Joe <joe@x>",
+         " ann@y",
+         " Hi",
+         " Tue, 5 Jan 1999 10:20:30",
+         "",
+         6},
+        {"blank line ends the block without a To line",
+         {"From: joe@x", "", "To: not@header", ""},
+         true,
+         0,
+         " joe@x",
+         "",
+         "",
+         "",
+         "",
+         3},
+        {"later line replaces earlier",
+         {"Subject: one", "SUBJECT: two", ""},
+         true,
+         0,
+         "",
+         "",
+         " two",
+         "",
+         "",
+         4},
+        {"no blank line", {"From: joe@x"}, true, 0, " joe@x", "", "", "", "", 2},
+        {"news article", {"From: joe@x", "Newsgroups: a.b", "", "x"}, false, 0, " joe@x", "", "", "", "", 2},
+        {"HTML", {"Content-Type: text/html; charset=x", ""}, true, 1, "", "", "", "", "", 3},
+        {"enriched", {"Content-Type: text/enriched", ""}, true, 2, "", "", "", "", "", 3},
+        {"boundary on the type line",
+         {"Content-Type: multipart/mixed; boundary=XYZ", ""},
+         true,
+         0,
+         "",
+         "",
+         "",
+         "",
+         "XYZ",
+         3},
+        {"boundary on a continuation line",
+         {"Content-Type: multipart/mixed;", "\tboundary=\"a;b\"", ""},
+         true,
+         0,
+         "",
+         "",
+         "",
+         "",
+         "\"a;b\"",
+         4},
+        {"multipart without boundary",
+         {"Content-Type: multipart/mixed", "Subject: x", ""},
+         false,
+         0,
+         "",
+         "",
+         " x",
+         "",
+         "",
+         4},
+        {"digest is no multipart", {"Content-Type: multipart/digest", ""}, true, 0, "", "", "", "", "", 3},
+    };
+    for (const Case& c : cases) {
+        const auto got = ParseMailHeaders(c.lines, 1, boundaryAfter);
+        EXPECT_EQ(got.ok, c.ok) << c.name;
+        EXPECT_EQ(got.contentKind, c.kind) << c.name;
+        EXPECT_EQ(got.from, c.from) << c.name;
+        EXPECT_EQ(got.to, c.to) << c.name;
+        EXPECT_EQ(got.subject, c.subject) << c.name;
+        EXPECT_EQ(got.date, c.date) << c.name;
+        EXPECT_EQ(got.boundary, c.boundary) << c.name;
+        EXPECT_EQ(got.nextLine, c.next) << c.name;
+    }
+}
+
+TEST(ParseMailHeaders, StartsAtTheGivenLine) {
+    const std::vector<std::string_view> lines = {"From x@y Tue Jan  5 10:20:30 1999", "Subject: s", "", "b"};
+    const auto got = ParseMailHeaders(lines, 2, boundaryAfter);
+    EXPECT_TRUE(got.ok);
+    EXPECT_EQ(got.subject, " s");
+    EXPECT_EQ(got.nextLine, 4u);
+}
+
+}  // namespace
