@@ -1,5 +1,5 @@
 #include "library/import/kit/kit_headers.h"
-#include "library/import/kit/text.h"
+#include "library/import/kit/padded_text.h"
 #include "runtime/core/str.h"
 
 using namespace qy::kit;

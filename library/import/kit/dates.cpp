@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "library/import/kit/kit_headers.h"
-#include "library/import/kit/text.h"
+#include "library/import/kit/padded_text.h"
 #include "runtime/core/date.h"
 #include "runtime/core/str.h"
 

@@ -76,3 +76,25 @@ bool FixCISId(std::string& text);
 // included; leaves it when there is none or `pos` is not below `limit`. Bytes beyond the line are
 // blanks.
 void SkipBlanks(std::string_view line, std::size_t& pos, std::size_t limit);
+
+// The address of an address text: a service id normalised, the part behind "INTERNET:" of a
+// gateway address, any other internet address as it stands. At most 100 characters.
+std::string CleanAddress(std::string_view address);
+
+// Line separators to CR LF in place: separator 0 converts every NUL, separator LF converts only a
+// text that holds no CR LF yet; any other separator leaves the text. The result is cut at `size`.
+void MakeCrLf(std::size_t size, std::string& text, char separator);
+
+// Trims CR, LF and the line codes "@b" and "@l" from both ends of the text, in place.
+void StripChar(std::uint8_t mode, std::size_t size, std::string& text);
+
+// Line feeds to CR LF (a run of n line feeds gives n pairs, the blanks before it dropped), then
+// StripChar; `length` is the new length. True when a line feed was converted.
+bool LfToCrLf(std::uint8_t mode, std::size_t size, std::string& text, std::size_t& length);
+// The line code "@b" with the line feeds behind it to CR LF pairs ("@b" CR LF to one pair), then
+// StripChar; `length` is the new length. False, and the text unchanged, when there was none.
+bool AtCodesToCrLf(std::uint8_t mode, std::size_t size, std::string& text, std::size_t& length);
+
+// Translates the bytes 128-255 of the first `length` bytes from DOS code page 850 to code page
+// 1252 in place; the characters 1252 lacks become blanks. True when a byte was translated.
+bool OemConvert(std::string& text, std::size_t length);

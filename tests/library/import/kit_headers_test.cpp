@@ -276,4 +276,145 @@ TEST(ParseMailHeaders, StartsAtTheGivenLine) {
     EXPECT_EQ(got.nextLine, 4u);
 }
 
+TEST(SkipBlanks, StopsAtTheFirstByteAboveBlank) {
+    struct Case {
+        const char* name;
+        std::string line;
+        std::size_t pos, limit, expected;
+    };
+    const Case cases[] = {
+        {"blanks then text", "  ab", 1, 4, 3},       {"already on text", "ab", 1, 2, 1},
+        {"blanks and tabs only", " \t \t", 1, 4, 1}, {"byte 160 is text", "  \xA0x", 1, 4, 3},
+        {"text beyond the limit", "   x", 1, 3, 1},  {"position at the limit", "   x", 4, 4, 4},
+        {"limit beyond the line", "  ", 1, 9, 1},
+    };
+    for (const Case& c : cases) {
+        std::size_t pos = c.pos;
+        SkipBlanks(c.line, pos, c.limit);
+        EXPECT_EQ(pos, c.expected) << c.name;
+    }
+}
+
+TEST(MakeCrLf, ConvertsTheSeparatorOnlyWhereItIsTheLineEnd) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string text;
+        char separator;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"line feeds", "a\nb\nc", '\n', "a\r\nb\r\nc"},
+        {"a CR LF anywhere leaves every lone LF", "a\nb\r\nc", '\n', "a\nb\r\nc"},
+        {"NULs", "a\0b\0c"s, '\0', "a\r\nb\r\nc"},
+        {"two characters stay", "a\0"s, '\0', "a\0"s},
+        {"leading separator is removed", "\nab\nc", '\n', "ab\r\nc"},
+        {"other separators stay", "a\rb\rc", '\r', "a\rb\rc"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        MakeCrLf(64'000, text, c.separator);
+        EXPECT_EQ(text, c.expected) << c.name;
+    }
+    std::string cut = "abc\ndef";
+    MakeCrLf(5, cut, '\n');
+    EXPECT_EQ(cut, "abc\r\n") << "cut at the size";
+}
+
+TEST(StripChar, TrimsLineBreaksAndLineCodesAtBothEnds) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"codes and breaks around a word", "\r\n@bword@l\r\n", "word"},
+        {"only breaks", "\r\n\n\r", ""},
+        {"inner breaks stay", "\na\r\nb\n", "a\r\nb"},
+        {"blanks before the end break", "a  \r\n  ", "a"},
+        {"leading blanks stay", "  a", "  a"},
+        {"other @ codes stay", "@xa@y", "@xa@y"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        StripChar(1, 64'000, text);
+        EXPECT_EQ(text, c.expected) << c.name;
+    }
+}
+
+TEST(LineBreakConversions, TurnLineFeedsAndLineCodesIntoCrLf) {
+    struct Case {
+        const char* name;
+        bool atCodes;
+        std::string text;
+        bool converted;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"blanks before a run of two", false, "a  \n\nb", true, "a\r\n\r\nb"},
+        {"two lines", false, "ab\ncd\n", true, "ab\r\ncd"},
+        {"last line feed left to the trim", false, "ab\n", false, "ab"},
+        {"no line feed", false, "ab", false, "ab"},
+        {"@b and one line feed", true, "a@b\nb", true, "a\r\nb"},
+        {"@b and two line feeds", true, "a @b\n\nb", true, "a\r\n\r\nb"},
+        {"@b and CR LF", true, "a@b\r\nb", true, "a\r\nb"},
+        {"@l stays", true, "a@l\nb", false, "a@l\nb"},
+        {"@b before other text stays", true, "a@bxyz", false, "a@bxyz"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        std::size_t length = 0;
+        const bool converted =
+            c.atCodes ? AtCodesToCrLf(1, 64'000, text, length) : LfToCrLf(1, 64'000, text, length);
+        EXPECT_EQ(converted, c.converted) << c.name;
+        EXPECT_EQ(text, c.expected) << c.name;
+        if (converted) {
+            EXPECT_EQ(length, c.expected.size()) << c.name;
+        }
+    }
+}
+
+TEST(CleanAddress, KeepsTheAddressBehindTheGatewayWord) {
+    struct Case {
+        const char* name;
+        const char* address;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"gateway with colon", "INTERNET:joe@example.com", "joe@example.com"},
+        {"gateway with blank", "INTERNET joe@example.com", " joe@example.com"},
+        {"gateway word in small letters", "internet:joe@example.com", "internet:joe@example.com"},
+        {"word inside another", "XINTERNET:joe@example.com", "XINTERNET:joe@example.com"},
+        {"plain internet address", "joe@example.com", "joe@example.com"},
+        {"service id with a point", "76543.210", "76543,210"},
+        {"name", "Joe Bloggs", "Joe Bloggs"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CleanAddress(c.address), c.expected) << c.name;
+    EXPECT_EQ(CleanAddress(std::string(150, 'a') + "@b").size(), 100u);
+}
+
+TEST(OemConvert, TranslatesDosTextToWindowsText) {
+    struct Case {
+        const char* name;
+        int from, to;
+    };
+    const Case cases[] = {
+        {"u with diaeresis", 129, 252}, {"o with stroke", 155, 248}, {"f with hook", 159, 131},
+        {"macron", 238, 175},           {"soft hyphen", 240, 173},   {"capital A with diaeresis", 142, 196},
+        {"box drawing", 196, 32},       {"shade", 176, 32},          {"dotless i", 213, 32},
+        {"double low line", 242, '='},  {"degree sign", 248, 32},    {"no-break space", 255, 32},
+    };
+    for (const Case& c : cases) {
+        std::string text(1, static_cast<char>(c.from));
+        EXPECT_TRUE(OemConvert(text, 1)) << c.name;
+        EXPECT_EQ(static_cast<unsigned char>(text[0]), c.to) << c.name;
+    }
+    std::string ascii = "plain text";
+    EXPECT_FALSE(OemConvert(ascii, ascii.size()));
+    EXPECT_EQ(ascii, "plain text");
+    std::string partly = "\x81\x81";
+    EXPECT_TRUE(OemConvert(partly, 1));
+    EXPECT_EQ(partly, "\xFC\x81") << "bytes beyond the length stay";
+}
+
 }  // namespace
