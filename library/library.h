@@ -33,6 +33,11 @@
 //   table_fields.h     private  a table's fields made known to text filters
 //   task_state.h       private  the run state of a scheduled run
 //
+// library/import/kit/ (the parsing kit of subsystem 2):
+//   kit.h              public   the kit's contract; includes the headers of its halves
+//   kit_headers.h      public   header lines, addresses, dates, text clean-up
+//   padded_text.h      private  1-based reads of blank-padded texts
+//
 // Module globals are process-wide and cleared when the library is loaded: each is defined empty
 // or zero (blank texts), as ResetLibraryGlobals leaves them.
 

@@ -32,7 +32,7 @@ constexpr std::array<std::string_view, 19> kPassedOver = {"COMMENTS:",
 // mailers write there instead ("From - Tue Jan  5 ...", so from position 5 on).
 bool isSeparator(std::string_view upper) {
     if (!startsWith(upper, "FROM ")) return false;
-    const std::string_view sender = upper.substr(6, 44);  // positions 7 to 50
+    const std::string_view sender = from(upper, 7).substr(0, 44);  // positions 7 to 50
     if (sender.find('@') != std::string_view::npos) return true;
     return upper.substr(4, 4).find(" - ") != std::string_view::npos;  // positions 5 to 8
 }

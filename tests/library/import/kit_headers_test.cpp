@@ -35,6 +35,7 @@ TEST(HeaderKind, ClassifiesLinesByTheirName) {
         {"at sign beyond column 50", "From xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx joe@x", 0},
         {"unknown header", "X-Priority: 3", 0},
         {"word starting like a header", "Fromage", 0},
+        {"separator word alone", "From ", 0},
         {"empty", "", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(HeaderKind(c.line), c.kind) << c.name;
