@@ -26,6 +26,16 @@ void appendBreaks(std::string& out, std::size_t count) {
     for (std::size_t k = 0; k < count; ++k) out += "\r\n";
 }
 
+// Ends a line-break conversion: the unscanned rest (a view into `text`) joins `out`, which is
+// trimmed and becomes the text.
+void finishConversion(std::uint8_t mode, std::size_t size, std::string_view rest, std::string& out,
+                      std::string& text, std::size_t& length) {
+    out.append(rest);
+    StripChar(mode, size, out);
+    text = std::move(out);
+    length = clip(text).size();
+}
+
 std::size_t runOfLineFeeds(std::string_view s, std::size_t i) {
     std::size_t n = 0;
     while (i + n < s.size() && s[i + n] == '\n') ++n;
@@ -115,10 +125,7 @@ bool LfToCrLf(std::uint8_t mode, std::size_t size, std::string& text, std::size_
             out += t[i++];
         }
     }
-    out.append(t.substr(i));
-    StripChar(mode, size, out);
-    text = std::move(out);
-    length = clip(text).size();
+    finishConversion(mode, size, t.substr(i), out, text, length);
     return converted;
 }
 
@@ -143,10 +150,7 @@ bool AtCodesToCrLf(std::uint8_t mode, std::size_t size, std::string& text, std::
         }
     }
     if (!converted) return false;
-    out.append(t.substr(i));
-    StripChar(mode, size, out);
-    text = std::move(out);
-    length = clip(text).size();
+    finishConversion(mode, size, t.substr(i), out, text, length);
     return true;
 }
 
