@@ -1,6 +1,7 @@
 # make run   - install what is missing, build, start Quillery
 # make test  - install what is missing, build, run every test
 # SANITIZE=1 - build into build-san with address and undefined-behaviour sanitizers
+# make fuzz  - build each tests/fuzz/*.cpp with libFuzzer into build-fuzz, run it FUZZ_SECONDS
 
 BUILD_TYPE ?= RelWithDebInfo
 ifeq ($(SANITIZE),1)
@@ -13,7 +14,7 @@ endif
 WERROR := $(if $(filter true,$(CI)),ON,OFF)
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench clean format
+.PHONY: all setup configure build run test bench fuzz clean format
 
 all: build
 
@@ -39,8 +40,24 @@ bench: setup
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/*_bench; do d=$$(mktemp -d); echo "== $$b"; $$b $$d; rm -rf $$d; done
 
+# The fuzz targets link the parsing kit's sources and the runtime's pure text and date code; a
+# finding stops the run and is left in build-fuzz/<target>.findings/.
+FUZZ_SECONDS ?= 60
+FUZZ_LINKED = library/import/kit/*.cpp runtime/core/str.cpp runtime/core/cp1252.cpp runtime/core/date.cpp \
+	library/tables/aisinb.cpp
+fuzz:
+	@./scripts/setup.sh fuzz
+	@mkdir -p build-fuzz
+	@for f in tests/fuzz/*.cpp; do t=build-fuzz/$$(basename $$f .cpp); \
+		echo "== $$t"; mkdir -p $$t.corpus $$t.findings; \
+		clang++-14 -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+			-I. $$f $(FUZZ_LINKED) -o $$t || exit 1; \
+		$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -max_len=70000 \
+			-artifact_prefix=$$t.findings/ $$t.corpus || exit 1; \
+	done
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-san build-bench
+	rm -rf build build-san build-bench build-fuzz

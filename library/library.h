@@ -39,6 +39,11 @@
 //   engine_state.h     private  the engine's module state: the private identifier counter, resets
 //   person_counts.h    private  the key walk the person recounts share
 //
+// library/import/kit/ (the parsing kit of subsystem 2):
+//   kit.h              public   the kit's contract; includes the headers of its halves
+//   kit_headers.h      public   header lines, addresses, dates, text clean-up
+//   padded_text.h      private  1-based reads of blank-padded texts
+//
 // Module globals are process-wide and cleared when the library is loaded: each is defined empty
 // or zero (blank texts), as ResetLibraryGlobals leaves them.
 

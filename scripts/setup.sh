@@ -9,6 +9,10 @@ packages=(
     libsqlite3-dev libssl-dev
     libgtest-dev libgmock-dev
 )
+# `setup.sh fuzz`: the compiler and runtime of libFuzzer too, for make fuzz only.
+if [ "${1:-}" = fuzz ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
