@@ -1,6 +1,8 @@
 # make run   - install what is missing, build, start Quillery
 # make test  - install what is missing, build, run every test
 # SANITIZE=1 - build into build-san with address and undefined-behaviour sanitizers
+# make fuzz  - run every libFuzzer target of tests/fuzz for FUZZ_SECONDS each (build-fuzz);
+#              findings go to build-fuzz/findings/<target>/, to be kept in tests/fuzz/regressions/<target>/
 
 BUILD_TYPE ?= RelWithDebInfo
 ifeq ($(SANITIZE),1)
@@ -13,7 +15,7 @@ endif
 WERROR := $(if $(filter true,$(CI)),ON,OFF)
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench clean format
+.PHONY: all setup configure build run test bench fuzz clean format
 
 all: build
 
@@ -39,8 +41,31 @@ bench: setup
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/*_bench; do d=$$(mktemp -d); echo "== $$b"; $$b $$d; rm -rf $$d; done
 
+# Each target is built with the kit's sources alone; a target that runs longer than FUZZ_TIMEOUT seconds
+# on one input (a hang) or needs more than FUZZ_RSS_MB is a finding like a crash.
+FUZZ_SECONDS ?= 30
+FUZZ_TIMEOUT ?= 10
+FUZZ_RSS_MB ?= 2048
+FUZZ_CXX ?= clang++
+FUZZ_FLAGS := -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$(CURDIR)
+fuzz:
+	@./scripts/setup.sh fuzz
+	@mkdir -p build-fuzz
+	@set -e; for src in tests/fuzz/*.cpp; do \
+		t=$$(basename $$src .cpp); \
+		echo "== fuzz $$t ($(FUZZ_SECONDS) s)"; \
+		$(FUZZ_CXX) $(FUZZ_FLAGS) $$src library/import/kit/*.cpp -o build-fuzz/$$t; \
+		mkdir -p build-fuzz/corpus/$$t build-fuzz/findings/$$t; \
+		cp -n tests/fuzz/seeds/* build-fuzz/corpus/$$t/ 2>/dev/null || true; \
+		if [ -d tests/fuzz/regressions/$$t ]; then cp -n tests/fuzz/regressions/$$t/* build-fuzz/corpus/$$t/ 2>/dev/null || true; fi; \
+		build-fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) -rss_limit_mb=$(FUZZ_RSS_MB) \
+			-max_len=200000 -print_final_stats=1 -artifact_prefix=build-fuzz/findings/$$t/ \
+			build-fuzz/corpus/$$t 2>build-fuzz/$$t.log || { tail -40 build-fuzz/$$t.log; exit 1; }; \
+		grep -E "^stat::number_of_executed_units" build-fuzz/$$t.log || true; \
+	done
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-san build-bench
+	rm -rf build build-san build-bench build-fuzz

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Quillery builds and tests with, and nothing else.
-# Quiet and quick when everything is already there.
+# Quiet and quick when everything is already there. "setup.sh fuzz" adds clang and its libFuzzer runtime.
 set -euo pipefail
 
 packages=(
@@ -9,6 +9,9 @@ packages=(
     libsqlite3-dev libssl-dev
     libgtest-dev libgmock-dev
 )
+if [ "${1:-}" = fuzz ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

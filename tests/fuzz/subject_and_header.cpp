@@ -1,0 +1,16 @@
+// The subject normaliser and the header test over any bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/import/kit.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view in(reinterpret_cast<const char*>(data), size);
+    if (NormalizeSubject(in).size() > size) __builtin_trap();
+    (void)IsHeaderText(in);
+    return 0;
+}
