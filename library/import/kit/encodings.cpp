@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "library/import/kit/ascii.h"
 #include "library/import/kit/kit_mime.h"
 
 namespace {
@@ -23,8 +24,6 @@ int base64Value(char c) {
     return -1;
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -35,8 +34,7 @@ char latin2(unsigned char b) {
 // The charset of an encoded word as the one letter that decides its bytes: '1' (ISO-8859-1 and its
 // later parts, US-ASCII), '2' (ISO-8859-2), or 0 for a charset we do not turn into code page 1252.
 char charsetLetter(std::string_view cs) {
-    std::string up;
-    for (char c : cs.substr(0, 8)) up += upper(c);
+    const std::string up = qy::kit::upperAscii(cs, 8);
     if (up == "US-ASCII") return '1';
     if (up != "ISO-8859") return 0;
     const std::size_t dash = cs.find('-', 8);
@@ -161,7 +159,7 @@ void DecodeEncodedWord(std::size_t size, std::string& field) {
         if (in[i] == '=' && i + 1 < in.size() && in[i + 1] == '?') {
             const std::size_t q1 = in.find('?', i + 2);
             if (q1 != std::string_view::npos && q1 + 2 < in.size() && in[q1 + 2] == '?') {
-                const char enc = upper(in[q1 + 1]);
+                const char enc = qy::kit::upperAscii(in[q1 + 1]);
                 const char cs = charsetLetter(in.substr(i + 2, q1 - i - 2));
                 const std::size_t start = q1 + 3;
                 const std::size_t end = findEnd(start);

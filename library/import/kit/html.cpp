@@ -2,17 +2,10 @@
 
 #include <algorithm>
 
+#include "library/import/kit/ascii.h"
 #include "library/import/kit/kit_mime.h"
 
 namespace {
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string upperOf(std::string_view s) {
-    std::string up(s);
-    for (char& c : up) c = upper(c);
-    return up;
-}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -131,7 +124,7 @@ void handleTag(Output& out, HtmlState& st, std::string_view raw) {
     raw = raw.substr(0, 1000);
     const bool closing = !raw.empty() && raw.front() == '/';
     if (closing) raw.remove_prefix(1);
-    const std::string up = upperOf(raw);
+    const std::string up = qy::kit::upperAscii(raw);
     const std::string_view t = up;
     auto is = [&](std::string_view name) { return t.substr(0, name.size()) == name; };
     auto alone = [&](std::string_view name) {
@@ -198,7 +191,7 @@ bool DecodeEntity(std::string_view behind, std::size_t& used, char& out) {
     behind = behind.substr(0, 7);
     const std::size_t semi = behind.find(';');
     if (semi == std::string_view::npos) {
-        if (behind.size() >= 4 && upperOf(behind.substr(0, 4)) == "NBSP") {
+        if (behind.size() >= 4 && qy::kit::upperAscii(behind.substr(0, 4)) == "NBSP") {
             out = ' ';
         } else if (behind.size() >= 4 && behind[0] == '#' && threeDigits(behind.substr(1))) {
             out = numberOf(behind.substr(1));
@@ -211,7 +204,7 @@ bool DecodeEntity(std::string_view behind, std::size_t& used, char& out) {
     const std::size_t at = semi + 1;  // the ";" position, 1-based
     if (at < 3) return false;
     const char first = behind[0];
-    const std::string up = upperOf(behind.substr(0, semi));
+    const std::string up = qy::kit::upperAscii(behind.substr(0, semi));
     const std::string rest = up.substr(1);
     bool found = true;
     switch (at) {
@@ -363,7 +356,8 @@ void EnrichedToText(std::size_t size, std::string& text) {
             if (literal) {
                 if (paramDepth == 0) put(in.substr(cmd + 1, i - cmd));
             } else {
-                std::string name = upperOf(in.substr(cmd + 1, std::min<std::size_t>(i - cmd - 1, 1000)));
+                std::string name =
+                    qy::kit::upperAscii(in.substr(cmd + 1, std::min<std::size_t>(i - cmd - 1, 1000)));
                 const bool closing = !name.empty() && name.front() == '/';
                 if (closing) name.erase(0, 1);
                 if (name == "PARAM") paramDepth = closing ? std::max(0, paramDepth - 1) : paramDepth + 1;

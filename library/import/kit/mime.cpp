@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "library/import/kit/ascii.h"
 #include "library/import/kit/kit_mime.h"
 
 namespace {
@@ -10,15 +11,6 @@ using qy::kit::kTextSize;
 using qy::kit::MimeBody;
 using qy::kit::MimeLine;
 using qy::kit::TransferEncoding;
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// The first `n` bytes upper-cased: header keywords are ASCII.
-std::string upperPrefix(std::string_view s, std::size_t n) {
-    std::string up(s.substr(0, n));
-    for (char& c : up) c = upper(c);
-    return up;
-}
 
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -64,7 +56,7 @@ std::string lfToCrLf(std::string_view in) {
 namespace qy::kit {
 
 TransferEncoding ParseTransferEncoding(std::string_view line) {
-    const std::string up = upperPrefix(line, 100);
+    const std::string up = qy::kit::upperAscii(line, 100);
     if (!startsWith(up, "CONTENT-TRANSFER-ENCODING:")) return TransferEncoding::None;
     const std::string_view value = typeOf(up);
     if (startsWith(value, "QUOTED-PRINTABLE")) return TransferEncoding::QuotedPrintable;
@@ -76,7 +68,7 @@ TransferEncoding ParseTransferEncoding(std::string_view line) {
 
 bool GetMimeBoundary(std::size_t start, std::string_view line, std::string& boundary) {
     if (start < 1 || line.size() < 10 || start > line.size() - 9) return true;
-    const std::string up = upperPrefix(line, line.size());
+    const std::string up = qy::kit::upperAscii(line, line.size());
     const std::size_t at = up.find("BOUNDARY=", start - 1);
     if (at == std::string::npos) return true;
     std::string_view b = line.substr(at + 9);
@@ -119,7 +111,7 @@ MimeBody MarkMimeParts(std::vector<MimeLine>& lines, std::size_t first, std::str
                     body.encodedFrom = i + 1;
                 }
             } else {
-                const std::string up = upperPrefix(text, 100);
+                const std::string up = qy::kit::upperAscii(text, 100);
                 if (startsWith(up, "CONTENT-TYPE")) {
                     partHasType = true;
                     // The type starts near the line's start (characters 13 to 35); a name further on
@@ -182,7 +174,7 @@ MimeBody FilterMimeBody(std::vector<MimeLine>& lines, std::size_t& first) {
     for (; i < lines.size(); ++i) {
         const std::string_view text = lines[i].text;
         if (isBlankLine(text) || text.front() == '\r' || text.front() == '\n') break;
-        const std::string up = upperPrefix(text, 100);
+        const std::string up = qy::kit::upperAscii(text, 100);
         if (startsWith(up, "CONTENT-TYPE:")) {
             const std::string_view type = typeOf(up);
             if (startsWith(type, "TEXT/HTML")) body.kind = 1;
@@ -200,7 +192,7 @@ MimeBody FilterMimeBody(std::vector<MimeLine>& lines, std::size_t& first) {
 }
 
 bool IsHeaderText(std::string_view text) {
-    const std::string up = upperPrefix(text, 15);
+    const std::string up = qy::kit::upperAscii(text, 15);
     for (std::string_view h : {"SENDER:", "RECEIVED:", "MESSAGE-ID:", "FROM:", "DATE:", "SUBJECT:", "TO:"}) {
         if (startsWith(up, h)) return true;
     }
@@ -246,6 +238,6 @@ std::string NormalizeSubject(std::string_view subject) {
         return i == std::string_view::npos ? std::string_view{} : s.substr(i);
     };
     std::string_view s = leftJustify(subject);
-    if (upperPrefix(s, 3) == "RE:") s = leftJustify(s.substr(3));
+    if (qy::kit::upperAscii(s, 3) == "RE:") s = leftJustify(s.substr(3));
     return std::string(s);
 }

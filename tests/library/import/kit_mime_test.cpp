@@ -140,9 +140,11 @@ TEST(DecodeEncodedWord, DecodesEveryWordOfAField) {
     }
 }
 
-TEST(DecodeEncodedWord, ManyOpenWordsStayLinear) {
+TEST(DecodeEncodedWord, ManyWordsOfAnUnknownCharsetStayAsWritten) {
+    // One "?=" far behind many openings: each opening must not look for it again.
     std::string field;
-    for (int i = 0; i < 20000; ++i) field += "=?ISO-8859-1?Q?x";
+    for (int i = 0; i < 20000; ++i) field += "=?X-UNKNOWN?Q?x";
+    field += "?=";
     const std::string original = field;
     DecodeEncodedWord(field.size(), field);
     EXPECT_EQ(field, original);
@@ -563,6 +565,8 @@ TEST(HtmlToText, TagsBreaksListsAndLinks) {
         {"one-letter first word keeps its blank", "<p>a  word</p>", "a word\r\n\r\n"},
         {"link target keeps its case", "<a href=\"http://Example.org/X\">site</a>",
          "site [http://Example.org/X] "},
+        {"a link split by inner tags shows its target after each run", "<a href=\"t\">one <b>two</b></a>",
+         "one [t] two [t] "},
         {"unquoted link target is empty", "<a href=x>site</a>", "site "},
         {"unordered list", "<p>Items</p><ul><li>one<li>two</ul>", "Items\r\n\r\n* one\r\n\r\n* two"},
         {"ordered list", "<p>Items</p><ol><li>one</ol>", "Items\r\n\r\n* one"},
