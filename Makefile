@@ -51,7 +51,7 @@ FUZZ_FLAGS := -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitiz
 fuzz:
 	@./scripts/setup.sh fuzz
 	@mkdir -p build-fuzz
-	@set -e; for src in tests/fuzz/*.cpp; do \
+	@set -e; failed=""; for src in tests/fuzz/*.cpp; do \
 		t=$$(basename $$src .cpp); \
 		echo "== fuzz $$t ($(FUZZ_SECONDS) s)"; \
 		$(FUZZ_CXX) $(FUZZ_FLAGS) $$src library/import/kit/*.cpp -o build-fuzz/$$t; \
@@ -60,9 +60,10 @@ fuzz:
 		if [ -d tests/fuzz/regressions/$$t ]; then cp -n tests/fuzz/regressions/$$t/* build-fuzz/corpus/$$t/ 2>/dev/null || true; fi; \
 		build-fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) -rss_limit_mb=$(FUZZ_RSS_MB) \
 			-max_len=200000 -print_final_stats=1 -artifact_prefix=build-fuzz/findings/$$t/ \
-			build-fuzz/corpus/$$t 2>build-fuzz/$$t.log || { tail -40 build-fuzz/$$t.log; exit 1; }; \
+			build-fuzz/corpus/$$t 2>build-fuzz/$$t.log || { tail -40 build-fuzz/$$t.log; failed="$$failed $$t"; }; \
 		grep -E "^stat::number_of_executed_units" build-fuzz/$$t.log || true; \
-	done
+	done; \
+	if [ -n "$$failed" ]; then echo "fuzz: findings in$$failed (build-fuzz/findings/)"; exit 1; fi
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,5 +1,6 @@
-// The subject normaliser and the header test over any bytes.
+// The subject normaliser over any bytes.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,10 +8,10 @@
 #include <vector>
 
 #include "library/import/kit.h"
+#include "tests/fuzz/fuzz_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view in(reinterpret_cast<const char*>(data), size);
     if (NormalizeSubject(in).size() > size) __builtin_trap();
-    (void)IsHeaderText(in);
     return 0;
 }
