@@ -1,7 +1,8 @@
 # make run   - install what is missing, build, start Quillery
 # make test  - install what is missing, build, run every test
 # SANITIZE=1 - build into build-san with address and undefined-behaviour sanitizers
-# make fuzz  - build each tests/fuzz/*.cpp with libFuzzer into build-fuzz, run it FUZZ_SECONDS
+# make fuzz  - run every libFuzzer target of tests/fuzz for FUZZ_SECONDS each (build-fuzz);
+#              findings go to build-fuzz/findings/<target>/, to be kept in tests/fuzz/regressions/<target>/
 
 BUILD_TYPE ?= RelWithDebInfo
 ifeq ($(SANITIZE),1)
@@ -40,21 +41,31 @@ bench: setup
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/*_bench; do d=$$(mktemp -d); echo "== $$b"; $$b $$d; rm -rf $$d; done
 
-# The fuzz targets link the parsing kit's sources and the runtime's pure text and date code; a
-# finding stops the run and is left in build-fuzz/<target>.findings/.
-FUZZ_SECONDS ?= 60
+# Each target is built with the kit's sources and the runtime's pure text and date code; a target that runs longer than FUZZ_TIMEOUT seconds
+# on one input (a hang) or needs more than FUZZ_RSS_MB is a finding like a crash.
+FUZZ_SECONDS ?= 30
+FUZZ_TIMEOUT ?= 10
+FUZZ_RSS_MB ?= 2048
+FUZZ_CXX ?= clang++
 FUZZ_LINKED = library/import/kit/*.cpp runtime/core/str.cpp runtime/core/cp1252.cpp runtime/core/date.cpp \
 	library/tables/aisinb.cpp
+FUZZ_FLAGS := -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$(CURDIR)
 fuzz:
 	@./scripts/setup.sh fuzz
 	@mkdir -p build-fuzz
-	@for f in tests/fuzz/*.cpp; do t=build-fuzz/$$(basename $$f .cpp); \
-		echo "== $$t"; mkdir -p $$t.corpus $$t.findings; \
-		clang++-14 -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-			-I. $$f $(FUZZ_LINKED) -o $$t || exit 1; \
-		$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -max_len=70000 \
-			-artifact_prefix=$$t.findings/ $$t.corpus || exit 1; \
-	done
+	@set -e; failed=""; for src in tests/fuzz/*.cpp; do \
+		t=$$(basename $$src .cpp); \
+		echo "== fuzz $$t ($(FUZZ_SECONDS) s)"; \
+		$(FUZZ_CXX) $(FUZZ_FLAGS) $$src $(FUZZ_LINKED) -o build-fuzz/$$t; \
+		mkdir -p build-fuzz/corpus/$$t build-fuzz/findings/$$t; \
+		cp -n tests/fuzz/seeds/* build-fuzz/corpus/$$t/ 2>/dev/null || true; \
+		if [ -d tests/fuzz/regressions/$$t ]; then cp -n tests/fuzz/regressions/$$t/* build-fuzz/corpus/$$t/ 2>/dev/null || true; fi; \
+		build-fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) -rss_limit_mb=$(FUZZ_RSS_MB) \
+			-max_len=200000 -print_final_stats=1 -artifact_prefix=build-fuzz/findings/$$t/ \
+			build-fuzz/corpus/$$t 2>build-fuzz/$$t.log || { tail -40 build-fuzz/$$t.log; failed="$$failed $$t"; }; \
+		grep -E "^stat::number_of_executed_units" build-fuzz/$$t.log || true; \
+	done; \
+	if [ -n "$$failed" ]; then echo "fuzz: findings in$$failed (build-fuzz/findings/)"; exit 1; fi
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

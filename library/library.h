@@ -42,6 +42,8 @@
 // library/import/kit/ (the parsing kit of subsystem 2):
 //   kit.h              public   the kit's contract; includes the headers of its halves
 //   kit_headers.h      public   header lines, addresses, dates, text clean-up
+//   kit_mime.h         public   MIME parts, quoted-printable, base64, encoded words, HTML, enriched
+//   ascii.h            private  the ASCII upper-casing of the MIME half
 //   padded_text.h      private  1-based reads of blank-padded texts
 //
 // Module globals are process-wide and cleared when the library is loaded: each is defined empty

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Quillery builds and tests with, and nothing else.
-# Quiet and quick when everything is already there.
+# Quiet and quick when everything is already there. "setup.sh fuzz" adds clang and its libFuzzer runtime.
 set -euo pipefail
 
 packages=(

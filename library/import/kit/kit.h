@@ -6,3 +6,4 @@
 // Storing into staged records is the engine's business, not the kit's.
 
 #include "library/import/kit/kit_headers.h"
+#include "library/import/kit/kit_mime.h"
