@@ -61,6 +61,16 @@ int codeOf(int rc) {
     }
 }
 
+// The length of `p` without its trailing blanks. A memo is mostly blank (64,000 bytes around a
+// text of a few), so whole blocks are compared first.
+std::size_t withoutTrailingBlanks(const char* p, std::size_t n) {
+    static constexpr std::size_t kBlock = 64;
+    static const std::string blanks(kBlock, ' ');
+    while (n >= kBlock && std::memcmp(p + n - kBlock, blanks.data(), kBlock) == 0) n -= kBlock;
+    while (n > 0 && p[n - 1] == ' ') --n;
+    return n;
+}
+
 bool isCorrupt(int rc) { return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB; }
 
 // A cached statement in use. Resetting it on scope exit means no statement ever keeps a read
@@ -125,33 +135,50 @@ class KeyedDriver final : public FileDriver {
 
   private:
     enum class Tx { None, Stream, Transaction };
+    enum class OpMode { Own, Savepoint, Inside };
 
-    // One driver operation, all or nothing: its own IMMEDIATE transaction when none is open (a
-    // write lock taken up front waits through the busy timeout, where a deferred one could fail at
-    // once), a savepoint inside a stream or transaction so that a refused write leaves it intact.
+    // One driver operation, all or nothing. Outside a stream or transaction it is its own
+    // IMMEDIATE transaction (a write lock taken up front waits through the busy timeout, where a
+    // deferred one could fail at once). Inside one it opens no savepoint, whose statement journal
+    // would cost more than the writes: every check that may refuse a write runs before the first
+    // one (written()), and a failure after that rolls the whole stream or transaction back, which
+    // its commit or flush then reports. Whole-file work (build, empty) keeps a savepoint.
     class Op {
       public:
-        explicit Op(KeyedDriver& d) : d_(d) {}
+        enum class Inside { Nothing, Savepoint };
+        explicit Op(KeyedDriver& d, Inside inside = Inside::Nothing) : d_(d), inside_(inside) {}
         ~Op() {
-            if (open_) d_.endOp(own_, false);
+            if (open_) d_.endOp(mode(), false, wrote_);
         }
         Op(const Op&) = delete;
         Op& operator=(const Op&) = delete;
         int begin() {
             own_ = sqlite3_get_autocommit(d_.db_) != 0;
-            const int rc = d_.exec(own_ ? "BEGIN IMMEDIATE" : "SAVEPOINT op");
+            int rc = 0;
+            if (own_) {
+                rc = d_.exec("BEGIN IMMEDIATE");
+            } else if (inside_ == Inside::Savepoint) {
+                rc = d_.exec("SAVEPOINT op");
+            }
             open_ = rc == 0;
             return rc;
         }
+        // From here on a failure leaves writes behind that only a rollback takes away.
+        void written() { wrote_ = true; }
         int commit() {
             open_ = false;
-            return d_.endOp(own_, true);
+            return d_.endOp(mode(), true, wrote_);
         }
 
       private:
+        OpMode mode() const {
+            return own_ ? OpMode::Own : inside_ == Inside::Savepoint ? OpMode::Savepoint : OpMode::Inside;
+        }
         KeyedDriver& d_;
+        Inside inside_;
         bool own_ = false;
         bool open_ = false;
+        bool wrote_ = false;
     };
 
     int fail(int code, std::string text) {
@@ -182,7 +209,7 @@ class KeyedDriver final : public FileDriver {
         return rc == SQLITE_OK ? 0 : codeOf(rc);
     }
     int prepare(const std::string& sql, sqlite3_stmt*& out);
-    int endOp(bool own, bool keep);
+    int endOp(OpMode mode, bool keep, bool wrote);
     int finish(const char* sql);
     void noticeLostTransaction();
     int writable();
@@ -276,20 +303,32 @@ int KeyedDriver::prepare(const std::string& sql, sqlite3_stmt*& out) {
     }                                                           \
     Use var(var##_stmt)
 
-int KeyedDriver::endOp(bool own, bool keep) {
+int KeyedDriver::endOp(OpMode mode, bool keep, bool wrote) {
     if (keep) {
-        const int rc = exec(own ? "COMMIT" : "RELEASE op");
+        if (mode == OpMode::Inside) return 0;
+        const int rc = exec(mode == OpMode::Own ? "COMMIT" : "RELEASE op");
         if (rc == 0) return 0;
         const std::string text = text_;
-        endOp(own, false);
+        endOp(mode, false, wrote);
         text_ = text;
         return rc;
     }
-    if (own) {
-        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    } else {
-        sqlite3_exec(db_, "ROLLBACK TO op", nullptr, nullptr, nullptr);
-        sqlite3_exec(db_, "RELEASE op", nullptr, nullptr, nullptr);
+    switch (mode) {
+        case OpMode::Own:
+            if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            break;
+        case OpMode::Savepoint:
+            sqlite3_exec(db_, "ROLLBACK TO op", nullptr, nullptr, nullptr);
+            sqlite3_exec(db_, "RELEASE op", nullptr, nullptr, nullptr);
+            break;
+        case OpMode::Inside:
+            // Half an operation must never reach a commit.
+            if (wrote && !sqlite3_get_autocommit(db_)) {
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                text_ += tx_ == Tx::Stream ? "; the buffered writes were rolled back"
+                                           : "; the transaction was rolled back";
+            }
+            break;
     }
     noticeLostTransaction();
     return 0;
@@ -588,9 +627,7 @@ void KeyedDriver::bindRecord(Use& u, int first, const void* buffer) const {
     int i = first + 1;
     for (const auto& m : def_->memos()) {
         const char* p = bytes + m.offset;
-        std::size_t n = m.capacity;
-        while (n > 0 && p[n - 1] == ' ') --n;
-        u.blob(i++, p, n);
+        u.blob(i++, p, withoutTrailingBlanks(p, m.capacity));
     }
 }
 
@@ -787,6 +824,7 @@ int KeyedDriver::insert(const void* buffer, bool updateKeys, RecordPosition& pos
         }
     }
     RecordPosition at = 0;
+    op.written();
     {
         QY_USE(u, insertRecord_);
         bindRecord(u, 1, buffer);
@@ -817,6 +855,7 @@ int KeyedDriver::update(RecordPosition pos, const void* buffer) {
         if (keys[k] == oldKeys[k] || !def_->keys()[k].unique) continue;
         if (int rc = checkUnique(k, keys[k], pos); rc != 0) return rc;
     }
+    op.written();
     {
         QY_USE(u, updateRecord_);
         u.integer(1, pos);
@@ -838,6 +877,7 @@ int KeyedDriver::remove(RecordPosition pos) {
     std::string old;
     if (int rc = loadData(pos, old); rc != 0) return rc;
     const auto keys = encodings(old.data());
+    op.written();
     for (std::size_t k = 0; k < keys.size(); ++k) {
         if (int rc = removeKeyRow(k, keys[k], pos); rc != 0) return rc;
     }
@@ -943,7 +983,7 @@ int KeyedDriver::build(int key) {
 
 int KeyedDriver::rebuild(const std::vector<std::size_t>& targets, bool salvage, std::string& duplicate) {
     const auto n = def_->keys().size();
-    Op op(*this);
+    Op op(*this, Op::Inside::Savepoint);
     if (int rc = op.begin(); rc != 0) return rc;
     for (std::size_t k : targets) {
         if (int rc = recreateKeyTable(k, salvage); rc != 0) return rc;
@@ -996,7 +1036,7 @@ int KeyedDriver::pack() {
 
 int KeyedDriver::empty() {
     if (int rc = writable(); rc != 0) return rc;
-    Op op(*this);
+    Op op(*this, Op::Inside::Savepoint);
     if (int rc = op.begin(); rc != 0) return rc;
     // sqlite_sequence keeps the highest position, so new records still number on from it.
     if (int rc = exec("DELETE FROM records"); rc != 0) return rc;
