@@ -39,6 +39,15 @@ namespace {
 constexpr const char* kMagic = "quillery keyed file";
 constexpr int kFormatVersion = 1;
 constexpr int kApplicationId = 0x51594B31;  // "QYK1" in the database header, for file(1) and friends
+// New files only; older ones keep the page size they were made with. Fewer, larger pages make
+// shallower keys and fewer log frames per record.
+constexpr int kNewPageSize = 16384;
+// Page cache: the records' pages and a share for each key, so that the inner pages of every key
+// an import keeps up stay in memory. SQLite takes the memory only as pages are read.
+constexpr int kCacheKiB = 4096, kCacheKiBPerKey = 2048, kCacheKiBMost = 65536;
+// Log pages before a commit folds the log back into the file (SQLite's default is 1000): fewer
+// checkpoints, each still at the end of a transaction and never inside one.
+constexpr int kCheckpointPages = 4000;
 // Another process's write transaction normally ends within milliseconds; past this, 32.
 constexpr int kBusyMilliseconds = 2000;
 
@@ -459,6 +468,10 @@ int KeyedDriver::open(const OpenParams& params) {
     // is in WAL mode already, and must stay so: a rollback journal would hold its pages in clear.
     if (!readOnly_ && !encrypted_) execRaw("PRAGMA journal_mode = WAL");
     execRaw("PRAGMA synchronous = NORMAL");
+    const auto cacheKiB =
+        std::min<std::size_t>(kCacheKiBMost, kCacheKiB + kCacheKiBPerKey * def_->keys().size());
+    execRaw("PRAGMA cache_size = -" + std::to_string(cacheKiB));
+    sqlite3_wal_autocheckpoint(db_, kCheckpointPages);
     // 46 leaves the file open: build() is what mends it.
     return rc;
 }
@@ -580,7 +593,8 @@ int KeyedDriver::create(const OpenParams& params) {
         // is complete and closed, so every later open derives its key from that one salt.
         std::string why;
         rc = cryptOpen(sqlitePath(path), params.owner,
-                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, &db_, why);
+                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, &db_, why,
+                       kNewPageSize);
         if (rc != SQLITE_OK) text_ = path + ": " + why;
         encrypted_ = rc == SQLITE_OK;
     } else {
@@ -591,7 +605,10 @@ int KeyedDriver::create(const OpenParams& params) {
     if (rc == SQLITE_OK) {
         configure();
         std::string schema =
-            std::string(encrypted_ ? "" : "PRAGMA journal_mode = WAL; ") +
+            // The page size first: it is fixed once the log is.
+            std::string(encrypted_ ? ""
+                                   : "PRAGMA page_size = " + std::to_string(kNewPageSize) +
+                                         "; PRAGMA journal_mode = WAL; ") +
             "PRAGMA application_id = " + std::to_string(kApplicationId) +
             "; BEGIN;"
             " CREATE TABLE meta(name TEXT PRIMARY KEY, value) WITHOUT ROWID;"
