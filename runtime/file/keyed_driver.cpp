@@ -256,6 +256,15 @@ class KeyedDriver final : public FileDriver {
     Tx lost_ = Tx::None;  // what SQLite rolled back by itself after an error
     std::string text_;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    // The statements of every record operation, by slot, so that a call neither builds nor hashes
+    // its SQL: the file's own, then kKeySlots for each key. They belong to cache_.
+    enum Slot { kLoadData, kRead, kInsert, kUpdate, kDelete, kAdjustCount, kMarkStale, kFileSlots };
+    enum KeySlot { kUnique, kAddRow, kRemoveRow, kSeek, kKeySlots = kSeek + 6 };
+    std::vector<sqlite3_stmt*> slots_;
+    sqlite3_stmt*& slot(int which) { return slots_[static_cast<std::size_t>(which)]; }
+    sqlite3_stmt*& keySlot(std::size_t key, int which) {
+        return slots_[kFileSlots + key * kKeySlots + static_cast<std::size_t>(which)];
+    }
     std::string selectRecord_;  // "SELECT pos, data, m0, ... FROM records"
     std::string insertRecord_;
     std::string updateRecord_;
@@ -312,6 +321,16 @@ int KeyedDriver::prepare(const std::string& sql, sqlite3_stmt*& out) {
     }                                                           \
     Use var(var##_stmt)
 
+// As QY_USE, for the statement in `slotRef`: its SQL is made only the first time.
+#define QY_USE_SLOT(var, slotRef, sql)                              \
+    sqlite3_stmt*& var##_slot = (slotRef);                          \
+    if (!var##_slot) {                                              \
+        if (const int rc_ = prepare((sql), var##_slot); rc_ != 0) { \
+            return codeOf(rc_);                                     \
+        }                                                           \
+    }                                                               \
+    Use var(var##_slot)
+
 int KeyedDriver::endOp(OpMode mode, bool keep, bool wrote) {
     if (keep) {
         if (mode == OpMode::Inside) return 0;
@@ -362,6 +381,7 @@ int KeyedDriver::writable() {
 void KeyedDriver::closeDb() {
     for (auto& [sql, s] : cache_) sqlite3_finalize(s);
     cache_.clear();
+    std::fill(slots_.begin(), slots_.end(), nullptr);
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -455,6 +475,7 @@ int KeyedDriver::open(const OpenParams& params) {
     selectRecord_ += " FROM records";
     insertRecord_ += ") VALUES(" + values + ")";
     updateRecord_ += " WHERE pos = ?1";
+    slots_.assign(kFileSlots + def_->keys().size() * kKeySlots, nullptr);
 
     const int rc = validate();
     if (rc != 0 && rc != err::kKeysDamaged) {
@@ -685,7 +706,7 @@ std::string KeyedDriver::padded(const std::string& data) const {
 }
 
 int KeyedDriver::loadData(RecordPosition pos, std::string& data) {
-    QY_USE(u, "SELECT data FROM records WHERE pos = ?1");
+    QY_USE_SLOT(u, slot(kLoadData), "SELECT data FROM records WHERE pos = ?1");
     u.integer(1, pos);
     const int rc = u.step();
     if (rc == SQLITE_DONE) return fail(err::kNotFound, "no record at position " + std::to_string(pos));
@@ -695,7 +716,8 @@ int KeyedDriver::loadData(RecordPosition pos, std::string& data) {
 }
 
 int KeyedDriver::checkUnique(std::size_t key, const std::string& encoding, RecordPosition except) {
-    QY_USE(u, "SELECT 1 FROM " + keyTable(key) + " WHERE key = ?1 AND pos <> ?2 LIMIT 1");
+    QY_USE_SLOT(u, keySlot(key, kUnique),
+                "SELECT 1 FROM " + keyTable(key) + " WHERE key = ?1 AND pos <> ?2 LIMIT 1");
     u.blob(1, encoding);
     u.integer(2, except);
     const int rc = u.step();
@@ -706,7 +728,8 @@ int KeyedDriver::checkUnique(std::size_t key, const std::string& encoding, Recor
 
 int KeyedDriver::addKeyRow(std::size_t key, const std::string& encoding, RecordPosition pos) {
     // OR IGNORE: a row left from stale keys is the same row.
-    QY_USE(u, "INSERT OR IGNORE INTO " + keyTable(key) + "(key, pos) VALUES(?1, ?2)");
+    QY_USE_SLOT(u, keySlot(key, kAddRow),
+                "INSERT OR IGNORE INTO " + keyTable(key) + "(key, pos) VALUES(?1, ?2)");
     u.blob(1, encoding);
     u.integer(2, pos);
     const int rc = u.step();
@@ -714,7 +737,7 @@ int KeyedDriver::addKeyRow(std::size_t key, const std::string& encoding, RecordP
 }
 
 int KeyedDriver::removeKeyRow(std::size_t key, const std::string& encoding, RecordPosition pos) {
-    QY_USE(u, "DELETE FROM " + keyTable(key) + " WHERE key = ?1 AND pos = ?2");
+    QY_USE_SLOT(u, keySlot(key, kRemoveRow), "DELETE FROM " + keyTable(key) + " WHERE key = ?1 AND pos = ?2");
     u.blob(1, encoding);
     u.integer(2, pos);
     const int rc = u.step();
@@ -722,7 +745,8 @@ int KeyedDriver::removeKeyRow(std::size_t key, const std::string& encoding, Reco
 }
 
 int KeyedDriver::adjustCount(sqlite3_int64 delta) {
-    QY_USE(u, "UPDATE meta SET value = value + ?1 WHERE name = 'count' AND typeof(value) = 'integer'");
+    QY_USE_SLOT(u, slot(kAdjustCount),
+                "UPDATE meta SET value = value + ?1 WHERE name = 'count' AND typeof(value) = 'integer'");
     u.integer(1, delta);
     const int rc = u.step();
     return rc == SQLITE_DONE ? 0 : sqlFail(rc, path_);
@@ -760,7 +784,8 @@ int KeyedDriver::markKeysStale() {
     if (def_->keys().empty()) return 0;
     // Written only when it changes, so that a run of appends rewrites nothing.
     const std::string stale(def_->keys().size(), '0');
-    QY_USE(u, "UPDATE meta SET value = ?1 WHERE name = 'keys_valid' AND value IS NOT ?1");
+    QY_USE_SLOT(u, slot(kMarkStale),
+                "UPDATE meta SET value = ?1 WHERE name = 'keys_valid' AND value IS NOT ?1");
     sqlite3_bind_text(u.get(), 1, stale.data(), static_cast<int>(stale.size()), SQLITE_STATIC);
     const int rc = u.step();
     return rc == SQLITE_DONE ? 0 : sqlFail(rc, path_);
@@ -772,15 +797,18 @@ int KeyedDriver::seekKey(std::size_t key, const SeekBound* bound, bool forward, 
     if (key >= def_->keys().size())
         return fail(err::kDriverError, "the file has no key " + std::to_string(key + 1));
     // Row values make this one range search of the primary key, however large the table.
-    std::string sql = "SELECT key, pos FROM " + keyTable(key);
-    if (bound)
-        sql += std::string(" WHERE (key, pos) ") + (forward ? ">" : "<") + (bound->inclusive ? "=" : "") +
-               " (?1, ?2)";
-    sql += forward ? " ORDER BY key, pos LIMIT 1" : " ORDER BY key DESC, pos DESC LIMIT 1";
+    const auto seekSql = [&] {
+        std::string sql = "SELECT key, pos FROM " + keyTable(key);
+        if (bound)
+            sql += std::string(" WHERE (key, pos) ") + (forward ? ">" : "<") + (bound->inclusive ? "=" : "") +
+                   " (?1, ?2)";
+        return sql + (forward ? " ORDER BY key, pos LIMIT 1" : " ORDER BY key DESC, pos DESC LIMIT 1");
+    };
+    const int variant = (forward ? 0 : 3) + (bound ? (bound->inclusive ? 2 : 1) : 0);
     std::string found;
     RecordPosition at = 0;
     {
-        QY_USE(u, sql);
+        QY_USE_SLOT(u, keySlot(key, kSeek + variant), seekSql());
         if (bound) {
             u.blob(1, bound->key);
             u.integer(2, bound->position);
@@ -821,7 +849,7 @@ int KeyedDriver::seekFile(const SeekBound* bound, bool forward, void* buffer, Re
 
 int KeyedDriver::read(RecordPosition pos, void* buffer) {
     if (!db_) return fail(err::kNotOpen, "the file is not open");
-    QY_USE(u, selectRecord_ + " WHERE pos = ?1");
+    QY_USE_SLOT(u, slot(kRead), selectRecord_ + " WHERE pos = ?1");
     u.integer(1, pos);
     const int rc = u.step();
     if (rc == SQLITE_DONE) return fail(err::kNotFound, "no record at position " + std::to_string(pos));
@@ -843,7 +871,7 @@ int KeyedDriver::insert(const void* buffer, bool updateKeys, RecordPosition& pos
     RecordPosition at = 0;
     op.written();
     {
-        QY_USE(u, insertRecord_);
+        QY_USE_SLOT(u, slot(kInsert), insertRecord_);
         bindRecord(u, 1, buffer);
         if (const int rc = u.step(); rc != SQLITE_DONE) return sqlFail(rc, path_);
         at = sqlite3_last_insert_rowid(db_);
@@ -874,7 +902,7 @@ int KeyedDriver::update(RecordPosition pos, const void* buffer) {
     }
     op.written();
     {
-        QY_USE(u, updateRecord_);
+        QY_USE_SLOT(u, slot(kUpdate), updateRecord_);
         u.integer(1, pos);
         bindRecord(u, 2, buffer);
         if (const int rc = u.step(); rc != SQLITE_DONE) return sqlFail(rc, path_);
@@ -899,7 +927,7 @@ int KeyedDriver::remove(RecordPosition pos) {
         if (int rc = removeKeyRow(k, keys[k], pos); rc != 0) return rc;
     }
     {
-        QY_USE(u, "DELETE FROM records WHERE pos = ?1");
+        QY_USE_SLOT(u, slot(kDelete), "DELETE FROM records WHERE pos = ?1");
         u.integer(1, pos);
         if (const int rc = u.step(); rc != SQLITE_DONE) return sqlFail(rc, path_);
     }
@@ -1125,6 +1153,7 @@ int KeyedDriver::finish(const char* sql) {
 }
 
 #undef QY_USE
+#undef QY_USE_SLOT
 
 }  // namespace
 
