@@ -230,7 +230,8 @@ class KeyedDriver final : public FileDriver {
 
     void bindRecord(Use& u, int first, const void* buffer) const;
     int fill(Use& u, int first, RecordPosition pos, void* buffer);
-    std::vector<std::string> encodings(const void* record) const;
+    // Every key's encoding of the record into `out`, whose strings keep their memory.
+    void encodings(const void* record, std::vector<std::string>& out) const;
     std::string padded(const std::string& data) const;
     int loadData(RecordPosition pos, std::string& data);
     int checkUnique(std::size_t key, const std::string& encoding, RecordPosition except);
@@ -261,6 +262,7 @@ class KeyedDriver final : public FileDriver {
     enum Slot { kLoadData, kRead, kInsert, kUpdate, kDelete, kAdjustCount, kMarkStale, kFileSlots };
     enum KeySlot { kUnique, kAddRow, kRemoveRow, kSeek, kKeySlots = kSeek + 6 };
     std::vector<sqlite3_stmt*> slots_;
+    std::vector<std::string> keys_, oldKeys_;  // scratch for the encodings of one operation
     sqlite3_stmt*& slot(int which) { return slots_[static_cast<std::size_t>(which)]; }
     sqlite3_stmt*& keySlot(std::size_t key, int which) {
         return slots_[kFileSlots + key * kKeySlots + static_cast<std::size_t>(which)];
@@ -692,11 +694,9 @@ int KeyedDriver::fill(Use& u, int first, RecordPosition pos, void* buffer) {
     return 0;
 }
 
-std::vector<std::string> KeyedDriver::encodings(const void* record) const {
-    std::vector<std::string> out;
-    out.reserve(def_->keys().size());
-    for (std::size_t k = 0; k < def_->keys().size(); ++k) out.push_back(def_->encodeKey(k, record));
-    return out;
+void KeyedDriver::encodings(const void* record, std::vector<std::string>& out) const {
+    out.resize(def_->keys().size());
+    for (std::size_t k = 0; k < out.size(); ++k) def_->encodeKey(k, record, out[k]);
 }
 
 std::string KeyedDriver::padded(const std::string& data) const {
@@ -859,11 +859,13 @@ int KeyedDriver::read(RecordPosition pos, void* buffer) {
 
 int KeyedDriver::insert(const void* buffer, bool updateKeys, RecordPosition& pos) {
     if (int rc = writable(); rc != 0) return rc;
-    const auto keys = updateKeys ? encodings(buffer) : std::vector<std::string>();
+    auto& keys = keys_;
+    if (updateKeys) encodings(buffer, keys);
+    const std::size_t keyCount = updateKeys ? keys.size() : 0;
     Op op(*this);
     if (int rc = op.begin(); rc != 0) return rc;
     if (updateKeys) {
-        for (std::size_t k = 0; k < keys.size(); ++k) {
+        for (std::size_t k = 0; k < keyCount; ++k) {
             if (!def_->keys()[k].unique) continue;
             if (int rc = checkUnique(k, keys[k], 0); rc != 0) return rc;
         }
@@ -876,7 +878,7 @@ int KeyedDriver::insert(const void* buffer, bool updateKeys, RecordPosition& pos
         if (const int rc = u.step(); rc != SQLITE_DONE) return sqlFail(rc, path_);
         at = sqlite3_last_insert_rowid(db_);
     }
-    for (std::size_t k = 0; k < keys.size(); ++k) {
+    for (std::size_t k = 0; k < keyCount; ++k) {
         if (int rc = addKeyRow(k, keys[k], at); rc != 0) return rc;
     }
     if (!updateKeys) {
@@ -890,12 +892,14 @@ int KeyedDriver::insert(const void* buffer, bool updateKeys, RecordPosition& pos
 
 int KeyedDriver::update(RecordPosition pos, const void* buffer) {
     if (int rc = writable(); rc != 0) return rc;
-    const auto keys = encodings(buffer);
+    auto& keys = keys_;
+    encodings(buffer, keys);
     Op op(*this);
     if (int rc = op.begin(); rc != 0) return rc;
     std::string old;
     if (int rc = loadData(pos, old); rc != 0) return rc;
-    const auto oldKeys = encodings(old.data());
+    auto& oldKeys = oldKeys_;
+    encodings(old.data(), oldKeys);
     for (std::size_t k = 0; k < keys.size(); ++k) {
         if (keys[k] == oldKeys[k] || !def_->keys()[k].unique) continue;
         if (int rc = checkUnique(k, keys[k], pos); rc != 0) return rc;
@@ -921,7 +925,8 @@ int KeyedDriver::remove(RecordPosition pos) {
     if (int rc = op.begin(); rc != 0) return rc;
     std::string old;
     if (int rc = loadData(pos, old); rc != 0) return rc;
-    const auto keys = encodings(old.data());
+    auto& keys = keys_;
+    encodings(old.data(), keys);
     op.written();
     for (std::size_t k = 0; k < keys.size(); ++k) {
         if (int rc = removeKeyRow(k, keys[k], pos); rc != 0) return rc;
@@ -1036,12 +1041,14 @@ int KeyedDriver::rebuild(const std::vector<std::size_t>& targets, bool salvage, 
     sqlite3_int64 records = 0;
     {
         QY_USE(u, "SELECT pos, data FROM records ORDER BY pos");
+        std::string encoding;
         int rc;
         while ((rc = u.step()) == SQLITE_ROW) {
             const RecordPosition at = sqlite3_column_int64(u.get(), 0);
             const std::string data = padded(u.columnBlob(1));
             for (std::size_t k : targets) {
-                if (int r = addKeyRow(k, def_->encodeKey(k, data.data()), at); r != 0) return r;
+                def_->encodeKey(k, data.data(), encoding);
+                if (int r = addKeyRow(k, encoding, at); r != 0) return r;
             }
             ++records;
         }
