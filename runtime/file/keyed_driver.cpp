@@ -260,14 +260,22 @@ class KeyedDriver final : public FileDriver {
     // The statements of every record operation, by slot, so that a call neither builds nor hashes
     // its SQL: the file's own, then kKeySlots for each key. They belong to cache_.
     enum Slot { kLoadData, kRead, kInsert, kUpdate, kDelete, kAdjustCount, kMarkStale, kFileSlots };
-    enum KeySlot { kUnique, kAddRow, kRemoveRow, kSeek, kKeySlots = kSeek + 6 };
+    enum KeySlot {
+        kUnique,
+        kAddRow,
+        kRemoveRow,
+        kSeek,
+        kSeekRecord = kSeek + 6,
+        kKeySlots = kSeekRecord + 6
+    };
     std::vector<sqlite3_stmt*> slots_;
     std::vector<std::string> keys_, oldKeys_;  // scratch for the encodings of one operation
     sqlite3_stmt*& slot(int which) { return slots_[static_cast<std::size_t>(which)]; }
     sqlite3_stmt*& keySlot(std::size_t key, int which) {
         return slots_[kFileSlots + key * kKeySlots + static_cast<std::size_t>(which)];
     }
-    std::string selectRecord_;  // "SELECT pos, data, m0, ... FROM records"
+    std::string selectRecord_;   // "SELECT pos, data, m0, ... FROM records"
+    std::string recordColumns_;  // "r.data, r.m0, ..."
     std::string insertRecord_;
     std::string updateRecord_;
 };
@@ -464,12 +472,14 @@ int KeyedDriver::open(const OpenParams& params) {
     configure();
 
     selectRecord_ = "SELECT pos, data";
+    recordColumns_ = "r.data";
     insertRecord_ = "INSERT INTO records(data";
     std::string values = "?1";
     updateRecord_ = "UPDATE records SET data = ?2";
     for (std::size_t m = 0; m < def_->memos().size(); ++m) {
         const std::string col = "m" + std::to_string(m);
         selectRecord_ += ", " + col;
+        recordColumns_ += ", r." + col;
         insertRecord_ += ", " + col;
         values += ", ?" + std::to_string(m + 2);
         updateRecord_ += ", " + col + " = ?" + std::to_string(m + 3);
@@ -796,19 +806,40 @@ int KeyedDriver::seekKey(std::size_t key, const SeekBound* bound, bool forward, 
     if (!db_) return fail(err::kNotOpen, "the file is not open");
     if (key >= def_->keys().size())
         return fail(err::kDriverError, "the file has no key " + std::to_string(key + 1));
-    // Row values make this one range search of the primary key, however large the table.
-    const auto seekSql = [&] {
-        std::string sql = "SELECT key, pos FROM " + keyTable(key);
+    // Row values make this one range search of the primary key, however large the table. The
+    // record comes with its key row in the same statement.
+    const auto seekSql = [&](bool withRecord) {
+        std::string sql = withRecord ? "SELECT k.key, k.pos, " + recordColumns_ + " FROM " + keyTable(key) +
+                                           " AS k LEFT JOIN records AS r ON r.pos = k.pos"
+                                     : "SELECT key, pos FROM " + keyTable(key) + " AS k";
         if (bound)
-            sql += std::string(" WHERE (key, pos) ") + (forward ? ">" : "<") + (bound->inclusive ? "=" : "") +
-                   " (?1, ?2)";
-        return sql + (forward ? " ORDER BY key, pos LIMIT 1" : " ORDER BY key DESC, pos DESC LIMIT 1");
+            sql += std::string(" WHERE (k.key, k.pos) ") + (forward ? ">" : "<") +
+                   (bound->inclusive ? "=" : "") + " (?1, ?2)";
+        return sql +
+               (forward ? " ORDER BY k.key, k.pos LIMIT 1" : " ORDER BY k.key DESC, k.pos DESC LIMIT 1");
     };
     const int variant = (forward ? 0 : 3) + (bound ? (bound->inclusive ? 2 : 1) : 0);
+    {
+        QY_USE_SLOT(u, keySlot(key, kSeekRecord + variant), seekSql(true));
+        if (bound) {
+            u.blob(1, bound->key);
+            u.integer(2, bound->position);
+        }
+        const int rc = u.step();
+        if (rc == SQLITE_DONE) return fail(err::kNotAvailable, "no record in that direction");
+        if (rc == SQLITE_ROW && sqlite3_column_type(u.get(), 2) != SQLITE_NULL) {
+            const RecordPosition at = sqlite3_column_int64(u.get(), 1);
+            if (int r = fill(u, 2, at, buffer); r != 0) return r;
+            pos = at;
+            keyOut = u.columnBlob(0);
+            return 0;
+        }
+        // A key row without its record, or a failure: the two steps below tell which is at fault.
+    }
     std::string found;
     RecordPosition at = 0;
     {
-        QY_USE_SLOT(u, keySlot(key, kSeek + variant), seekSql());
+        QY_USE_SLOT(u, keySlot(key, kSeek + variant), seekSql(false));
         if (bound) {
             u.blob(1, bound->key);
             u.integer(2, bound->position);

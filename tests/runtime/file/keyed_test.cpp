@@ -533,6 +533,29 @@ TEST_F(KeyedTest, AFileOfSmallerPagesKeepsWorking) {
     EXPECT_EQ(pageSize(readBytes(path())), 4096u);
 }
 
+TEST_F(KeyedTest, AKeyNamingAGoneRecordGives46AndBuildMendsIt) {
+    const RecordDef def = mailDef();
+    mailFile(def)->close();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DELETE FROM records WHERE pos = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    auto d = makeKeyedDriver();
+    ASSERT_EQ(d->open(params(path(), def)), 0) << d->errorText();
+    MailBuf b;
+    RecordPosition pos = 0;
+    std::string key;
+    ASSERT_EQ(d->seekKey(kIdKey, nullptr, true, &b, pos, key), 0) << d->errorText();
+    EXPECT_EQ(b.MSGNUMBER, 10);
+    const SeekBound after{key, pos, false};
+    EXPECT_EQ(d->seekKey(kIdKey, &after, true, &b, pos, key), rt::err::kKeysDamaged);
+    EXPECT_NE(d->errorText().find("names record 2, which is gone"), std::string::npos) << d->errorText();
+    EXPECT_EQ(b.MSGNUMBER, 10) << "the buffer keeps the record read before";
+    ASSERT_EQ(d->build(-1), 0) << d->errorText();
+    EXPECT_EQ(mailOrder(*d, def, kIdKey, true), (std::vector<std::int32_t>{10, 12, 13, 14}));
+}
+
 // A real SQLite database made by others.
 void foreignDatabase(const std::string& p, const char* sql) {
     sqlite3* db = nullptr;
