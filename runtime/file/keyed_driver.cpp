@@ -385,6 +385,9 @@ void KeyedDriver::noticeLostTransaction() {
 int KeyedDriver::writable() {
     if (!db_) return fail(err::kNotOpen, "the file is not open");
     if (readOnly_) return fail(err::kAccessDenied, "the file is open for reading only");
+    // Until the caller ends it, a lost transaction takes no writes: each would commit on its own.
+    if (lost_ == Tx::Transaction)
+        return fail(err::kDriverError, "the transaction was rolled back after an earlier error");
     return 0;
 }
 
@@ -819,13 +822,16 @@ int KeyedDriver::seekKey(std::size_t key, const SeekBound* bound, bool forward, 
                (forward ? " ORDER BY k.key, k.pos LIMIT 1" : " ORDER BY k.key DESC, k.pos DESC LIMIT 1");
     };
     const int variant = (forward ? 0 : 3) + (bound ? (bound->inclusive ? 2 : 1) : 0);
-    {
-        QY_USE_SLOT(u, keySlot(key, kSeekRecord + variant), seekSql(true));
+    const auto step = [&](Use& u) {
         if (bound) {
             u.blob(1, bound->key);
             u.integer(2, bound->position);
         }
-        const int rc = u.step();
+        return u.step();
+    };
+    {
+        QY_USE_SLOT(u, keySlot(key, kSeekRecord + variant), seekSql(true));
+        const int rc = step(u);
         if (rc == SQLITE_DONE) return fail(err::kNotAvailable, "no record in that direction");
         if (rc == SQLITE_ROW && sqlite3_column_type(u.get(), 2) != SQLITE_NULL) {
             const RecordPosition at = sqlite3_column_int64(u.get(), 1);
@@ -840,11 +846,7 @@ int KeyedDriver::seekKey(std::size_t key, const SeekBound* bound, bool forward, 
     RecordPosition at = 0;
     {
         QY_USE_SLOT(u, keySlot(key, kSeek + variant), seekSql(false));
-        if (bound) {
-            u.blob(1, bound->key);
-            u.integer(2, bound->position);
-        }
-        const int rc = u.step();
+        const int rc = step(u);
         if (rc == SQLITE_DONE) return fail(err::kNotAvailable, "no record in that direction");
         if (rc != SQLITE_ROW) return keyFail(rc, key);
         found = u.columnBlob(0);

@@ -465,6 +465,18 @@ TEST_F(FileFront, AnAddFailingHalfWayLeavesNothingOfIt) {
         t_mail = MailRec{20, 1, "half", 2};
         mail_.add();
         EXPECT_NE(rt::errorCode(), 0);
+        // Nor does a write after it commit on its own (this one keeps away from the missing key).
+        t_mail.MAILID = 1;
+        mail_.get(kIdKey);
+        ASSERT_EQ(rt::errorCode(), 0);
+        t_mail.DATE = 99;
+        mail_.put();
+        EXPECT_EQ(rt::errorCode() != 0, c.inTransaction);
+        if (!c.inTransaction) {
+            t_mail.DATE = 10;
+            mail_.put();
+            ASSERT_EQ(rt::errorCode(), 0);
+        }
         if (c.inTransaction) {
             c.commit ? rt::COMMIT() : rt::ROLLBACK();
             EXPECT_EQ(rt::errorCode() != 0, c.commit);
@@ -473,6 +485,7 @@ TEST_F(FileFront, AnAddFailingHalfWayLeavesNothingOfIt) {
         EXPECT_EQ(mail_.records(), 1);
         EXPECT_EQ(walk(kIdKey, true), (std::vector<std::uint32_t>{1}));
         EXPECT_EQ(walk(kDateKey, true), (std::vector<std::uint32_t>{1}));
+        EXPECT_EQ(t_mail.DATE, 10);
     }
 }
 
