@@ -903,7 +903,14 @@ int execute(sqlite3* db, const char* sql, std::string* firstColumn = nullptr) {
 
 // The connection's first statements: each may be the first to read a page, and a new file must
 // get its reserved bytes and WAL mode before anything else is written.
-int setUp(sqlite3* db) {
+int setUp(sqlite3* db, int newPageSize) {
+    // Before the reserve: page 1, and with it the geometry, is written only after both.
+    if (newPageSize != 0) {
+        if (!validPageSize(uint32_t(newPageSize))) return SQLITE_MISUSE;
+        if (int rc = execute(db, ("PRAGMA page_size = " + std::to_string(newPageSize)).c_str());
+            rc != SQLITE_OK)
+            return rc;
+    }
     int reserve = kReservedBytes;
     sqlite3_file_control(db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
     int rc = execute(db, "SELECT count(*) FROM sqlite_schema");
@@ -925,7 +932,7 @@ const char* cryptVfsName() {
 }
 
 int cryptOpen(const std::string& path, std::string_view ownerPassword, int flags, sqlite3** db,
-              std::string& error) {
+              std::string& error, int newPageSize) {
     *db = nullptr;
     error.clear();
     const char* vfs = cryptVfsName();
@@ -948,7 +955,7 @@ int cryptOpen(const std::string& path, std::string_view ownerPassword, int flags
     }
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(handle, kSetUpWaitMs);
-        rc = setUp(handle);
+        rc = setUp(handle, newPageSize);
         sqlite3_busy_timeout(handle, 0);
         if (rc == SQLITE_CANTOPEN && t_fault.empty()) t_fault = "the file cannot keep a write-ahead log";
     }

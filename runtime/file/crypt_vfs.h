@@ -56,8 +56,10 @@ const char* cryptVfsName();
 // open. On failure *db is nullptr, the return is SQLite's error code and `error` says why ("wrong owner
 // password or damaged file", "file is not encrypted, but an owner password was given", "damaged file: ...";
 // for a missing file without SQLITE_OPEN_CREATE, SQLite's SQLITE_CANTOPEN "unable to open database file").
+// `newPageSize` (a power of two, 512 to 65536; 0 for SQLite's default) is the page size of a file
+// that has no page yet; a file that has one keeps its own.
 int cryptOpen(const std::string& path, std::string_view ownerPassword, int flags, sqlite3** db,
-              std::string& error);
+              std::string& error, int newPageSize = 0);
 
 // Why the encryption layer failed the last failing call on `db` (a connection from cryptOpen), in
 // words for the user ("damaged file: page 7 fails its check"); empty when that failure was not the

@@ -39,6 +39,15 @@ namespace {
 constexpr const char* kMagic = "quillery keyed file";
 constexpr int kFormatVersion = 1;
 constexpr int kApplicationId = 0x51594B31;  // "QYK1" in the database header, for file(1) and friends
+// New files only; older ones keep the page size they were made with. Fewer, larger pages make
+// shallower keys and fewer log frames per record.
+constexpr int kNewPageSize = 16384;
+// Page cache: the records' pages and a share for each key, so that the inner pages of every key
+// an import keeps up stay in memory. SQLite takes the memory only as pages are read.
+constexpr int kCacheKiB = 4096, kCacheKiBPerKey = 2048, kCacheKiBMost = 65536;
+// Log pages before a commit folds the log back into the file (SQLite's default is 1000): fewer
+// checkpoints, each still at the end of a transaction and never inside one.
+constexpr int kCheckpointPages = 4000;
 // Another process's write transaction normally ends within milliseconds; past this, 32.
 constexpr int kBusyMilliseconds = 2000;
 
@@ -59,6 +68,16 @@ int codeOf(int rc) {
         default:
             return err::kDriverError;
     }
+}
+
+// The length of `p` without its trailing blanks. A memo is mostly blank (64,000 bytes around a
+// text of a few), so whole blocks are compared first.
+std::size_t withoutTrailingBlanks(const char* p, std::size_t n) {
+    static constexpr std::size_t kBlock = 64;
+    static const std::string blanks(kBlock, ' ');
+    while (n >= kBlock && std::memcmp(p + n - kBlock, blanks.data(), kBlock) == 0) n -= kBlock;
+    while (n > 0 && p[n - 1] == ' ') --n;
+    return n;
 }
 
 bool isCorrupt(int rc) { return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB; }
@@ -125,33 +144,50 @@ class KeyedDriver final : public FileDriver {
 
   private:
     enum class Tx { None, Stream, Transaction };
+    enum class OpMode { Own, Savepoint, Inside };
 
-    // One driver operation, all or nothing: its own IMMEDIATE transaction when none is open (a
-    // write lock taken up front waits through the busy timeout, where a deferred one could fail at
-    // once), a savepoint inside a stream or transaction so that a refused write leaves it intact.
+    // One driver operation, all or nothing. Outside a stream or transaction it is its own
+    // IMMEDIATE transaction (a write lock taken up front waits through the busy timeout, where a
+    // deferred one could fail at once). Inside one it opens no savepoint, whose statement journal
+    // would cost more than the writes: every check that may refuse a write runs before the first
+    // one (written()), and a failure after that rolls the whole stream or transaction back, which
+    // its commit or flush then reports. Whole-file work (build, empty) keeps a savepoint.
     class Op {
       public:
-        explicit Op(KeyedDriver& d) : d_(d) {}
+        enum class Inside { Nothing, Savepoint };
+        explicit Op(KeyedDriver& d, Inside inside = Inside::Nothing) : d_(d), inside_(inside) {}
         ~Op() {
-            if (open_) d_.endOp(own_, false);
+            if (open_) d_.endOp(mode(), false, wrote_);
         }
         Op(const Op&) = delete;
         Op& operator=(const Op&) = delete;
         int begin() {
             own_ = sqlite3_get_autocommit(d_.db_) != 0;
-            const int rc = d_.exec(own_ ? "BEGIN IMMEDIATE" : "SAVEPOINT op");
+            int rc = 0;
+            if (own_) {
+                rc = d_.exec("BEGIN IMMEDIATE");
+            } else if (inside_ == Inside::Savepoint) {
+                rc = d_.exec("SAVEPOINT op");
+            }
             open_ = rc == 0;
             return rc;
         }
+        // From here on a failure leaves writes behind that only a rollback takes away.
+        void written() { wrote_ = true; }
         int commit() {
             open_ = false;
-            return d_.endOp(own_, true);
+            return d_.endOp(mode(), true, wrote_);
         }
 
       private:
+        OpMode mode() const {
+            return own_ ? OpMode::Own : inside_ == Inside::Savepoint ? OpMode::Savepoint : OpMode::Inside;
+        }
         KeyedDriver& d_;
+        Inside inside_;
         bool own_ = false;
         bool open_ = false;
+        bool wrote_ = false;
     };
 
     int fail(int code, std::string text) {
@@ -182,7 +218,7 @@ class KeyedDriver final : public FileDriver {
         return rc == SQLITE_OK ? 0 : codeOf(rc);
     }
     int prepare(const std::string& sql, sqlite3_stmt*& out);
-    int endOp(bool own, bool keep);
+    int endOp(OpMode mode, bool keep, bool wrote);
     int finish(const char* sql);
     void noticeLostTransaction();
     int writable();
@@ -194,7 +230,8 @@ class KeyedDriver final : public FileDriver {
 
     void bindRecord(Use& u, int first, const void* buffer) const;
     int fill(Use& u, int first, RecordPosition pos, void* buffer);
-    std::vector<std::string> encodings(const void* record) const;
+    // Every key's encoding of the record into `out`, whose strings keep their memory.
+    void encodings(const void* record, std::vector<std::string>& out) const;
     std::string padded(const std::string& data) const;
     int loadData(RecordPosition pos, std::string& data);
     int checkUnique(std::size_t key, const std::string& encoding, RecordPosition except);
@@ -220,7 +257,25 @@ class KeyedDriver final : public FileDriver {
     Tx lost_ = Tx::None;  // what SQLite rolled back by itself after an error
     std::string text_;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
-    std::string selectRecord_;  // "SELECT pos, data, m0, ... FROM records"
+    // The statements of every record operation, by slot, so that a call neither builds nor hashes
+    // its SQL: the file's own, then kKeySlots for each key. They belong to cache_.
+    enum Slot { kLoadData, kRead, kInsert, kUpdate, kDelete, kAdjustCount, kMarkStale, kFileSlots };
+    enum KeySlot {
+        kUnique,
+        kAddRow,
+        kRemoveRow,
+        kSeek,
+        kSeekRecord = kSeek + 6,
+        kKeySlots = kSeekRecord + 6
+    };
+    std::vector<sqlite3_stmt*> slots_;
+    std::vector<std::string> keys_, oldKeys_;  // scratch for the encodings of one operation
+    sqlite3_stmt*& slot(int which) { return slots_[static_cast<std::size_t>(which)]; }
+    sqlite3_stmt*& keySlot(std::size_t key, int which) {
+        return slots_[kFileSlots + key * kKeySlots + static_cast<std::size_t>(which)];
+    }
+    std::string selectRecord_;   // "SELECT pos, data, m0, ... FROM records"
+    std::string recordColumns_;  // "r.data, r.m0, ..."
     std::string insertRecord_;
     std::string updateRecord_;
 };
@@ -276,20 +331,42 @@ int KeyedDriver::prepare(const std::string& sql, sqlite3_stmt*& out) {
     }                                                           \
     Use var(var##_stmt)
 
-int KeyedDriver::endOp(bool own, bool keep) {
+// As QY_USE, for the statement in `slotRef`: its SQL is made only the first time.
+#define QY_USE_SLOT(var, slotRef, sql)                              \
+    sqlite3_stmt*& var##_slot = (slotRef);                          \
+    if (!var##_slot) {                                              \
+        if (const int rc_ = prepare((sql), var##_slot); rc_ != 0) { \
+            return codeOf(rc_);                                     \
+        }                                                           \
+    }                                                               \
+    Use var(var##_slot)
+
+int KeyedDriver::endOp(OpMode mode, bool keep, bool wrote) {
     if (keep) {
-        const int rc = exec(own ? "COMMIT" : "RELEASE op");
+        if (mode == OpMode::Inside) return 0;
+        const int rc = exec(mode == OpMode::Own ? "COMMIT" : "RELEASE op");
         if (rc == 0) return 0;
         const std::string text = text_;
-        endOp(own, false);
+        endOp(mode, false, wrote);
         text_ = text;
         return rc;
     }
-    if (own) {
-        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    } else {
-        sqlite3_exec(db_, "ROLLBACK TO op", nullptr, nullptr, nullptr);
-        sqlite3_exec(db_, "RELEASE op", nullptr, nullptr, nullptr);
+    switch (mode) {
+        case OpMode::Own:
+            if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            break;
+        case OpMode::Savepoint:
+            sqlite3_exec(db_, "ROLLBACK TO op", nullptr, nullptr, nullptr);
+            sqlite3_exec(db_, "RELEASE op", nullptr, nullptr, nullptr);
+            break;
+        case OpMode::Inside:
+            // Half an operation must never reach a commit.
+            if (wrote && !sqlite3_get_autocommit(db_)) {
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                text_ += tx_ == Tx::Stream ? "; the buffered writes were rolled back"
+                                           : "; the transaction was rolled back";
+            }
+            break;
     }
     noticeLostTransaction();
     return 0;
@@ -308,12 +385,16 @@ void KeyedDriver::noticeLostTransaction() {
 int KeyedDriver::writable() {
     if (!db_) return fail(err::kNotOpen, "the file is not open");
     if (readOnly_) return fail(err::kAccessDenied, "the file is open for reading only");
+    // Until the caller ends it, a lost transaction takes no writes: each would commit on its own.
+    if (lost_ == Tx::Transaction)
+        return fail(err::kDriverError, "the transaction was rolled back after an earlier error");
     return 0;
 }
 
 void KeyedDriver::closeDb() {
     for (auto& [sql, s] : cache_) sqlite3_finalize(s);
     cache_.clear();
+    std::fill(slots_.begin(), slots_.end(), nullptr);
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -394,12 +475,14 @@ int KeyedDriver::open(const OpenParams& params) {
     configure();
 
     selectRecord_ = "SELECT pos, data";
+    recordColumns_ = "r.data";
     insertRecord_ = "INSERT INTO records(data";
     std::string values = "?1";
     updateRecord_ = "UPDATE records SET data = ?2";
     for (std::size_t m = 0; m < def_->memos().size(); ++m) {
         const std::string col = "m" + std::to_string(m);
         selectRecord_ += ", " + col;
+        recordColumns_ += ", r." + col;
         insertRecord_ += ", " + col;
         values += ", ?" + std::to_string(m + 2);
         updateRecord_ += ", " + col + " = ?" + std::to_string(m + 3);
@@ -407,6 +490,7 @@ int KeyedDriver::open(const OpenParams& params) {
     selectRecord_ += " FROM records";
     insertRecord_ += ") VALUES(" + values + ")";
     updateRecord_ += " WHERE pos = ?1";
+    slots_.assign(kFileSlots + def_->keys().size() * kKeySlots, nullptr);
 
     const int rc = validate();
     if (rc != 0 && rc != err::kKeysDamaged) {
@@ -420,6 +504,10 @@ int KeyedDriver::open(const OpenParams& params) {
     // is in WAL mode already, and must stay so: a rollback journal would hold its pages in clear.
     if (!readOnly_ && !encrypted_) execRaw("PRAGMA journal_mode = WAL");
     execRaw("PRAGMA synchronous = NORMAL");
+    const auto cacheKiB =
+        std::min<std::size_t>(kCacheKiBMost, kCacheKiB + kCacheKiBPerKey * def_->keys().size());
+    execRaw("PRAGMA cache_size = -" + std::to_string(cacheKiB));
+    sqlite3_wal_autocheckpoint(db_, kCheckpointPages);
     // 46 leaves the file open: build() is what mends it.
     return rc;
 }
@@ -541,7 +629,8 @@ int KeyedDriver::create(const OpenParams& params) {
         // is complete and closed, so every later open derives its key from that one salt.
         std::string why;
         rc = cryptOpen(sqlitePath(path), params.owner,
-                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, &db_, why);
+                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, &db_, why,
+                       kNewPageSize);
         if (rc != SQLITE_OK) text_ = path + ": " + why;
         encrypted_ = rc == SQLITE_OK;
     } else {
@@ -552,7 +641,10 @@ int KeyedDriver::create(const OpenParams& params) {
     if (rc == SQLITE_OK) {
         configure();
         std::string schema =
-            std::string(encrypted_ ? "" : "PRAGMA journal_mode = WAL; ") +
+            // The page size first: it is fixed once the log is.
+            std::string(encrypted_ ? ""
+                                   : "PRAGMA page_size = " + std::to_string(kNewPageSize) +
+                                         "; PRAGMA journal_mode = WAL; ") +
             "PRAGMA application_id = " + std::to_string(kApplicationId) +
             "; BEGIN;"
             " CREATE TABLE meta(name TEXT PRIMARY KEY, value) WITHOUT ROWID;"
@@ -588,9 +680,7 @@ void KeyedDriver::bindRecord(Use& u, int first, const void* buffer) const {
     int i = first + 1;
     for (const auto& m : def_->memos()) {
         const char* p = bytes + m.offset;
-        std::size_t n = m.capacity;
-        while (n > 0 && p[n - 1] == ' ') --n;
-        u.blob(i++, p, n);
+        u.blob(i++, p, withoutTrailingBlanks(p, m.capacity));
     }
 }
 
@@ -617,11 +707,9 @@ int KeyedDriver::fill(Use& u, int first, RecordPosition pos, void* buffer) {
     return 0;
 }
 
-std::vector<std::string> KeyedDriver::encodings(const void* record) const {
-    std::vector<std::string> out;
-    out.reserve(def_->keys().size());
-    for (std::size_t k = 0; k < def_->keys().size(); ++k) out.push_back(def_->encodeKey(k, record));
-    return out;
+void KeyedDriver::encodings(const void* record, std::vector<std::string>& out) const {
+    out.resize(def_->keys().size());
+    for (std::size_t k = 0; k < out.size(); ++k) def_->encodeKey(k, record, out[k]);
 }
 
 std::string KeyedDriver::padded(const std::string& data) const {
@@ -631,7 +719,7 @@ std::string KeyedDriver::padded(const std::string& data) const {
 }
 
 int KeyedDriver::loadData(RecordPosition pos, std::string& data) {
-    QY_USE(u, "SELECT data FROM records WHERE pos = ?1");
+    QY_USE_SLOT(u, slot(kLoadData), "SELECT data FROM records WHERE pos = ?1");
     u.integer(1, pos);
     const int rc = u.step();
     if (rc == SQLITE_DONE) return fail(err::kNotFound, "no record at position " + std::to_string(pos));
@@ -641,7 +729,8 @@ int KeyedDriver::loadData(RecordPosition pos, std::string& data) {
 }
 
 int KeyedDriver::checkUnique(std::size_t key, const std::string& encoding, RecordPosition except) {
-    QY_USE(u, "SELECT 1 FROM " + keyTable(key) + " WHERE key = ?1 AND pos <> ?2 LIMIT 1");
+    QY_USE_SLOT(u, keySlot(key, kUnique),
+                "SELECT 1 FROM " + keyTable(key) + " WHERE key = ?1 AND pos <> ?2 LIMIT 1");
     u.blob(1, encoding);
     u.integer(2, except);
     const int rc = u.step();
@@ -652,7 +741,8 @@ int KeyedDriver::checkUnique(std::size_t key, const std::string& encoding, Recor
 
 int KeyedDriver::addKeyRow(std::size_t key, const std::string& encoding, RecordPosition pos) {
     // OR IGNORE: a row left from stale keys is the same row.
-    QY_USE(u, "INSERT OR IGNORE INTO " + keyTable(key) + "(key, pos) VALUES(?1, ?2)");
+    QY_USE_SLOT(u, keySlot(key, kAddRow),
+                "INSERT OR IGNORE INTO " + keyTable(key) + "(key, pos) VALUES(?1, ?2)");
     u.blob(1, encoding);
     u.integer(2, pos);
     const int rc = u.step();
@@ -660,7 +750,7 @@ int KeyedDriver::addKeyRow(std::size_t key, const std::string& encoding, RecordP
 }
 
 int KeyedDriver::removeKeyRow(std::size_t key, const std::string& encoding, RecordPosition pos) {
-    QY_USE(u, "DELETE FROM " + keyTable(key) + " WHERE key = ?1 AND pos = ?2");
+    QY_USE_SLOT(u, keySlot(key, kRemoveRow), "DELETE FROM " + keyTable(key) + " WHERE key = ?1 AND pos = ?2");
     u.blob(1, encoding);
     u.integer(2, pos);
     const int rc = u.step();
@@ -668,7 +758,8 @@ int KeyedDriver::removeKeyRow(std::size_t key, const std::string& encoding, Reco
 }
 
 int KeyedDriver::adjustCount(sqlite3_int64 delta) {
-    QY_USE(u, "UPDATE meta SET value = value + ?1 WHERE name = 'count' AND typeof(value) = 'integer'");
+    QY_USE_SLOT(u, slot(kAdjustCount),
+                "UPDATE meta SET value = value + ?1 WHERE name = 'count' AND typeof(value) = 'integer'");
     u.integer(1, delta);
     const int rc = u.step();
     return rc == SQLITE_DONE ? 0 : sqlFail(rc, path_);
@@ -706,7 +797,8 @@ int KeyedDriver::markKeysStale() {
     if (def_->keys().empty()) return 0;
     // Written only when it changes, so that a run of appends rewrites nothing.
     const std::string stale(def_->keys().size(), '0');
-    QY_USE(u, "UPDATE meta SET value = ?1 WHERE name = 'keys_valid' AND value IS NOT ?1");
+    QY_USE_SLOT(u, slot(kMarkStale),
+                "UPDATE meta SET value = ?1 WHERE name = 'keys_valid' AND value IS NOT ?1");
     sqlite3_bind_text(u.get(), 1, stale.data(), static_cast<int>(stale.size()), SQLITE_STATIC);
     const int rc = u.step();
     return rc == SQLITE_DONE ? 0 : sqlFail(rc, path_);
@@ -717,21 +809,44 @@ int KeyedDriver::seekKey(std::size_t key, const SeekBound* bound, bool forward, 
     if (!db_) return fail(err::kNotOpen, "the file is not open");
     if (key >= def_->keys().size())
         return fail(err::kDriverError, "the file has no key " + std::to_string(key + 1));
-    // Row values make this one range search of the primary key, however large the table.
-    std::string sql = "SELECT key, pos FROM " + keyTable(key);
-    if (bound)
-        sql += std::string(" WHERE (key, pos) ") + (forward ? ">" : "<") + (bound->inclusive ? "=" : "") +
-               " (?1, ?2)";
-    sql += forward ? " ORDER BY key, pos LIMIT 1" : " ORDER BY key DESC, pos DESC LIMIT 1";
-    std::string found;
-    RecordPosition at = 0;
-    {
-        QY_USE(u, sql);
+    // Row values make this one range search of the primary key, however large the table. The
+    // record comes with its key row in the same statement.
+    const auto seekSql = [&](bool withRecord) {
+        std::string sql = withRecord ? "SELECT k.key, k.pos, " + recordColumns_ + " FROM " + keyTable(key) +
+                                           " AS k LEFT JOIN records AS r ON r.pos = k.pos"
+                                     : "SELECT key, pos FROM " + keyTable(key) + " AS k";
+        if (bound)
+            sql += std::string(" WHERE (k.key, k.pos) ") + (forward ? ">" : "<") +
+                   (bound->inclusive ? "=" : "") + " (?1, ?2)";
+        return sql +
+               (forward ? " ORDER BY k.key, k.pos LIMIT 1" : " ORDER BY k.key DESC, k.pos DESC LIMIT 1");
+    };
+    const int variant = (forward ? 0 : 3) + (bound ? (bound->inclusive ? 2 : 1) : 0);
+    const auto step = [&](Use& u) {
         if (bound) {
             u.blob(1, bound->key);
             u.integer(2, bound->position);
         }
-        const int rc = u.step();
+        return u.step();
+    };
+    {
+        QY_USE_SLOT(u, keySlot(key, kSeekRecord + variant), seekSql(true));
+        const int rc = step(u);
+        if (rc == SQLITE_DONE) return fail(err::kNotAvailable, "no record in that direction");
+        if (rc == SQLITE_ROW && sqlite3_column_type(u.get(), 2) != SQLITE_NULL) {
+            const RecordPosition at = sqlite3_column_int64(u.get(), 1);
+            if (int r = fill(u, 2, at, buffer); r != 0) return r;
+            pos = at;
+            keyOut = u.columnBlob(0);
+            return 0;
+        }
+        // A key row without its record, or a failure: the two steps below tell which is at fault.
+    }
+    std::string found;
+    RecordPosition at = 0;
+    {
+        QY_USE_SLOT(u, keySlot(key, kSeek + variant), seekSql(false));
+        const int rc = step(u);
         if (rc == SQLITE_DONE) return fail(err::kNotAvailable, "no record in that direction");
         if (rc != SQLITE_ROW) return keyFail(rc, key);
         found = u.columnBlob(0);
@@ -767,7 +882,7 @@ int KeyedDriver::seekFile(const SeekBound* bound, bool forward, void* buffer, Re
 
 int KeyedDriver::read(RecordPosition pos, void* buffer) {
     if (!db_) return fail(err::kNotOpen, "the file is not open");
-    QY_USE(u, selectRecord_ + " WHERE pos = ?1");
+    QY_USE_SLOT(u, slot(kRead), selectRecord_ + " WHERE pos = ?1");
     u.integer(1, pos);
     const int rc = u.step();
     if (rc == SQLITE_DONE) return fail(err::kNotFound, "no record at position " + std::to_string(pos));
@@ -777,23 +892,26 @@ int KeyedDriver::read(RecordPosition pos, void* buffer) {
 
 int KeyedDriver::insert(const void* buffer, bool updateKeys, RecordPosition& pos) {
     if (int rc = writable(); rc != 0) return rc;
-    const auto keys = updateKeys ? encodings(buffer) : std::vector<std::string>();
+    auto& keys = keys_;
+    if (updateKeys) encodings(buffer, keys);
+    const std::size_t keyCount = updateKeys ? keys.size() : 0;
     Op op(*this);
     if (int rc = op.begin(); rc != 0) return rc;
     if (updateKeys) {
-        for (std::size_t k = 0; k < keys.size(); ++k) {
+        for (std::size_t k = 0; k < keyCount; ++k) {
             if (!def_->keys()[k].unique) continue;
             if (int rc = checkUnique(k, keys[k], 0); rc != 0) return rc;
         }
     }
     RecordPosition at = 0;
+    op.written();
     {
-        QY_USE(u, insertRecord_);
+        QY_USE_SLOT(u, slot(kInsert), insertRecord_);
         bindRecord(u, 1, buffer);
         if (const int rc = u.step(); rc != SQLITE_DONE) return sqlFail(rc, path_);
         at = sqlite3_last_insert_rowid(db_);
     }
-    for (std::size_t k = 0; k < keys.size(); ++k) {
+    for (std::size_t k = 0; k < keyCount; ++k) {
         if (int rc = addKeyRow(k, keys[k], at); rc != 0) return rc;
     }
     if (!updateKeys) {
@@ -807,18 +925,21 @@ int KeyedDriver::insert(const void* buffer, bool updateKeys, RecordPosition& pos
 
 int KeyedDriver::update(RecordPosition pos, const void* buffer) {
     if (int rc = writable(); rc != 0) return rc;
-    const auto keys = encodings(buffer);
+    auto& keys = keys_;
+    encodings(buffer, keys);
     Op op(*this);
     if (int rc = op.begin(); rc != 0) return rc;
     std::string old;
     if (int rc = loadData(pos, old); rc != 0) return rc;
-    const auto oldKeys = encodings(old.data());
+    auto& oldKeys = oldKeys_;
+    encodings(old.data(), oldKeys);
     for (std::size_t k = 0; k < keys.size(); ++k) {
         if (keys[k] == oldKeys[k] || !def_->keys()[k].unique) continue;
         if (int rc = checkUnique(k, keys[k], pos); rc != 0) return rc;
     }
+    op.written();
     {
-        QY_USE(u, updateRecord_);
+        QY_USE_SLOT(u, slot(kUpdate), updateRecord_);
         u.integer(1, pos);
         bindRecord(u, 2, buffer);
         if (const int rc = u.step(); rc != SQLITE_DONE) return sqlFail(rc, path_);
@@ -837,12 +958,14 @@ int KeyedDriver::remove(RecordPosition pos) {
     if (int rc = op.begin(); rc != 0) return rc;
     std::string old;
     if (int rc = loadData(pos, old); rc != 0) return rc;
-    const auto keys = encodings(old.data());
+    auto& keys = keys_;
+    encodings(old.data(), keys);
+    op.written();
     for (std::size_t k = 0; k < keys.size(); ++k) {
         if (int rc = removeKeyRow(k, keys[k], pos); rc != 0) return rc;
     }
     {
-        QY_USE(u, "DELETE FROM records WHERE pos = ?1");
+        QY_USE_SLOT(u, slot(kDelete), "DELETE FROM records WHERE pos = ?1");
         u.integer(1, pos);
         if (const int rc = u.step(); rc != SQLITE_DONE) return sqlFail(rc, path_);
     }
@@ -943,7 +1066,7 @@ int KeyedDriver::build(int key) {
 
 int KeyedDriver::rebuild(const std::vector<std::size_t>& targets, bool salvage, std::string& duplicate) {
     const auto n = def_->keys().size();
-    Op op(*this);
+    Op op(*this, Op::Inside::Savepoint);
     if (int rc = op.begin(); rc != 0) return rc;
     for (std::size_t k : targets) {
         if (int rc = recreateKeyTable(k, salvage); rc != 0) return rc;
@@ -951,12 +1074,14 @@ int KeyedDriver::rebuild(const std::vector<std::size_t>& targets, bool salvage, 
     sqlite3_int64 records = 0;
     {
         QY_USE(u, "SELECT pos, data FROM records ORDER BY pos");
+        std::string encoding;
         int rc;
         while ((rc = u.step()) == SQLITE_ROW) {
             const RecordPosition at = sqlite3_column_int64(u.get(), 0);
             const std::string data = padded(u.columnBlob(1));
             for (std::size_t k : targets) {
-                if (int r = addKeyRow(k, def_->encodeKey(k, data.data()), at); r != 0) return r;
+                def_->encodeKey(k, data.data(), encoding);
+                if (int r = addKeyRow(k, encoding, at); r != 0) return r;
             }
             ++records;
         }
@@ -996,7 +1121,7 @@ int KeyedDriver::pack() {
 
 int KeyedDriver::empty() {
     if (int rc = writable(); rc != 0) return rc;
-    Op op(*this);
+    Op op(*this, Op::Inside::Savepoint);
     if (int rc = op.begin(); rc != 0) return rc;
     // sqlite_sequence keeps the highest position, so new records still number on from it.
     if (int rc = exec("DELETE FROM records"); rc != 0) return rc;
@@ -1068,6 +1193,7 @@ int KeyedDriver::finish(const char* sql) {
 }
 
 #undef QY_USE
+#undef QY_USE_SLOT
 
 }  // namespace
 

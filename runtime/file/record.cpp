@@ -149,9 +149,15 @@ std::string RecordDef::signature() const {
 }
 
 std::string RecordDef::encodeKey(std::size_t key, const void* record) const {
+    std::string out;
+    encodeKey(key, record, out);
+    return out;
+}
+
+void RecordDef::encodeKey(std::size_t key, const void* record, std::string& out) const {
     const KeyDef& k = keys_.at(key);
     const auto* bytes = static_cast<const unsigned char*>(record);
-    std::string out;
+    out.clear();
     for (const auto& c : k.components) {
         const FieldDef& f = fields_[c.field];
         const std::size_t start = out.size();
@@ -207,7 +213,6 @@ std::string RecordDef::encodeKey(std::size_t key, const void* record) const {
             for (std::size_t i = start; i < out.size(); ++i) out[i] = static_cast<char>(~out[i]);
         }
     }
-    return out;
 }
 
 void RecordDef::clearField(void* record, std::size_t field, ClearTo to) const {

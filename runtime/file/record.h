@@ -103,6 +103,8 @@ class RecordDef {
     // The key's value in a byte-comparable form: comparing two encodings with memcmp orders the
     // records as the key does (descending components inverted, case-insensitive strings folded).
     std::string encodeKey(std::size_t key, const void* record) const;
+    // The same into `out`, whose memory is reused.
+    void encodeKey(std::size_t key, const void* record, std::string& out) const;
 
     // CLEAR of the whole record (every field but groups) or of one field: Zero gives blanks and
     // zeros, Low and High the lowest and highest value of each type.

@@ -225,7 +225,7 @@ TEST_F(EncryptedTable, SubjectIsInNoFileOfItsDirectoryAndEveryRecordComesBack) {
         make(c.password, 300);
         std::uint32_t last = 300;
         if (c.killedAfter) {
-            ASSERT_TRUE(killWriterInsideTransaction(301, c.killedAfter, 1500));
+            ASSERT_TRUE(killWriterInsideTransaction(301, c.killedAfter, 12000));
             last += c.killedAfter;
             // It died with pages of its open transaction in the log.
             const auto sizes = commitSizesOf(bytesOf(path() + "-wal"));
@@ -288,10 +288,11 @@ TEST_F(EncryptedTable, WrongPasswordOrKindOfFileGivesItsOwnError) {
 }
 
 TEST_F(EncryptedTable, FlippedByteGives90OnReadingItsPageNeverARecord) {
-    make(kPassword, 60);
+    constexpr std::uint32_t kMails = 250;  // 20 pages and more
+    make(kPassword, kMails);
     const std::string pristine = bytesOf(path());
     const std::size_t pageSize = get32(pristine, 16) >> 16;
-    ASSERT_EQ(pageSize, 4096u);
+    ASSERT_EQ(pageSize, 16384u);
     const std::size_t pages = pristine.size() / pageSize;
     ASSERT_GE(pages, 20u);
     std::size_t failedOnRead = 0;
@@ -311,7 +312,7 @@ TEST_F(EncryptedTable, FlippedByteGives90OnReadingItsPageNeverARecord) {
         }
         Walk w = walk();
         if (w.code == 0) {  // the page of the position counter is read only by an add
-            t_mail = mailOf(61);
+            t_mail = mailOf(kMails + 1);
             mail_.add();
             w.code = rt::errorCode();
             w.text = mail_.fileErrorText();
@@ -330,7 +331,7 @@ TEST_F(EncryptedTable, FlippedByteGives90OnReadingItsPageNeverARecord) {
     ASSERT_EQ(rt::errorCode(), 0) << mail_.fileErrorText();
     Walk w = walk();
     EXPECT_EQ(w.code, 0) << w.text;
-    EXPECT_EQ(w.ids[kFileOrder], ids(1, 60));
+    EXPECT_EQ(w.ids[kFileOrder], ids(1, kMails));
 }
 
 TEST_F(EncryptedTable, TransactionOverAnEncryptedAndAPlainTable) {

@@ -355,6 +355,8 @@ TEST_F(KeyedTest, MemosRoundTripBlankPadded) {
         {"trailing blanks go", "with trailing   ", "two  "},
         {"leading blanks stay", "   indented", " x"},
         {"full capacity", full, "0123456789"},
+        {"blank blocks before the last character", std::string(150, ' ') + "z", ""},
+        {"blank tail of exactly one block", std::string(136, 'x'), ""},
         {"line breaks", "line one\r\nline two\r\n", ""},
     };
     for (const auto& c : cases) {
@@ -496,6 +498,64 @@ TEST_F(KeyedTest, KeysNeedingRebuildGive46UntilBuilt) {
     }
 }
 
+// Files made with 4 KB pages, before new files got larger ones, open, take writes and keep their
+// own page size.
+TEST_F(KeyedTest, AFileOfSmallerPagesKeepsWorking) {
+    const RecordDef def = mailDef();
+    {
+        auto d = mailFile(def);
+        d->close();
+    }
+    EXPECT_EQ(pageSize(readBytes(path())), 16384u);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode = DELETE; PRAGMA page_size = 4096; VACUUM;"
+                           " PRAGMA journal_mode = WAL",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_EQ(pageSize(readBytes(path())), 4096u);
+
+    auto d = makeKeyedDriver();
+    ASSERT_EQ(d->open(params(path(), def)), 0) << d->errorText();
+    ASSERT_EQ(d->begin(), 0);
+    for (int i = 0; i < 300; ++i) {
+        const MailBuf b = mail(100 + i, 200 + i, 1, "later", std::string(150, 'm'));
+        RecordPosition pos = 0;
+        ASSERT_EQ(d->insert(&b, true, pos), 0) << d->errorText();
+    }
+    ASSERT_EQ(d->commit(), 0) << d->errorText();
+    d->close();
+    ASSERT_EQ(d->open(params(path(), def)), 0) << d->errorText();
+    EXPECT_EQ(mailOrder(*d, def, kIdKey, true).size(), 305u);
+    d->close();
+    EXPECT_EQ(pageSize(readBytes(path())), 4096u);
+}
+
+TEST_F(KeyedTest, AKeyNamingAGoneRecordGives46AndBuildMendsIt) {
+    const RecordDef def = mailDef();
+    mailFile(def)->close();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DELETE FROM records WHERE pos = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    auto d = makeKeyedDriver();
+    ASSERT_EQ(d->open(params(path(), def)), 0) << d->errorText();
+    MailBuf b;
+    RecordPosition pos = 0;
+    std::string key;
+    ASSERT_EQ(d->seekKey(kIdKey, nullptr, true, &b, pos, key), 0) << d->errorText();
+    EXPECT_EQ(b.MSGNUMBER, 10);
+    const SeekBound after{key, pos, false};
+    EXPECT_EQ(d->seekKey(kIdKey, &after, true, &b, pos, key), rt::err::kKeysDamaged);
+    EXPECT_NE(d->errorText().find("names record 2, which is gone"), std::string::npos) << d->errorText();
+    EXPECT_EQ(b.MSGNUMBER, 10) << "the buffer keeps the record read before";
+    ASSERT_EQ(d->build(-1), 0) << d->errorText();
+    EXPECT_EQ(mailOrder(*d, def, kIdKey, true), (std::vector<std::int32_t>{10, 12, 13, 14}));
+}
+
 // A real SQLite database made by others.
 void foreignDatabase(const std::string& p, const char* sql) {
     sqlite3* db = nullptr;
@@ -517,7 +577,7 @@ TEST_F(KeyedTest, ForeignGarbageAndTruncatedFilesGive90) {
         }
         d->close();
         good = readBytes(path("GOOD.TPS"));
-        ASSERT_GT(good.size(), 16 * pageSize(good));
+        ASSERT_GT(good.size(), 8 * pageSize(good));
     }
     struct Case {
         const char* name;

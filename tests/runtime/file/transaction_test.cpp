@@ -2,6 +2,7 @@
 // across a keyed and a fixed-record file.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstddef>
 #include <cstdlib>
@@ -428,6 +429,64 @@ TEST_F(FileFront, AppendWithoutBuildOpensWith46AndBuildMendsIt) {
     mail_.close();
     mail_.open();
     EXPECT_EQ(rt::errorCode(), 0);
+}
+
+// An add that fails after its first write (here at its last key's table, gone from the file)
+// leaves nothing of itself, in a transaction as outside one; in one, it takes the whole
+// transaction with it, and a commit says so instead of storing half a record.
+TEST_F(FileFront, AnAddFailingHalfWayLeavesNothingOfIt) {
+    struct Case {
+        const char* name;
+        bool inTransaction;
+        bool commit;
+    } cases[] = {
+        {"outside a transaction", false, false},
+        {"then ROLLBACK", true, false},
+        {"then COMMIT", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mail_.close();
+        mail_.create();
+        mail_.open(rt::access::kReadWriteDenyNone);
+        addMail(1, 10, 1, "kept");
+        mail_.close();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir_ + "/IDX013.TPS").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "DROP TABLE k2", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        mail_.open(rt::access::kReadWriteDenyNone);
+        ASSERT_EQ(rt::errorCode(), rt::err::kKeysDamaged);
+
+        if (c.inTransaction) {
+            rt::LOGOUT(5, {&mail_, &words_});
+            ASSERT_EQ(rt::errorCode(), 0);
+        }
+        t_mail = MailRec{20, 1, "half", 2};
+        mail_.add();
+        EXPECT_NE(rt::errorCode(), 0);
+        // Nor does a write after it commit on its own (this one keeps away from the missing key).
+        t_mail.MAILID = 1;
+        mail_.get(kIdKey);
+        ASSERT_EQ(rt::errorCode(), 0);
+        t_mail.DATE = 99;
+        mail_.put();
+        EXPECT_EQ(rt::errorCode() != 0, c.inTransaction);
+        if (!c.inTransaction) {
+            t_mail.DATE = 10;
+            mail_.put();
+            ASSERT_EQ(rt::errorCode(), 0);
+        }
+        if (c.inTransaction) {
+            c.commit ? rt::COMMIT() : rt::ROLLBACK();
+            EXPECT_EQ(rt::errorCode() != 0, c.commit);
+            EXPECT_FALSE(rt::inTransaction());
+        }
+        EXPECT_EQ(mail_.records(), 1);
+        EXPECT_EQ(walk(kIdKey, true), (std::vector<std::uint32_t>{1}));
+        EXPECT_EQ(walk(kDateKey, true), (std::vector<std::uint32_t>{1}));
+        EXPECT_EQ(t_mail.DATE, 10);
+    }
 }
 
 TEST_F(FileFront, OpenTwiceRemoveWhileOpenAndSharing) {
