@@ -126,3 +126,46 @@ std::uint8_t MsgIdLup(std::uint8_t mode, std::uint32_t& number, std::uint8_t& fl
 // mails to 0 (2); another mode than 0 and 1 returns 0 then.
 std::uint8_t CountPersMsg();
 std::uint8_t CFromToMail(std::uint8_t mode);
+
+// ---------------------------------------------------------------------------------------------
+// The raw input window: the readers that read their file byte by byte see it through two
+// consecutive 10,000-byte records of the raw source table DOS (positions 1 to 10,000 the earlier,
+// 10,001 to 20,000 the later; what lies beyond the file's end is blank). The import process opens
+// DOS and sets InFileSize before a reader's first call; one raw file is open at a time. The window,
+// the size and the LastTwoBytes register are process-wide and serve one reader at a time.
+//
+// Each reader keeps its own pair of positions, both 1 at the first byte: the window position (of
+// the current byte in InWindow) and the input position (its number in the file).
+
+extern rt::Str<20000> InWindow;
+extern std::uint32_t InFileSize;
+
+namespace qy::import {
+// The window start of a reader's initialise call: the window blank, the first record (and the
+// second when the file is longer than one) read into it, both positions 1. False when a record
+// could not be read, an empty file included: the reader ends the file at once.
+bool StartInWindow(std::uint16_t& windowPos, std::int32_t& inputPos);
+}  // namespace qy::import
+
+// Moves to the next byte of the file, reading the next record into the window once the current
+// byte lies in its later half and the file goes on beyond it: a reader may look up to 10,000 bytes
+// ahead of the current byte without reading. False, and nothing moved, at the last byte or when
+// the record could not be read.
+bool NextByte(std::uint16_t& windowPos, std::int32_t& inputPos);
+
+// The two-byte look-back register (two blanks at first): operation 2 notes the current byte (at
+// input position 1 the register becomes a blank and the first byte), operation 3 returns the two
+// bytes noted last; operation 2 and every other operation return two blanks.
+rt::Str<2> LastTwoBytes(std::uint8_t operation, std::uint16_t& windowPos, std::int32_t& inputPos);
+
+// One entry of the text readers' line queue TQ: up to 400 bytes of a line, their number, and
+// SPLITLINE 1 when the line goes on in the next entry.
+struct TQEntry {
+    rt::Str<400> LINE;
+    std::int32_t LEN = 0;
+    std::uint8_t SPLITLINE = 0;
+};
+using TQQueue = rt::Queue<TQEntry>;
+
+// Appends a line to the queue: cut at 1,200 bytes, in up to three entries of 400.
+void AddSplitLine(TQQueue& queue, std::string_view line);

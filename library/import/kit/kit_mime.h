@@ -24,6 +24,16 @@ struct MimeLine {
     bool split = false;
 };
 
+// The entries a physical line makes in a line queue: the line is cut at 1,200 bytes and then held
+// in up to three entries of 400, each marked split when the line goes on behind it. An empty line
+// makes one empty entry.
+struct LinePieces {
+    std::string_view text[3];
+    bool split[3] = {false, false, false};
+    std::size_t count = 0;
+};
+LinePieces SplitLine(std::string_view line);
+
 enum class TransferEncoding : unsigned char { None, QuotedPrintable, Base64 };
 
 // What the walk of a body found: the content kind (0 plain, 1 HTML, 2 text/enriched) and the
@@ -72,6 +82,11 @@ bool IsHeaderText(std::string_view text);
 // plain text.
 std::string BuildMessageText(unsigned char kind, std::span<const qy::kit::MimeLine> lines, std::size_t first,
                              std::size_t end, const qy::kit::MimeBody& body = {});
+
+// Rebuilds a text that holds a mail's own header block in place: its lines (cut at CR LF) go
+// through FilterMimeBody and BuildMessageText as a reader's line queue would; the result is cut
+// at `size`.
+void RefilterMimeText(std::size_t size, std::string& text);
 
 // The subject left-justified, without one leading "RE:" (any case).
 std::string NormalizeSubject(std::string_view subject);

@@ -1,4 +1,5 @@
 #include "library/import/kit/kit_headers.h"
+#include "library/import/kit/kit_mime.h"
 #include "library/import/kit/padded_text.h"
 #include "library/tables/text_search.h"
 
@@ -102,10 +103,9 @@ void StripChar(std::uint8_t mode, std::size_t size, std::string& text) {
         else
             break;
     }
-    // Modes other than 1 also rebuild a text that starts like a mail header; that re-filter
-    // belongs to the MIME tools and joins this step beside them.
-    (void)mode;
     text = std::string(t.substr(0, size));
+    // A text that opens with a mail header block holds a whole message: keep only its text part.
+    if (mode != 1 && IsHeaderText(std::string_view(text).substr(0, 15))) RefilterMimeText(size, text);
 }
 
 bool LfToCrLf(std::uint8_t mode, std::size_t size, std::string& text, std::size_t& length) {
