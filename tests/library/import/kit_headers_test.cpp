@@ -170,6 +170,33 @@ TEST(SplitServiceId, SplitsTextsWithoutAtSign) {
         expectParts(c, SplitServiceId(static_cast<std::uint8_t>(c.mode), c.text));
 }
 
+TEST(ParseAddressLine, SeparatesAddressAndName) {
+    // `mode` is the message kind: 1 forum, 2 mail, 3 newsgroup.
+    const AddressCase cases[] = {
+        {"name and address in brackets", 2, "Joe Bloggs <Joe@Example.com>", "Joe@Example.com", "Joe Bloggs"},
+        {"quoted name", 1, "\"Joe Bloggs\" <joe@example.com>", "joe@example.com", "Joe Bloggs"},
+        {"brackets first: name before the at sign", 1, "<joe@example.com>", "joe@example.com", "joe"},
+        {"nothing before the at sign: whole text", 1, "<@example.com>", "@example.com", "<@example.com>"},
+        {"gateway word with colon", 1, "Joe Bloggs INTERNET:joe@example.com", "joe@example.com",
+         "Joe Bloggs"},
+        {"gateway word at the start", 2, "INTERNET:joe@example.com", "joe@example.com", ""},
+        {"name trailing bracket dropped", 1, "Joe> INTERNET:joe@example.com", "joe@example.com", "Joe"},
+        {"name before a bare address", 3, "Joe Bloggs joe@example.com", "joe@example.com", "Joe Bloggs"},
+        {"bare address: name before the at sign", 1, "  joe@example.com", "joe@example.com", "joe"},
+        {"service id", 1, "Joe Bloggs 76543.210", "76543,210", "Joe Bloggs"},
+        {"plain name in a forum", 1, "Joe Bloggs", "", "Joe Bloggs"},
+        {"plain name in a mail", 2, "Joe Bloggs", "Bloggs", "Joe"},
+    };
+    for (const AddressCase& c : cases)
+        expectParts(c, ParseAddressLine(static_cast<std::uint8_t>(c.mode), c.text));
+}
+
+TEST(ParseAddressLine, TakesAtMostAFieldBehindTheBracket) {
+    const std::string address = std::string(70, 'a') + "@example.com";
+    EXPECT_EQ(ParseAddressLine(1, "Joe <" + address + ">").address, address.substr(0, 60));
+    EXPECT_EQ(ParseAddressLine(1, "Joe <a@b> more>").address, "a@b");
+}
+
 TEST(ParseDate, ReadsEnglishAndGermanMonths) {
     struct Case {
         const char* name;
