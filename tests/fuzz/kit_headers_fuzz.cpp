@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::string buffer(text);
     std::size_t length = 0;
-    switch (data[0] % 12) {
+    switch (data[0] % 15) {
         case 0:
             HeaderKind(text);
             break;
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 3:
         case 4: {
-            const auto when = ParseMailDate(text, data[0] % 12 == 4);
+            const auto when = ParseMailDate(text, data[0] % 15 == 4);
             if (when.date == 0 && when.time != 0) __builtin_trap();
             break;
         }
@@ -81,6 +81,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::size_t pos = size % 7 + 1;
             SkipBlanks(text, pos, text.size());
             OemConvert(buffer, buffer.size());
+            break;
+        }
+        case 12: {
+            const auto parts = FindCISAdress(size % 2 + 1, text, 60, 40);
+            if (parts.address.size() > 60 || parts.name.size() > 40) __builtin_trap();
+            break;
+        }
+        case 13: {
+            const auto parts = SplitServiceId(size % 3 + 1, text);
+            if (parts.address.size() > text.size() || parts.name.size() > text.size()) __builtin_trap();
+            break;
+        }
+        case 14: {
+            const auto parts = ParseAddressLine(size % 3 + 1, text);
+            if (parts.address.size() > text.size() || parts.name.size() > text.size()) __builtin_trap();
             break;
         }
     }

@@ -72,6 +72,20 @@ long ParseDate(long day, long year, std::string_view month);
 // a text with neither comma nor point.
 bool FixCISId(std::string& text);
 
+// The address and name of a text that may carry an online-service id ("Joe Bloggs 76543,210",
+// "[76543,210]"). Mode 1: the text is a name unless it holds an id; mode 2: it carries an
+// address, also as "Name VAVERO: user@host" or "Name address". The parts are cut at their sizes.
+qy::kit::AddressParts FindCISAdress(int mode, std::string_view text, std::size_t addressSize = 60,
+                                    std::size_t nameSize = 60);
+
+// Splits a text without "@" into a service id and the name before it. For a mail (kind 2) a text
+// that holds no id splits at its last blank; otherwise it is all name.
+qy::kit::AddressParts SplitServiceId(std::uint8_t kind, std::string_view text);
+
+// The address (as written) and name of a sender or receiver text of a news, forum or mixed file
+// (kind 1 forum, 2 mail, 3 newsgroup). Which fields take them is the engine's step.
+qy::kit::AddressParts ParseAddressLine(std::uint8_t kind, std::string_view text);
+
 // Moves `pos` to the first byte above 32 (8-bit bytes count as text) from `pos` to `limit`, both
 // included; leaves it when there is none or `pos` is not below `limit`. Bytes beyond the line are
 // blanks.

@@ -100,6 +100,103 @@ TEST(FixCISId, NormalisesServiceIds) {
     }
 }
 
+struct AddressCase {
+    const char* name;
+    int mode;
+    const char* text;
+    const char* address;
+    const char* addressName;
+};
+
+void expectParts(const AddressCase& c, const qy::kit::AddressParts& parts) {
+    EXPECT_EQ(parts.address, c.address) << c.name;
+    EXPECT_EQ(parts.name, c.addressName) << c.name;
+}
+
+TEST(FindCISAdress, SeparatesServiceIdsAndAddresses) {
+    const AddressCase cases[] = {
+        {"name and id", 1, "Joe Bloggs 76543,210", "76543,210", "Joe Bloggs"},
+        {"id joined by a point", 1, "Joe Bloggs 76543.210", "76543,210", "Joe Bloggs"},
+        {"blank behind the comma", 2, "Joe 76543, 210", "76543,210", "Joe"},
+        {"id alone in brackets", 1, "[76543,210]", "76543,210", ""},
+        {"bracketed id behind a name", 1, "Joe Bloggs [76543,210]", "76543,210", "Joe Bloggs"},
+        {"box line before the id", 1,
+         "Joe Bloggs\xB3"
+         "76543,210",
+         "76543,210", "Joe Bloggs"},
+        {"trailing bracket and blanks of the name", 2, "Joe> 76543,210", "76543,210", "Joe"},
+        {"plain name, mode 1", 1, "Joe Bloggs", "", "Joe Bloggs"},
+        {"plain name, mode 2", 2, "Joe Bloggs", "Bloggs", "Joe"},
+        {"address behind a colon", 2, "Joe Bloggs MCI:12345", "12345", "Joe Bloggs"},
+        {"a point that is no id leaves the colon", 2, "Joe INTERNET:joe@x.com", "INTERNET:joe@x.com", "Joe"},
+        {"single word, mode 2", 2, "joe@example.com", "joe@example.com", ""},
+        {"gateway word", 2, "Joe Bloggs VAVERO: joe@example.com", "joe", "Joe Bloggs"},
+        {"gateway word, short address kept", 2, "Joe VAVERO:a@b", "a@b", "Joe"},
+        {"gateway word only in mode 2", 1, "Joe VAVERO: joe@example.com", "", "Joe VAVERO: joe@example.com"},
+        {"gateway word inside another word", 2, "Joe XVAVERO: joe@x.com", "joe@x.com", "Joe XVAVERO:"},
+        {"point in a name, mode 1", 1, "J. Bloggs", "", "J. Bloggs"},
+        {"point in a name, mode 2", 2, "J. Bloggs", "Bloggs", "J."},
+        {"non-numeric name before the id", 1, "Joe x76543,210", "", "Joe x76543,210"},
+        {"empty", 1, "", "", ""},
+    };
+    for (const AddressCase& c : cases) expectParts(c, FindCISAdress(c.mode, c.text));
+}
+
+TEST(FindCISAdress, CutsPartsAtTheBufferSizes) {
+    const auto parts = FindCISAdress(1, "Joe Bloggs 76543,210", 5, 3);
+    EXPECT_EQ(parts.address, "76543");
+    EXPECT_EQ(parts.name, "Joe");
+}
+
+TEST(SplitServiceId, SplitsTextsWithoutAtSign) {
+    // `mode` is the message kind here: 1 forum, 2 mail, 3 newsgroup.
+    const AddressCase cases[] = {
+        {"name and id", 1, "Joe Bloggs 76543,210", "76543,210", "Joe Bloggs"},
+        {"point becomes a comma", 3, "Joe Bloggs 76543.210", "76543,210", "Joe Bloggs"},
+        {"blank behind the comma", 1, "76543, 210", "76543,210", ""},
+        {"id alone", 1, "76543,210", "76543,210", ""},
+        {"id in brackets behind a name", 1, "Joe Bloggs [76543,210]", "76543,210", "Joe Bloggs"},
+        {"id in brackets alone", 1, "[76543,210]", "76543,210", ""},
+        {"a name stays a name outside mail", 1, "Joe Bloggs", "", "Joe Bloggs"},
+        {"mail splits at the last blank", 2, "Joe Bloggs> jbloggs", "jbloggs", "Joe Bloggs"},
+        {"mail address behind a colon", 2, "Joe MCI:12345", "12345", "Joe"},
+        {"mail single word", 2, "postmaster", "postmaster", ""},
+        {"a point in a name is kept", 1, "Mr. Smith", "", "Mr. Smith"},
+        {"a point in a mail name is kept", 2, "Mr. Smith", "", "Mr. Smith"},
+        {"non-numeric part before the comma", 1, "Joe Bloggs x1,2", "", "Joe Bloggs x1,2"},
+        {"too short for an id", 2, "1,2", "1,2", ""},
+    };
+    for (const AddressCase& c : cases)
+        expectParts(c, SplitServiceId(static_cast<std::uint8_t>(c.mode), c.text));
+}
+
+TEST(ParseAddressLine, SeparatesAddressAndName) {
+    // `mode` is the message kind: 1 forum, 2 mail, 3 newsgroup.
+    const AddressCase cases[] = {
+        {"name and address in brackets", 2, "Joe Bloggs <Joe@Example.com>", "Joe@Example.com", "Joe Bloggs"},
+        {"quoted name", 1, "\"Joe Bloggs\" <joe@example.com>", "joe@example.com", "Joe Bloggs"},
+        {"brackets first: name before the at sign", 1, "<joe@example.com>", "joe@example.com", "joe"},
+        {"nothing before the at sign: whole text", 1, "<@example.com>", "@example.com", "<@example.com>"},
+        {"gateway word with colon", 1, "Joe Bloggs INTERNET:joe@example.com", "joe@example.com",
+         "Joe Bloggs"},
+        {"gateway word at the start", 2, "INTERNET:joe@example.com", "joe@example.com", ""},
+        {"name trailing bracket dropped", 1, "Joe> INTERNET:joe@example.com", "joe@example.com", "Joe"},
+        {"name before a bare address", 3, "Joe Bloggs joe@example.com", "joe@example.com", "Joe Bloggs"},
+        {"bare address: name before the at sign", 1, "  joe@example.com", "joe@example.com", "joe"},
+        {"service id", 1, "Joe Bloggs 76543.210", "76543,210", "Joe Bloggs"},
+        {"plain name in a forum", 1, "Joe Bloggs", "", "Joe Bloggs"},
+        {"plain name in a mail", 2, "Joe Bloggs", "Bloggs", "Joe"},
+    };
+    for (const AddressCase& c : cases)
+        expectParts(c, ParseAddressLine(static_cast<std::uint8_t>(c.mode), c.text));
+}
+
+TEST(ParseAddressLine, TakesAtMostAFieldBehindTheBracket) {
+    const std::string address = std::string(70, 'a') + "@example.com";
+    EXPECT_EQ(ParseAddressLine(1, "Joe <" + address + ">").address, address.substr(0, 60));
+    EXPECT_EQ(ParseAddressLine(1, "Joe <a@b> more>").address, "a@b");
+}
+
 TEST(ParseDate, ReadsEnglishAndGermanMonths) {
     struct Case {
         const char* name;
