@@ -1,5 +1,6 @@
 #include <string>
 
+#include "library/tables/catalogue.h"
 #include "library/tables/database_list.h"
 #include "library/tables/database_list_windows.h"
 #include "library/tables/file_utils.h"
@@ -18,17 +19,13 @@
 using namespace database_list_detail;
 
 namespace {
-
-constexpr int kForums = 2;
-constexpr int kControl = 8;
-constexpr int kDbRef = 22;
 constexpr std::uint8_t kSlot = 21;  // window slot of the first set
 
 // The self-description goes through the table manager, which fixes a table's file at its first
 // open: a DbRef open already belongs to another database and would receive this one's record.
 bool dbRefElsewhere() {
-    return TableReferenceCount(kDbRef) > 0 &&
-           rt::CLIP(DbRef.name()) != rt::CLIP(TableFileName(kDbRef).view());
+    return TableReferenceCount(TABLE::DbRef) > 0 &&
+           rt::CLIP(DbRef.name()) != rt::CLIP(TableFileName(TABLE::DbRef).view());
 }
 
 // Adds the forum named in the buffer; false leaves the form open.
@@ -70,7 +67,7 @@ void AddForum() {
     GlobalResponse = 0;
     std::uint8_t response = 2;
     NextTask(12);
-    OP_CLOSE(1, kForums, kControl);
+    OP_CLOSE(1, TABLE::Forums, TABLE::Control);
     FOR = ForumsBuffer{};
     rt::Queue<ForumsBuffer> saved;
     SaveRec(&FOR, sizeof FOR, saved, 1, request, Forums, {});
@@ -115,7 +112,7 @@ void AddForum() {
         }
     }
     saved.free();
-    OP_CLOSE(0, kForums, kControl);
+    OP_CLOSE(0, TABLE::Forums, TABLE::Control);
     NextTask(14);
     GlobalResponse = response;
 }

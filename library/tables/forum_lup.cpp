@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string>
 
+#include "library/tables/catalogue.h"
 #include "library/tables/database_list.h"
 #include "library/tables/database_list_windows.h"
 #include "library/tables/table_manager.h"
@@ -9,9 +10,6 @@
 #include "runtime/core/str.h"
 
 namespace {
-
-constexpr int kForums = 2;
-constexpr int kControl = 8;
 
 struct Lookup {
     std::uint8_t kindFilter;
@@ -46,7 +44,7 @@ std::uint8_t ForumLup(std::uint32_t& id, std::size_t length, char* name, std::ui
     };
     const auto list = [&] { return SelectForum(kindFilter == 1 ? kind : 0, length, name, id, kind); };
 
-    OP_CLOSE(1, kForums, kControl);
+    OP_CLOSE(1, TABLE::Forums, TABLE::Control);
     std::uint8_t result = 0;
     FOR = ForumsBuffer{};
     FOR.DESCRIPTION = typed;
@@ -77,6 +75,6 @@ std::uint8_t ForumLup(std::uint32_t& id, std::size_t length, char* name, std::ui
         propose();
         result = unique && !alwaysList ? 1 : list();
     }
-    OP_CLOSE(0, kForums, kControl);
+    OP_CLOSE(0, TABLE::Forums, TABLE::Control);
     return result;
 }

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "library/tables/catalogue.h"
 #include "library/tables/database_list.h"
 #include "library/tables/file_utils.h"
 #include "library/tables/globals.h"
@@ -9,8 +10,6 @@
 #include "runtime/core/str.h"
 
 namespace {
-
-constexpr int kForums = 2;
 
 // A directory left behind by a database that is no longer listed (a failed add, a rebuild that
 // dropped its row) must not receive another database's tables.
@@ -27,12 +26,12 @@ bool taken(std::uint32_t number) {
 std::uint32_t NextDirNumber() {
     // The caller's Forums buffer stays as it was.
     const ForumsBuffer saved = FOR;
-    OP_CLOSE(1, kForums);
+    OP_CLOSE(1, TABLE::Forums);
     std::uint32_t next = 1;
     Forums.set(ForumsBuffer::DirKey);
     Forums.previous();
     if (rt::errorCode() == 0) next = FOR.DIRNUMBER + 1;
-    OP_CLOSE(0, kForums);
+    OP_CLOSE(0, TABLE::Forums);
     FOR = saved;
     while (next != 0 && taken(next)) ++next;
     return next;

@@ -1,3 +1,4 @@
+#include "library/tables/catalogue.h"
 #include "library/tables/database_list.h"
 #include "library/tables/globals.h"
 #include "library/tables/record_io.h"
@@ -6,10 +7,6 @@
 #include "runtime/core/error.h"
 
 namespace {
-
-constexpr int kForums = 2;
-constexpr int kBatch = 34;
-constexpr int kTaskBatch = 35;
 constexpr int kLockWait = 5;
 
 void deleteTaskRows(std::uint32_t batch) {
@@ -58,7 +55,7 @@ void clearProcedures(std::uint32_t id) {
 
 void RemoveDatabase(std::uint32_t id) {
     if (id == 0) return;
-    OP_CLOSE(1, kForums, kBatch, kTaskBatch);
+    OP_CLOSE(1, TABLE::Forums, TABLE::Batch, TABLE::TaskBatch);
     Batch.lock(kLockWait);
     const bool batchLocked = rt::errorCode() == 0;
     TaskBatch.lock(kLockWait);
@@ -74,7 +71,7 @@ void RemoveDatabase(std::uint32_t id) {
     FOR = ForumsBuffer{};
     FOR.ID = id;
     if (HoldRec(Forums, ForumsBuffer::ForumKey, 1, {})) UppDat(Forums, 3, 7);
-    OP_CLOSE(0, kForums, kBatch, kTaskBatch);
+    OP_CLOSE(0, TABLE::Forums, TABLE::Batch, TABLE::TaskBatch);
 }
 
 void RemoveDatabase() { RemoveDatabase(Mem.ForumNumber); }

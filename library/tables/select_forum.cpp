@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "library/tables/catalogue.h"
 #include "library/tables/database_list.h"
 #include "library/tables/database_list_windows.h"
 #include "library/tables/globals.h"
@@ -19,8 +20,6 @@
 using namespace database_list_detail;
 
 namespace {
-
-constexpr int kForums = 2;
 constexpr std::uint8_t kSlot = 7;  // window slot of the first set and list slot
 
 struct Selection {
@@ -174,7 +173,7 @@ void sortBy(Selection& s, bool byDir) {
 
 std::uint8_t SelectForum(std::uint8_t kindFilter, std::size_t length, char* name, std::uint32_t& id,
                          std::uint8_t& kind) {
-    OP_CLOSE(1, kForums);
+    OP_CLOSE(1, TABLE::Forums);
     Selection s;
     s.kindFilter = kindFilter == 1 || kindFilter == 2 ? kindFilter : 0;
     // The list opens at the database in the buffer (the lookup's proposal).
@@ -250,7 +249,7 @@ std::uint8_t SelectForum(std::uint8_t kindFilter, std::size_t length, char* name
         chosen = browse(s, length, name, id, kind);
         if (chosen) closeWindow();
     }
-    OP_CLOSE(0, kForums);
+    OP_CLOSE(0, TABLE::Forums);
     GlobalResponse = s.response;
     return s.result;
 }

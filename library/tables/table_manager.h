@@ -43,7 +43,7 @@
 // or changed, and the tables after it in the list are not touched. The caller skips that source.
 bool OP_CLOSE(std::uint8_t mode, std::span<const int> tables);
 
-// OP_CLOSE(1, 3, 4, 5): one to ten table numbers after the mode.
+// OP_CLOSE(1, TABLE::MsgNmbr, TABLE::MsgText, TABLE::Person): one to ten table numbers after the mode.
 template <class... T>
 requires(sizeof...(T) >= 1 && sizeof...(T) <= 10 &&
          (std::is_integral_v<T> && ...)) bool OP_CLOSE(std::uint8_t mode, T... tables) {

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string>
 
+#include "library/tables/catalogue.h"
 #include "library/tables/database_list.h"
 #include "library/tables/database_list_windows.h"
 #include "library/tables/file_utils.h"
@@ -22,12 +23,6 @@
 using namespace database_list_detail;
 
 namespace {
-
-constexpr int kForums = 2;
-constexpr int kPerson = 5;
-constexpr int kControl = 8;
-constexpr int kDbRef = 22;
-constexpr int kPLINK = 23;
 constexpr std::uint8_t kSlot = 2;  // window slot of the second set
 constexpr std::uint8_t kDefaultMailDatabaseItem = 19;
 constexpr int kTransactionWait = 5;
@@ -36,14 +31,14 @@ constexpr int kTransactionWait = 5;
 bool addMailDatabase(std::uint32_t& dirNumber) {
     const std::string dirName = "F" + std::to_string(dirNumber);
     Mem.Dirnamn = dirName;
-    if (openElsewhere({kPerson, kPLINK, kDbRef})) {
+    if (openElsewhere({TABLE::Person, TABLE::PLINK, TABLE::DbRef})) {
         refuseOpenElsewhere("Mail Database");
         return false;
     }
     ExistPath(3, 0, 1, rt::CLIP(Mem.FileDir.view()) + "\\" + dirName);
-    OP_CLOSE(1, kPerson, kPLINK, kDbRef);
+    OP_CLOSE(1, TABLE::Person, TABLE::PLINK, TABLE::DbRef);
     const auto fail = [] {
-        OP_CLOSE(0, kPerson, kPLINK, kDbRef);
+        OP_CLOSE(0, TABLE::Person, TABLE::PLINK, TABLE::DbRef);
         return false;
     };
     rt::LOGOUT(kTransactionWait, {&Forums, &DbRef, &Person, &PLINK});
@@ -66,20 +61,20 @@ bool addMailDatabase(std::uint32_t& dirNumber) {
     if (!UpdREF(8)) return fail();
     ++dirNumber;
     rt::COMMIT();
-    OP_CLOSE(0, kPerson, kPLINK, kDbRef);
+    OP_CLOSE(0, TABLE::Person, TABLE::PLINK, TABLE::DbRef);
     return true;
 }
 
 // Request 2: the alternative addresses of the database in the buffer.
 bool updateMailDatabase() {
     Mem.Dirnamn = "F" + std::to_string(FOR.DIRNUMBER);
-    if (openElsewhere({kDbRef})) {
+    if (openElsewhere({TABLE::DbRef})) {
         refuseOpenElsewhere("Mail Database");
         return false;
     }
-    OP_CLOSE(1, kDbRef);
+    OP_CLOSE(1, TABLE::DbRef);
     const auto fail = [] {
-        OP_CLOSE(0, kDbRef);
+        OP_CLOSE(0, TABLE::DbRef);
         return false;
     };
     rt::LOGOUT(kTransactionWait, {&Forums, &DbRef});
@@ -87,7 +82,7 @@ bool updateMailDatabase() {
     if (!UppDat(Forums, 2, 8)) return fail();
     if (!UpdREF(8)) return fail();
     rt::COMMIT();
-    OP_CLOSE(0, kDbRef);
+    OP_CLOSE(0, TABLE::DbRef);
     return true;
 }
 
@@ -102,7 +97,7 @@ std::uint8_t UpDateBox(std::uint32_t& dirNumber, std::uint32_t* id, std::size_t 
     GlobalResponse = 0;
     std::uint8_t response = 2;
     std::uint8_t result = 0;
-    OP_CLOSE(1, kControl, kForums);
+    OP_CLOSE(1, TABLE::Control, TABLE::Forums);
 
     // The request 2 caller has read the record; writing it back needs it as the current one.
     const std::string position = request == 2 ? Forums.position() : std::string();
@@ -181,7 +176,7 @@ std::uint8_t UpDateBox(std::uint32_t& dirNumber, std::uint32_t* id, std::size_t 
                 break;
         }
     }
-    OP_CLOSE(0, kControl, kForums);
+    OP_CLOSE(0, TABLE::Control, TABLE::Forums);
     NextTask(14);
     GlobalResponse = response;
     return result;

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string>
 
+#include "library/tables/catalogue.h"
 #include "library/tables/database_list.h"
 #include "library/tables/database_list_windows.h"
 #include "library/tables/file_utils.h"
@@ -13,8 +14,6 @@
 #include "runtime/ui/dialogs.h"
 
 namespace {
-
-constexpr int kDbRef = 22;
 constexpr int kMail = 2;
 
 DbRefBuffer describe(const ForumsBuffer& database) {
@@ -52,8 +51,8 @@ std::uint8_t writeOver(const DbRefBuffer& ref, std::uint8_t mode) {
 // A file that is no self-description any more (its header damaged, another layout) would halt the
 // table manager's open; it describes nothing the list does not, so it goes and is written anew.
 void dropDamagedFile() {
-    if (TableReferenceCount(kDbRef) > 0) return;
-    const std::string path = rt::CLIP(TableFileName(kDbRef).view());
+    if (TableReferenceCount(TABLE::DbRef) > 0) return;
+    const std::string path = rt::CLIP(TableFileName(TABLE::DbRef).view());
     DbRef.setName(path);
     DbRef.open(rt::access::kReadWriteDenyNone);
     const int code = rt::errorCode();
@@ -69,7 +68,7 @@ void dropDamagedFile() {
 
 std::uint8_t UpdREF(std::uint8_t mode) {
     const DbRefBuffer ref = describe(FOR);
-    if (database_list_detail::openElsewhere({kDbRef})) {
+    if (database_list_detail::openElsewhere({TABLE::DbRef})) {
         // Its record would land in the other database's description.
         if (mode == 8) rt::ROLLBACK();
         if ((mode == 7 || mode == 8) && !Unattended())
@@ -78,7 +77,7 @@ std::uint8_t UpdREF(std::uint8_t mode) {
         return 0;
     }
     dropDamagedFile();
-    OP_CLOSE(1, kDbRef);
+    OP_CLOSE(1, TABLE::DbRef);
     std::uint8_t result = 0;
     if (DbRef.records() > 0) {
         REF = DbRefBuffer{};
@@ -97,7 +96,7 @@ std::uint8_t UpdREF(std::uint8_t mode) {
     }
     const int code = rt::errorCode();
     const std::string text = rt::errorText();
-    OP_CLOSE(0, kDbRef);
+    OP_CLOSE(0, TABLE::DbRef);
     rt::setError(code, text);
     return result;
 }

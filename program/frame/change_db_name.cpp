@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "library/tables/catalogue.h"
 #include "library/tables/database_list.h"
 #include "library/tables/file_utils.h"
 #include "library/tables/globals.h"
@@ -20,8 +21,6 @@
 namespace frame {
 
 namespace {
-
-constexpr int kForums = 2;
 
 // Writes the record in the Forums buffer into its own directory's IDX022.DAT, whichever database
 // is active (UpdREF refuses, with its box, while IDX022.DAT is open on another directory's file).
@@ -49,12 +48,12 @@ void followActiveDatabase() {
 
 std::uint8_t ChangeDbName(std::uint32_t id) {
     using namespace frame;
-    OP_CLOSE(1, kForums);
+    OP_CLOSE(1, TABLE::Forums);
     FOR = ForumsBuffer{};
     FOR.ID = id;
     Forums.get(ForumsBuffer::ForumKey);
     if (rt::errorCode() != 0) {
-        OP_CLOSE(0, kForums);
+        OP_CLOSE(0, TABLE::Forums);
         return 0;
     }
     rt::Queue<ForumsBuffer> edit;
@@ -105,6 +104,6 @@ std::uint8_t ChangeDbName(std::uint32_t id) {
         }
     }
     edit.free();
-    OP_CLOSE(0, kForums);
+    OP_CLOSE(0, TABLE::Forums);
     return saved;
 }

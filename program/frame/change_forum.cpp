@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "library/tables/catalogue.h"
 #include "library/tables/database_list.h"
+#include "library/tables/events.h"
 #include "library/tables/file_utils.h"
 #include "library/tables/globals.h"
 #include "library/tables/record_io.h"
@@ -16,7 +18,6 @@
 #include "library/tables/window_pos.h"
 #include "library/tables/window_services.h"
 #include "program/frame/database_selection.h"
-#include "library/tables/events.h"
 #include "program/frame/frame.h"
 #include "runtime/core/error.h"
 #include "runtime/core/halt.h"
@@ -30,8 +31,6 @@
 namespace frame {
 
 namespace {
-
-constexpr int kForums = 2;
 constexpr std::uint8_t kWindowSlot = 7;
 constexpr std::uint8_t kListSlot = 7;
 constexpr std::uint8_t kStoredColumns = 5;
@@ -332,7 +331,7 @@ void ChangeForum() {
     using namespace frame;
     GlobalRequest = 0;
     GlobalResponse = 0;
-    OP_CLOSE(1, kForums);
+    OP_CLOSE(1, TABLE::Forums);
     rt::Queue<ForumRow> rows;
     rt::Window win(ChangeForumWindow(rows));
     win.open();
@@ -395,6 +394,6 @@ void ChangeForum() {
     }
     TmDestroy(rt::THREAD());
     rt::releaseBrowses(rt::THREAD());
-    OP_CLOSE(0, kForums);
+    OP_CLOSE(0, TABLE::Forums);
     GlobalResponse = s.response;
 }

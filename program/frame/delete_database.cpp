@@ -30,8 +30,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kForums = 2;
 constexpr std::string_view kTitle = "Database Not Deleted";
 constexpr int kReadOnlyDenyAll = 0x10;
 
@@ -110,13 +108,13 @@ std::string openTableFile(const Place& place) {
 std::string check(const DatabaseToDelete& db, Place& data, Place& words) {
     if (db.id == 0) return "No database was active when its deletion was asked for.";
     if (db.dirNumber == 0) return "The database's directory name is not \"F\" and a number above 0.";
-    OP_CLOSE(1, kForums);
+    OP_CLOSE(1, TABLE::Forums);
     FOR = ForumsBuffer{};
     FOR.ID = db.id;
     Forums.get(ForumsBuffer::ForumKey);
     const bool found = rt::errorCode() == 0;
     const ForumsBuffer row = FOR;
-    OP_CLOSE(0, kForums);
+    OP_CLOSE(0, TABLE::Forums);
     const std::string name = "F" + std::to_string(db.dirNumber);
     if (!found) return "The database in " + name + " is no longer in the database list.";
     if (row.DUMMY != 2)

@@ -18,7 +18,7 @@ class OwnerTest : public ImportTest {
   protected:
     void SetUp() override {
         ImportTest::SetUp();
-        OP_CLOSE(1, dblisttest::kForums);
+        OP_CLOSE(1, TABLE::Forums);
         FOR = ForumsBuffer{};
         FOR.ID = 13;
         FOR.DESCRIPTION = "Home Mail of a very long owner name that goes on past forty characters";
@@ -29,7 +29,7 @@ class OwnerTest : public ImportTest {
         FOR.PERSONID = 7;
         Forums.add();
         ASSERT_EQ(rt::errorCode(), 0);
-        OP_CLOSE(0, dblisttest::kForums);
+        OP_CLOSE(0, TABLE::Forums);
     }
 };
 

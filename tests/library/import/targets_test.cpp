@@ -165,9 +165,9 @@ TEST_F(TargetsTest, IdentifiersUnderTheLockAreNeverIssuedTwice) {
         ASSERT_EQ(ImportLock(2, privateCounter), 1);
         EXPECT_EQ(counter(), c.expectedStored);
         for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], 300000u + i);
-        OP_CLOSE(1, dblisttest::kControl);
+        OP_CLOSE(1, TABLE::Control);
         const std::uint32_t next = NextNr();
-        OP_CLOSE(0, dblisttest::kControl);
+        OP_CLOSE(0, TABLE::Control);
         EXPECT_EQ(next, c.expectedStored) << "the next draw after the import";
         OP_CLOSE(4, TABLE::NewHR, TABLE::CCT, TABLE::TempID, TABLE::SaveFile);
     }

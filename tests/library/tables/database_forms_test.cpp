@@ -60,10 +60,10 @@ std::vector<DbRefBuffer> selfDescription(const std::string& dir) {
     const rt::Str<254> active = Mem.Dirnamn;
     Mem.Dirnamn = dir;
     std::vector<DbRefBuffer> out;
-    OP_CLOSE(1, kDbRef);
+    OP_CLOSE(1, TABLE::DbRef);
     DbRef.set();
     for (DbRef.next(); rt::errorCode() == 0; DbRef.next()) out.push_back(REF);
-    OP_CLOSE(0, kDbRef);
+    OP_CLOSE(0, TABLE::DbRef);
     Mem.Dirnamn = active;
     return out;
 }
@@ -72,10 +72,10 @@ std::vector<PersonBuffer> persons(const std::string& dir) {
     const rt::Str<254> active = Mem.Dirnamn;
     Mem.Dirnamn = dir;
     std::vector<PersonBuffer> out;
-    OP_CLOSE(1, kPerson);
+    OP_CLOSE(1, TABLE::Person);
     Person.set();
     for (Person.next(); rt::errorCode() == 0; Person.next()) out.push_back(PER);
-    OP_CLOSE(0, kPerson);
+    OP_CLOSE(0, TABLE::Person);
     Mem.Dirnamn = active;
     return out;
 }
@@ -344,13 +344,13 @@ TEST_F(AddForumTest, AddsForumWithItsDirectoryAndSelfDescription) {
     save(win, "CIS:NEW");
     rt::waitForAllThreads();
     EXPECT_EQ(response_.load(), 1);
-    OP_CLOSE(1, kForums);
+    OP_CLOSE(1, TABLE::Forums);
     FOR = ForumsBuffer{};
     FOR.DESCRIPTION = "cis:new";
     Forums.get(ForumsBuffer::AlphaKey);
     ASSERT_EQ(rt::errorCode(), 0);
     const ForumsBuffer row = FOR;
-    OP_CLOSE(0, kForums);
+    OP_CLOSE(0, TABLE::Forums);
     EXPECT_EQ(row.TYPE, 1);
     EXPECT_EQ(row.DIRNUMBER, 4u);
     EXPECT_EQ(row.CREATED, rt::TODAY());
@@ -382,7 +382,7 @@ TEST_F(AddForumTest, FailedAddKeepsFormOpenAndAddsNothing) {
         SCOPED_TRACE(c.name);
         hl::reset();
         setCounter(c.noId ? 0xFFFFFFFFu : 500000u);
-        if (c.dbRefOpen) OP_CLOSE(1, kDbRef);
+        if (c.dbRefOpen) OP_CLOSE(1, TABLE::DbRef);
         const rt::WindowId win = open();
         save(win, c.typed);
         EXPECT_TRUE(rt::isOpen(win));
@@ -392,7 +392,7 @@ TEST_F(AddForumTest, FailedAddKeepsFormOpenAndAddsNothing) {
         ASSERT_TRUE(hl::pressKey(win, 0, rt::key::kEsc));
         rt::waitForAllThreads();
         EXPECT_EQ(response_.load(), 2);
-        if (c.dbRefOpen) OP_CLOSE(0, kDbRef);
+        if (c.dbRefOpen) OP_CLOSE(0, TABLE::DbRef);
         EXPECT_TRUE(selfDescription("F1").empty()) << "the active database's file untouched";
     }
 }
@@ -423,14 +423,14 @@ class MailFormTest : public FormsTest {
     // Request 2 on the list's row of `id`, read as the callers read it.
     rt::WindowId openUpdate(FormRun& run, std::uint32_t id) {
         thread_ = rt::start([this, &run, id] {
-            OP_CLOSE(1, kForums);
+            OP_CLOSE(1, TABLE::Forums);
             FOR = ForumsBuffer{};
             FOR.ID = id;
             Forums.get(ForumsBuffer::ForumKey);
             GlobalRequest = 2;
             run.result = UpDateBox(run.dirNumber);
             run.response = GlobalResponse;
-            OP_CLOSE(0, kForums);
+            OP_CLOSE(0, TABLE::Forums);
         });
         return waitForm("Update alternative addresses");
     }
@@ -456,13 +456,13 @@ class MailFormTest : public FormsTest {
         settle(thread_, win);
     }
     static ForumsBuffer byName(const std::string& name) {
-        OP_CLOSE(1, kForums);
+        OP_CLOSE(1, TABLE::Forums);
         FOR = ForumsBuffer{};
         FOR.DESCRIPTION = name;
         Forums.get(ForumsBuffer::AlphaKey);
         ForumsBuffer row = FOR;
         if (rt::errorCode() != 0) row.ID = 0;
-        OP_CLOSE(0, kForums);
+        OP_CLOSE(0, TABLE::Forums);
         return row;
     }
     int thread_ = 0;
@@ -535,7 +535,8 @@ TEST_F(MailFormTest, AddCreatesDatabaseOwnerAndSelfDescriptionWithAddressesInPla
     EXPECT_EQ(ref[0].ALTADDRESS[0].str(), "one@office");
     EXPECT_TRUE(ref[0].ALTADDRESS[1].blank());
     EXPECT_EQ(ref[0].ALTADDRESS[2].str(), "three@office");
-    for (int t : {kPerson, kPLINK, kDbRef, kForums, kControl}) EXPECT_EQ(TableReferenceCount(t), 0) << t;
+    for (int t : {TABLE::Person, TABLE::PLINK, TABLE::DbRef, TABLE::Forums, TABLE::Control})
+        EXPECT_EQ(TableReferenceCount(t), 0) << t;
 }
 
 TEST_F(MailFormTest, IdentifierOutParameterReturnsTheNewDatabase) {
@@ -578,7 +579,7 @@ TEST_F(MailFormTest, FailedAddKeepsFormOpenAndChangesNothing) {
         SCOPED_TRACE(c.name);
         hl::reset();
         setCounter(c.counter);
-        if (c.personOpen) OP_CLOSE(1, kPerson);  // on F1, the active database
+        if (c.personOpen) OP_CLOSE(1, TABLE::Person);  // on F1, the active database
         FormRun run;
         const rt::WindowId win = openAdd(run);
         fill(win, c.typed, c.address, {{2, "two@x"}});
@@ -600,7 +601,7 @@ TEST_F(MailFormTest, FailedAddKeepsFormOpenAndChangesNothing) {
         EXPECT_EQ(run.response.load(), 2);
         if (c.personOpen) {
             EXPECT_EQ(Person.records(), 0) << "the active database's persons untouched";
-            OP_CLOSE(0, kPerson);
+            OP_CLOSE(0, TABLE::Person);
         }
         EXPECT_TRUE(persons("F3").empty()) << "the owner was rolled back";
         EXPECT_TRUE(persons("F1").empty());
@@ -609,7 +610,7 @@ TEST_F(MailFormTest, FailedAddKeepsFormOpenAndChangesNothing) {
 
 TEST_F(MailFormTest, UpdateWritesAlternativeAddressesOnly) {
     // The row of Home as an add leaves it.
-    OP_CLOSE(1, kForums);
+    OP_CLOSE(1, TABLE::Forums);
     FOR = ForumsBuffer{};
     FOR.ID = 12;
     Forums.get(ForumsBuffer::ForumKey);
@@ -617,7 +618,7 @@ TEST_F(MailFormTest, UpdateWritesAlternativeAddressesOnly) {
     FOR.ALTADDRESS[0] = "old@home";
     Forums.put();
     ASSERT_EQ(rt::errorCode(), 0);
-    OP_CLOSE(0, kForums);
+    OP_CLOSE(0, TABLE::Forums);
 
     FormRun run;
     const rt::WindowId win = openUpdate(run, 12);

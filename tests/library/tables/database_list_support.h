@@ -19,14 +19,6 @@
 
 namespace dblisttest {
 
-constexpr int kForums = 2;
-constexpr int kPerson = 5;
-constexpr int kControl = 8;
-constexpr int kDbRef = 22;
-constexpr int kPLINK = 23;
-constexpr int kBatch = 34;
-constexpr int kTaskBatch = 35;
-
 class DatabaseListTest : public tablestest::TablesTest {
   protected:
     void SetUp() override {
@@ -47,14 +39,15 @@ class DatabaseListTest : public tablestest::TablesTest {
     }
     void TearDown() override {
         rt::waitForAllThreads();
-        OP_CLOSE(4, kForums, kPerson, kControl, kDbRef, kPLINK, kBatch, kTaskBatch);
+        OP_CLOSE(4, TABLE::Forums, TABLE::Person, TABLE::Control, TABLE::DbRef, TABLE::PLINK, TABLE::Batch,
+                 TABLE::TaskBatch);
         TablesTest::TearDown();
     }
 
     // A row of the list, written as the list services write it.
     static void addDatabase(std::uint32_t id, const std::string& name, std::uint32_t dir,
                             std::uint8_t type = 1, std::uint8_t noImport = 0) {
-        OP_CLOSE(1, kForums);
+        OP_CLOSE(1, TABLE::Forums);
         FOR = ForumsBuffer{};
         FOR.ID = id;
         FOR.DESCRIPTION = name;
@@ -63,28 +56,28 @@ class DatabaseListTest : public tablestest::TablesTest {
         FOR.NOIMPORT = noImport;
         Forums.add();
         ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
-        OP_CLOSE(0, kForums);
+        OP_CLOSE(0, TABLE::Forums);
     }
     // The list's row of `id`; ID 0 when there is none.
     static ForumsBuffer database(std::uint32_t id) {
-        OP_CLOSE(1, kForums);
+        OP_CLOSE(1, TABLE::Forums);
         FOR = ForumsBuffer{};
         FOR.ID = id;
         Forums.get(ForumsBuffer::ForumKey);
         ForumsBuffer row = rt::errorCode() == 0 ? FOR : ForumsBuffer{};
         if (rt::errorCode() != 0) row.ID = 0;
-        OP_CLOSE(0, kForums);
+        OP_CLOSE(0, TABLE::Forums);
         return row;
     }
     static long databases() {
-        OP_CLOSE(1, kForums);
+        OP_CLOSE(1, TABLE::Forums);
         const long n = Forums.records();
-        OP_CLOSE(0, kForums);
+        OP_CLOSE(0, TABLE::Forums);
         return n;
     }
     // The next number NextNr draws; the highest number makes it fail.
     static void setCounter(std::uint32_t next) {
-        OP_CLOSE(1, kControl);
+        OP_CLOSE(1, TABLE::Control);
         CTL = ControlBuffer{};
         CTL.ID = 1;
         Control.get(ControlBuffer::IdKey);
@@ -92,15 +85,15 @@ class DatabaseListTest : public tablestest::TablesTest {
         CTL.NEXTNUMBER = next;
         Control.put();
         ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
-        OP_CLOSE(0, kControl);
+        OP_CLOSE(0, TABLE::Control);
     }
     static std::uint32_t counter() {
-        OP_CLOSE(1, kControl);
+        OP_CLOSE(1, TABLE::Control);
         CTL = ControlBuffer{};
         CTL.ID = 1;
         Control.get(ControlBuffer::IdKey);
         const std::uint32_t next = CTL.NEXTNUMBER;
-        OP_CLOSE(0, kControl);
+        OP_CLOSE(0, TABLE::Control);
         return next;
     }
     // Makes `dir` the database whose tables open next.

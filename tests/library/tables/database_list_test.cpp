@@ -104,7 +104,7 @@ TEST_F(ForumLupTest, FindsUniquePrefixOrOpensTheListAtProposal) {
             EXPECT_EQ(name.str(), c.fullName);
         }
         EXPECT_EQ(kind, c.kind);
-        EXPECT_EQ(TableReferenceCount(kForums), 0);
+        EXPECT_EQ(TableReferenceCount(TABLE::Forums), 0);
     }
 }
 
@@ -124,7 +124,7 @@ TEST_F(DatabaseListTest, NextDirectoryNumberPassesOverLeftoverDirectories) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OP_CLOSE(3, kForums);
+        OP_CLOSE(3, TABLE::Forums);
         std::filesystem::remove_all(os("data"));
         std::filesystem::remove_all(os("index"));
         makeDir("data");
@@ -144,7 +144,7 @@ class RemoveDatabaseTest : public DatabaseListTest {
   protected:
     static void addBatch(std::uint32_t id, std::uint32_t forum, std::uint32_t mailbox,
                          std::uint8_t newsgroups) {
-        OP_CLOSE(1, kBatch);
+        OP_CLOSE(1, TABLE::Batch);
         BAT = BatchBuffer{};
         BAT.ID = id;
         BAT.DESCRIPTION = "procedure " + std::to_string(id);
@@ -155,31 +155,31 @@ class RemoveDatabaseTest : public DatabaseListTest {
         BAT.NEWSGROUPMSG = newsgroups;
         Batch.add();
         ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
-        OP_CLOSE(0, kBatch);
+        OP_CLOSE(0, TABLE::Batch);
     }
     static void addTaskRow(std::uint32_t task, std::uint32_t batch) {
-        OP_CLOSE(1, kTaskBatch);
+        OP_CLOSE(1, TABLE::TaskBatch);
         TIM = TaskBatchBuffer{};
         TIM.TASKID = task;
         TIM.BATCHID = batch;
         TaskBatch.add();
         ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
-        OP_CLOSE(0, kTaskBatch);
+        OP_CLOSE(0, TABLE::TaskBatch);
     }
     static std::optional<BatchBuffer> batch(std::uint32_t id) {
-        OP_CLOSE(1, kBatch);
+        OP_CLOSE(1, TABLE::Batch);
         BAT = BatchBuffer{};
         BAT.ID = id;
         Batch.get(BatchBuffer::IDKEY);
         std::optional<BatchBuffer> row;
         if (rt::errorCode() == 0) row = BAT;
-        OP_CLOSE(0, kBatch);
+        OP_CLOSE(0, TABLE::Batch);
         return row;
     }
     static long taskRows() {
-        OP_CLOSE(1, kTaskBatch);
+        OP_CLOSE(1, TABLE::TaskBatch);
         const long n = TaskBatch.records();
-        OP_CLOSE(0, kTaskBatch);
+        OP_CLOSE(0, TABLE::TaskBatch);
         return n;
     }
     void SetUp() override {
@@ -211,7 +211,7 @@ TEST_F(RemoveDatabaseTest, OnlyTargetProcedureGoesOthersLoseTheReference) {
     EXPECT_TRUE(batch(4).has_value());
     EXPECT_EQ(taskRows(), 1) << "only the deleted procedure's task rows go";
     EXPECT_TRUE(boxes().empty());
-    for (int t : {kForums, kBatch, kTaskBatch}) EXPECT_EQ(TableReferenceCount(t), 0);
+    for (int t : {TABLE::Forums, TABLE::Batch, TABLE::TaskBatch}) EXPECT_EQ(TableReferenceCount(t), 0);
 }
 
 TEST_F(RemoveDatabaseTest, IdentifierZeroChangesNothing) {
@@ -244,10 +244,10 @@ class UpdREFTest : public DatabaseListTest {
     }
     static std::vector<DbRefBuffer> stored() {
         std::vector<DbRefBuffer> out;
-        OP_CLOSE(1, kDbRef);
+        OP_CLOSE(1, TABLE::DbRef);
         DbRef.set();
         for (DbRef.next(); rt::errorCode() == 0; DbRef.next()) out.push_back(REF);
-        OP_CLOSE(0, kDbRef);
+        OP_CLOSE(0, TABLE::DbRef);
         return out;
     }
     std::filesystem::file_time_type written() const {
@@ -298,7 +298,7 @@ TEST_F(UpdREFTest, ForumCarriesNoMailFields) {
 
 TEST_F(UpdREFTest, UnreadableFirstRecordIsWrittenOver) {
     // Two records, the first deleted: the file holds records, but record 1 cannot be read.
-    OP_CLOSE(1, kDbRef);
+    OP_CLOSE(1, TABLE::DbRef);
     REF = DbRefBuffer{};
     REF.DESCRIPTION = "stale one";
     DbRef.add();
@@ -307,30 +307,30 @@ TEST_F(UpdREFTest, UnreadableFirstRecordIsWrittenOver) {
     DbRef.get(rt::RecordPosition{1});
     DbRef.erase();
     ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
-    OP_CLOSE(0, kDbRef);
+    OP_CLOSE(0, TABLE::DbRef);
 
     mailDatabase();
     ASSERT_EQ(UpdREF(7), 1);
     const std::vector<DbRefBuffer> refs = stored();
     ASSERT_EQ(refs.size(), 1u);
     EXPECT_EQ(refs[0].DESCRIPTION.str(), "Home");
-    OP_CLOSE(1, kDbRef);
+    OP_CLOSE(1, TABLE::DbRef);
     DbRef.get(rt::RecordPosition{1});
     EXPECT_EQ(rt::errorCode(), 0);
     EXPECT_EQ(REF.DESCRIPTION.str(), "Home");
-    OP_CLOSE(0, kDbRef);
+    OP_CLOSE(0, TABLE::DbRef);
 }
 
 TEST_F(UpdREFTest, SelfDescriptionOpenOnAnotherDatabaseIsNotWritten) {
     makeDir("data/F1");
     useDirectory("F1");
-    OP_CLOSE(1, kDbRef);
+    OP_CLOSE(1, TABLE::DbRef);
     useDirectory("F4");
     mailDatabase();
     EXPECT_EQ(UpdREF(7), 0);
     EXPECT_EQ(DbRef.records(), 0) << "the other database's description untouched";
     EXPECT_FALSE(boxes().empty());
-    OP_CLOSE(0, kDbRef);
+    OP_CLOSE(0, TABLE::DbRef);
     EXPECT_TRUE(stored().empty());
 }
 

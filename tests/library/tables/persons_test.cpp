@@ -72,7 +72,7 @@ class AddPersTest : public DatabaseListTest {
         DatabaseListTest::SetUp();
         makeDir("data/F1");
         useDirectory("F1");
-        OP_CLOSE(1, kControl, kPerson, kPLINK);
+        OP_CLOSE(1, TABLE::Control, TABLE::Person, TABLE::PLINK);
     }
     void TearDown() override {
         if (rt::inTransaction()) rt::ROLLBACK();

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "library/tables/catalogue.h"
+#include "library/tables/events.h"
 #include "library/tables/globals.h"
 #include "library/tables/table_manager.h"
 #include "library/tables/tables.h"
 #include "program/frame/actions.h"
 #include "program/frame/database_selection.h"
-#include "library/tables/events.h"
 #include "program/frame/frame.h"
 #include "program/frame/startup.h"
 #include "runtime/core/date.h"
@@ -78,7 +79,7 @@ class ChangeForumTest : public ::testing::Test {
     }
 
     void add(const Db& d) {
-        ASSERT_TRUE(OP_CLOSE(1, 2));
+        ASSERT_TRUE(OP_CLOSE(1, TABLE::Forums));
         FOR = ForumsBuffer{};
         FOR.ID = d.id;
         FOR.DESCRIPTION = d.name;
@@ -90,17 +91,17 @@ class ChangeForumTest : public ::testing::Test {
         FOR.MSGCOUNT = d.messages;
         Forums.add();
         ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
-        OP_CLOSE(0, 2);
+        OP_CLOSE(0, TABLE::Forums);
         if (d.withDirectory) std::filesystem::create_directories(data_ + "/F" + std::to_string(d.dir));
     }
     ForumsBuffer stored(std::uint32_t id) {
         rt::RuntimeLockGuard lock;
-        OP_CLOSE(1, 2);
+        OP_CLOSE(1, TABLE::Forums);
         FOR = ForumsBuffer{};
         FOR.ID = id;
         Forums.get(ForumsBuffer::ForumKey);
         const ForumsBuffer f = rt::errorCode() == 0 ? FOR : ForumsBuffer{};
-        OP_CLOSE(0, 2);
+        OP_CLOSE(0, TABLE::Forums);
         return f;
     }
 
@@ -270,12 +271,12 @@ TEST_F(ChangeForumTest, AStatusThatCannotBeWrittenLeavesTheDatabaseAsItWas) {
         {
             // Someone else takes the database off the list while the window shows it.
             rt::RuntimeLockGuard lock;
-            OP_CLOSE(1, 2);
+            OP_CLOSE(1, TABLE::Forums);
             FOR = ForumsBuffer{};
             FOR.ID = 11;
             Forums.get(ForumsBuffer::ForumKey);
             Forums.erase();
-            OP_CLOSE(0, 2);
+            OP_CLOSE(0, TABLE::Forums);
         }
         ASSERT_TRUE(key(c.keycode));
         const auto boxes = hl::messageBoxes();
@@ -300,12 +301,12 @@ TEST_F(ChangeForumTest, YesInTheStopBoxOfAFailedActivationEndsTheProgram) {
             if (!choose("Alpha")) ::_exit(3);
             {
                 rt::RuntimeLockGuard lock;
-                OP_CLOSE(1, 2);
+                OP_CLOSE(1, TABLE::Forums);
                 FOR = ForumsBuffer{};
                 FOR.ID = 11;
                 Forums.get(ForumsBuffer::ForumKey);
                 Forums.erase();
-                OP_CLOSE(0, 2);
+                OP_CLOSE(0, TABLE::Forums);
             }
             hl::answerMessageBox(rt::button::Yes);
             // The halt leaves no TearDown to remove it; the open tables read on without it.
@@ -388,12 +389,12 @@ TEST_F(ChangeForumTest, ARenameIsSavedInTheListAndInTheSelfDescription) {
     EXPECT_EQ(std::string(Mem.Dirnamn.clipped()), "F7");
     // What a rebuild of the list reads.
     rt::RuntimeLockGuard lock;
-    ASSERT_TRUE(OP_CLOSE(1, 22));
+    ASSERT_TRUE(OP_CLOSE(1, TABLE::DbRef));
     DbRef.set();
     DbRef.next();
     EXPECT_EQ(rt::errorCode(), 0);
     EXPECT_EQ(std::string(REF.DESCRIPTION.clipped()), "Garden");
-    OP_CLOSE(0, 22);
+    OP_CLOSE(0, TABLE::DbRef);
 }
 
 TEST_F(ChangeForumTest, ADatabaseWithoutItsDirectoryIsNotActivated) {

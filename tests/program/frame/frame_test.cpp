@@ -353,7 +353,7 @@ TEST_F(FrameTest, OnlyTheMarkedDatabaseIsDeletedAndOnlyWhenEveryCheckPasses) {
         };
     };
     const auto setStatus = [](std::uint32_t id, bool activate) {
-        OP_CLOSE(1, 2);
+        OP_CLOSE(1, TABLE::Forums);
         FOR = ForumsBuffer{};
         FOR.ID = id;
         Forums.get(ForumsBuffer::ForumKey);
@@ -363,7 +363,7 @@ TEST_F(FrameTest, OnlyTheMarkedDatabaseIsDeletedAndOnlyWhenEveryCheckPasses) {
             FOR.DUMMY = 0;
             Forums.put();
         }
-        OP_CLOSE(0, 2);
+        OP_CLOSE(0, TABLE::Forums);
     };
     struct Case {
         const char* name;
@@ -396,7 +396,8 @@ TEST_F(FrameTest, OnlyTheMarkedDatabaseIsDeletedAndOnlyWhenEveryCheckPasses) {
          nullptr, "a link or a file", "/F3.real", "/outside/IDX003.TPS"},
         {"import worker registered", [] { startToolWindow("ImportMeny", "ImportGroup"); }, nullptr,
          "An import is running"},
-        {"one table file open", withLock([] { OP_CLOSE(1, 25); }), nullptr, "IDX025.TPS is in use"},
+        {"one table file open", withLock([] { OP_CLOSE(1, TABLE::MsgString); }), nullptr,
+         "IDX025.TPS is in use"},
     };
     const auto refusals = [] {
         std::vector<std::string> texts;
@@ -406,12 +407,12 @@ TEST_F(FrameTest, OnlyTheMarkedDatabaseIsDeletedAndOnlyWhenEveryCheckPasses) {
     };
     const auto listed = [](std::uint32_t id) {
         rt::RuntimeLockGuard lock;
-        OP_CLOSE(1, 2);
+        OP_CLOSE(1, TABLE::Forums);
         FOR = ForumsBuffer{};
         FOR.ID = id;
         Forums.get(ForumsBuffer::ForumKey);
         const bool found = rt::errorCode() == 0;
-        OP_CLOSE(0, 2);
+        OP_CLOSE(0, TABLE::Forums);
         return found;
     };
     for (const Case& c : cases) {
@@ -428,18 +429,19 @@ TEST_F(FrameTest, OnlyTheMarkedDatabaseIsDeletedAndOnlyWhenEveryCheckPasses) {
         addDatabase(3, "Old forum", 1, true, 2);
         addDatabase(5, "New forum", 1);
         Mem.Dirnamn = "F3";
-        ASSERT_TRUE(OP_CLOSE(1, 3, 22, 25, 29));  // tables of the database and of its word index
-        OP_CLOSE(0, 3, 22, 25, 29);
+        ASSERT_TRUE(OP_CLOSE(1, TABLE::MsgNmbr, TABLE::DbRef, TABLE::MsgString,
+                             TABLE::MasIdx));  // tables of the database and of its word index
+        OP_CLOSE(0, TABLE::MsgNmbr, TABLE::DbRef, TABLE::MsgString, TABLE::MasIdx);
         std::ofstream(dir_ + "/quillery/F3/WORDS.K01") << "x";
         ASSERT_TRUE(std::filesystem::exists(words + "/F3/IDX029.TPS"));
-        ASSERT_TRUE(OP_CLOSE(1, 34));
+        ASSERT_TRUE(OP_CLOSE(1, TABLE::Batch));
         BAT = BatchBuffer{};
         BAT.ID = 77;
         BAT.DATABASE = 3;
         BAT.FORUMMSG = 1;
         BAT.NEWSGROUPMSG = 1;  // still imports newsgroups: the procedure stays
         Batch.add();
-        OP_CLOSE(0, 34);
+        OP_CLOSE(0, TABLE::Batch);
 
         startFrame();
         ASSERT_EQ(Mem.ForumNumber, 3u);
@@ -460,14 +462,14 @@ TEST_F(FrameTest, OnlyTheMarkedDatabaseIsDeletedAndOnlyWhenEveryCheckPasses) {
             EXPECT_TRUE(std::filesystem::exists(dir_ + "/quillery/F5"));
             EXPECT_TRUE(listed(5));
             rt::RuntimeLockGuard lock;
-            OP_CLOSE(1, 34);
+            OP_CLOSE(1, TABLE::Batch);
             BAT = BatchBuffer{};
             BAT.ID = 77;
             Batch.get(BatchBuffer::IDKEY);
             EXPECT_EQ(rt::errorCode(), 0);
             EXPECT_EQ(BAT.DATABASE, 0u) << "the procedure no longer names it";
             EXPECT_EQ(BAT.FORUMMSG, 0);
-            OP_CLOSE(0, 34);
+            OP_CLOSE(0, TABLE::Batch);
         } else {
             const std::vector<std::string> texts = refusals();
             ASSERT_EQ(texts.size(), 1u);
@@ -481,7 +483,7 @@ TEST_F(FrameTest, OnlyTheMarkedDatabaseIsDeletedAndOnlyWhenEveryCheckPasses) {
             }
         }
         rt::RuntimeLockGuard lock;
-        if (TableReferenceCount(25)) OP_CLOSE(4, 25);
+        if (TableReferenceCount(25)) OP_CLOSE(4, TABLE::MsgString);
     }
 }
 
@@ -719,7 +721,7 @@ TEST_F(FrameTest, TheStartUpWizardIsAskedForOnceOnAFirstRunWithoutADatabase) {
         if (c.database) {
             addDatabase(3, "Forum", 1);
             // The settings go, the database list stays: the next start is a first run.
-            OP_CLOSE(4, 8);
+            OP_CLOSE(4, TABLE::Control);
             for (const char* side : {"", "-wal", "-shm"})
                 std::filesystem::remove(dir_ + "/quillery/CFG/IDX008.TPS" + side);
         }
