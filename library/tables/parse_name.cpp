@@ -13,7 +13,7 @@ constexpr std::array<std::string_view, 9> kSuffixes = {"I  ", "l  ", "II ", "ll 
 
 void store(std::string_view text, std::size_t length, char* out) {
     const std::size_t n = std::min(text.size(), length);
-    std::memmove(out, text.data(), n);
+    if (n > 0) std::memmove(out, text.data(), n);  // an empty view may have no data at all
     std::memset(out + n, ' ', length - n);
 }
 
