@@ -200,7 +200,8 @@ class WindowView final : public QObject {
     void applyListProp(ControlView& c, int prop, int index);
     void applyListSelection(ControlView& c);
     void applyColumns(ControlView& c);
-    void reportVisibleRows(ControlView& c);
+    // True when the number of rows the list shows changed.
+    bool reportVisibleRows(ControlView& c);
     bool listKey(ControlView& c, QKeyEvent* e, int code);
     void applyTreeRows(ControlView& c);
     // A click on a tree row's expand box opens or closes its level; true when it was one.

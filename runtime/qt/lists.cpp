@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTreeView>
 #include <QWheelEvent>
 
@@ -196,14 +197,22 @@ void WindowView::applyListSelection(ControlView& c) {
     }
 }
 
-void WindowView::reportVisibleRows(ControlView& c) {
+bool WindowView::reportVisibleRows(ControlView& c) {
     auto* tree = qobject_cast<QTreeView*>(c.widget);
-    if (!tree || !c.model) return;
+    if (!tree || !c.model) return false;
     int rowHeight = c.model->rowCount() ? tree->sizeHintForRow(0) : 0;
     if (rowHeight <= 0) rowHeight = tree->fontMetrics().height() + 4;
     const int rows = std::max(1, tree->viewport()->height() / rowHeight);
     // Page-loaded browses fill as many rows as the list shows.
-    if (rows != getProp(id_, c.feq, prop::Items).num()) setProp(id_, c.feq, prop::Items, rows);
+    if (rows == getProp(id_, c.feq, prop::Items).num()) return false;
+    setProp(id_, c.feq, prop::Items, rows);
+    // The count changes after the window's own resize was reported (the list is laid out later, and
+    // its first rows change the row height), so tell the procedure once the widgets are settled: a
+    // page-loaded list then fills the rows the list shows.
+    QTimer::singleShot(0, tree, [id = id_] {
+        input::resize(id, getProp(id, 0, prop::Width).num(), getProp(id, 0, prop::Height).num());
+    });
+    return true;
 }
 
 bool WindowView::listKey(ControlView& c, QKeyEvent*, int code) {
