@@ -150,5 +150,10 @@ int main(int argc, char** argv) {
     row("walk in file order", plain.fileOrder, encrypted.fileOrder);
     row("walk in key order", plain.keyOrder, encrypted.keyOrder);
     row("open (with key derivation)", plain.open, encrypted.open);
+    std::printf(
+        "RESULT crypt_bench add_plain_ms=%.1f add_encrypted_ms=%.1f add_ratio=%.2f "
+        "key_order_ratio=%.2f file_order_ratio=%.2f open_encrypted_ms=%.1f\n",
+        plain.add, encrypted.add, encrypted.add / plain.add, encrypted.keyOrder / plain.keyOrder,
+        encrypted.fileOrder / plain.fileOrder, encrypted.open);
     return 0;
 }

@@ -216,5 +216,9 @@ int main(int argc, char** argv) {
     std::printf("PACK of a table of %.1f MiB (plain) / %.1f MiB (encrypted), half its records deleted:\n",
                 plainPack.tableMiB, encryptedPack.tableMiB);
     std::printf("%-24s %10.1f %10.1f\n", "peak memory added (MiB)", plainPack.packMiB, encryptedPack.packMiB);
+    std::printf(
+        "RESULT encrypted_table_bench add_plain_ms=%.1f add_encrypted_ms=%.1f all_plain_ms=%.1f "
+        "all_encrypted_ms=%.1f ratio=%.2f pack_plain_mib=%.1f pack_encrypted_mib=%.1f\n",
+        plain.add, encrypted.add, p, e, e / p, plainPack.packMiB, encryptedPack.packMiB);
     return 0;
 }

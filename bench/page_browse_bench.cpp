@@ -2,6 +2,7 @@
 // 1,000,000 records, and a page down and up from the middle: the time a page takes must not grow
 // with the table.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     std::printf("%u records written in %.2f s\n", records, seconds(t0));
 
     rt::Queue<Row> rows;
+    double slowestMs = 0;  // the slowest page of any step, for the summary line
     for (std::size_t key : {idKey, dateKey}) {
         rt::BrowseCall call{&file, key, &t_rec, nullptr, rt::BrowseRows::of(rows), {}};
         struct Step {
@@ -121,10 +123,12 @@ int main(int argc, char** argv) {
             }
             std::printf("%-8s %-10s %zu rows  %.3f ms a page\n", key == idKey ? "IdKey" : "DateKey", s.name,
                         shown, total / kRepeat * 1000);
+            slowestMs = std::max(slowestMs, total / kRepeat * 1000);
         }
         rt::releaseBrowses();
     }
     file.close();
     rt::REMOVE(dir + "/PAGEBRW.TPS");
+    std::printf("RESULT page_browse_bench records=%u slowest_page_ms=%.3f goal_ms=5\n", records, slowestMs);
     return 0;
 }

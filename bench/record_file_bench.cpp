@@ -76,8 +76,9 @@ int main(int argc, char** argv) {
         char thread[11], person[11];
         std::snprintf(thread, sizeof thread, "T%u", n / 20 % 997);
         std::snprintf(person, sizeof person, "P%u", n % 313);
-        t_msg = MsgRec{n, 1, 0, n / 20, thread, n % 313, person, 7, "OWNER",
-                       static_cast<std::int32_t>(72687 + n % 3000), 0};
+        t_msg = MsgRec{n,       1,      0, n / 20,  thread,
+                       n % 313, person, 7, "OWNER", static_cast<std::int32_t>(72687 + n % 3000),
+                       0};
         file.add();
         if (rt::errorCode()) {
             std::fprintf(stderr, "add failed at %u: %s\n", i, file.fileErrorText().c_str());
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
                 kRecords / add);
     std::printf("walk by IdKey: %ld records in %.2f s\n", byId.first, byId.second);
     std::printf("walk by Threadkey: %ld records in %.2f s\n", byThread.first, byThread.second);
+    std::printf("RESULT record_file_bench add_records_per_s=%.0f walk_idkey_s=%.2f walk_threadkey_s=%.2f\n",
+                kRecords / add, byId.second, byThread.second);
     file.close();
     return 0;
 }
