@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "runtime/core/str.h"
 
@@ -19,6 +20,9 @@
 // the data directory or the word-index directory, so that no new database lands in a leftover
 // directory. Every caller that creates a database takes its number here. Opens Forums itself.
 std::uint32_t NextDirNumber();
+// The directory number a user typed to find a database: "F12", "f12" and "12" give 12; the digits
+// after the optional "F" up to the first other character (0 when there are none).
+std::uint32_t TypedDirNumber(std::string_view typed);
 
 // Finds a database by the name or name prefix typed (`length` bytes of `name`, compared without
 // regard to case). `kindFilter` 1 looks only at databases of the kind `kind` gives (1 forum, 2 mail,

@@ -36,3 +36,14 @@ std::uint32_t NextDirNumber() {
     while (next != 0 && taken(next)) ++next;
     return next;
 }
+
+std::uint32_t TypedDirNumber(std::string_view typed) {
+    typed = rt::trimmed(typed);
+    if (!typed.empty() && (typed[0] == 'F' || typed[0] == 'f')) typed.remove_prefix(1);
+    std::uint32_t number = 0;
+    for (char c : typed) {
+        if (c < '0' || c > '9' || number > 429'496'728u) break;
+        number = number * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return number;
+}

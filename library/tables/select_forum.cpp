@@ -142,9 +142,7 @@ bool browse(Selection& s, std::size_t length, char* name, std::uint32_t& id, std
 
 void reposition(Selection& s) {
     if (s.byDir) {
-        std::string text = rt::CLIP(s.typed.view());
-        if (!text.empty() && (text[0] == 'F' || text[0] == 'f')) text.erase(0, 1);
-        const auto number = static_cast<std::uint32_t>(rt::toLong(text));
+        const std::uint32_t number = TypedDirNumber(s.typed.view());
         FOR.DIRNUMBER = number;
         s.want = [number](const SelectRow& r) {
             return rt::toLong(std::string_view(r.DIRNAME.view()).substr(1)) >= static_cast<long>(number);

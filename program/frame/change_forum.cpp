@@ -232,12 +232,7 @@ void typeAhead(Selection& s) {
     if (s.sortOrder == 1) {
         FOR.DESCRIPTION = s.typeAhead;
     } else {
-        std::string_view digits = typed;
-        if (!digits.empty() && digits[0] == 'F') digits.remove_prefix(1);
-        for (char c : digits) {
-            if (c < '0' || c > '9' || number > 429'496'728u) break;
-            number = number * 10 + static_cast<std::uint32_t>(c - '0');
-        }
+        number = TypedDirNumber(typed);
         FOR.DIRNUMBER = number;
     }
     rt::TC_PROP_BRW(kForumList, rt::brw::Reposition, 1);
