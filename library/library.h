@@ -35,7 +35,9 @@
 //
 // library/import/ (subsystem 2):
 //   import.h           public   the import's target databases, identifier lock, staging set-up,
-//                               counts, threads, message ids and person recounts
+//                               counts, threads, message ids and person recounts, the reader
+//                               contract and the import window
+//   import_run.h       private  the import process as a step machine, the file-type table
 //   engine_state.h     private  the engine's module state: the private identifier counter, resets
 //   person_counts.h    private  the key walk the person recounts share
 //

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "runtime/core/queue.h"
@@ -169,3 +170,59 @@ using TQQueue = rt::Queue<TQEntry>;
 
 // Appends a line to the queue: cut at 1,200 bytes, in up to three entries of 400.
 void AddSplitLine(TQQueue& queue, std::string_view line);
+
+// ---------------------------------------------------------------------------------------------
+// The import process (import_run.h drives it) and its readers.
+
+// What the import window shows, process-wide: the file being converted and the database being
+// written ("Temporary File" before and between them), and the four counters, all 0 at a start.
+// Readers and the writer add to `skipped`.
+struct ImportCountersGroup {
+    std::uint32_t existing = 0;   // messages in the target table when it was opened
+    std::uint32_t skipped = 0;    // messages passed over by a reader or found duplicate
+    std::uint32_t converted = 0;  // staged records (NewHR's record count)
+    std::uint32_t imported = 0;   // messages stored
+};
+extern ImportCountersGroup ImportCounters;
+extern rt::Str<254> ImportFileField;
+extern rt::Str<100> ImportTargetField;
+
+// The reader of a file type, in the call form of its type. A reader parses, chooses each
+// message's database through FindOrAddForum (5, 6) and appends staged records; the process owns
+// the input file, the tables and the timer. `subState` is 199 at a file's first call, 171 in a
+// first pass, 99 in the work calls, and 99 again at every return; `counter` is the import's next
+// number; a raw reader leaves the byte position reached in `position`. Done is true at the end of
+// the file (for the first call of a CompuServe 3.x file: not such a file).
+struct ReaderEntry {
+    // Multi-message raw files.
+    std::function<bool(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter,
+                       double& position)>
+        raw;
+    // Raw files whose kind (1 forum, 2 mail) the request gives.
+    std::function<bool(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter,
+                       std::uint8_t kind, double& position)>
+        rawWithKind;
+    // Capture (text-line) files, and the test that tells their kind (0 none, 1 forum, 2 mail).
+    std::function<bool(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter,
+                       std::uint8_t kind)>
+        capture;
+    std::function<std::uint8_t()> captureType;
+    // One call per file.
+    std::function<void(ImportDbQueue& queue, std::uint32_t& counter)> oneMessage;
+    // One call per dBase record, read into the table's buffer by the process.
+    std::function<void(ImportDbQueue& queue, std::uint32_t& counter)> record;
+};
+
+namespace qy::import {
+// The reader of a file type named as ImpFileType names it (trailing blanks ignored, case
+// counts); nullptr when the type has no reader yet or is unknown.
+const ReaderEntry* Reader(std::string_view fileType);
+// True when the type's reader has landed, so that the wizard may offer an import of it.
+bool ReaderLanded(std::string_view fileType);
+// Puts `entry` in the type's place and returns what was there (tests plug in their readers).
+ReaderEntry PlugReader(std::string_view fileType, ReaderEntry entry);
+}  // namespace qy::import
+
+// The import process of the current request (import_request.h), on its own thread: the window
+// that converts the input files and stores their messages.
+void ImportIt();

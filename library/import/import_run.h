@@ -1,0 +1,138 @@
+#pragma once
+// The import process as a step machine: one request from its input files to the stored messages
+// and their counts. The window calls step() from its timer; tests call it tick by tick without a
+// window and watch what the window would show through an ImportView.
+//
+// Conversion (states 105, 104, 101, 10) reads every input file through the reader of its type into
+// the staging tables; storing (102, 0, 22, 1, 6, 12, 88) writes the staged records database by
+// database and brings the counts up to date; 7 finishes. Private to library/import and its tests.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "library/import/import.h"
+#include "runtime/core/queue.h"
+#include "runtime/core/str.h"
+
+namespace qy::import {
+
+// The file types an import reads, by the name ImpFileType holds.
+enum class ReaderForm : std::uint8_t { Raw = 1, Capture = 2, OneMessage = 3, Record = 4 };
+enum class DriverGroup : std::uint8_t { Raw, Text, DBase };
+enum class ProgressBasis : std::uint8_t { AllFiles, FileSize, Records, None };
+struct FileType {
+    int code;
+    std::string_view name;
+    ReaderForm form;
+    DriverGroup driver;
+    ProgressBasis progress;
+};
+std::span<const FileType> FileTypes();
+// The row of a type (trailing blanks ignored, case counts); nullptr for an unknown name.
+const FileType* FindFileType(std::string_view name);
+
+namespace state {
+constexpr std::uint8_t kSetup = 105;
+constexpr std::uint8_t kNextDirectory = 104;
+constexpr std::uint8_t kNextFile = 101;
+constexpr std::uint8_t kConvert = 10;
+constexpr std::uint8_t kNextDatabase = 102;
+constexpr std::uint8_t kStore = 0;
+constexpr std::uint8_t kCarbonCopies = 22;
+constexpr std::uint8_t kCountPersons = 1;
+constexpr std::uint8_t kCountThreads = 6;
+constexpr std::uint8_t kCountSections = 12;
+constexpr std::uint8_t kSaveFileIndex = 88;
+constexpr std::uint8_t kFinish = 7;
+}  // namespace state
+
+// What the window shows of a run. Every call is a notice; the defaults ignore it.
+class ImportView {
+  public:
+    virtual ~ImportView() = default;
+    virtual void caption(std::string_view) {}
+    virtual void prompts(std::string_view /*file*/, std::string_view /*target*/) {}
+    virtual void enableCounters() {}
+    // The fields and counters changed.
+    virtual void redisplay() {}
+    // The progress bar re-created with a new range, and its position.
+    virtual void progressRange(long /*high*/) {}
+    virtual void progressValue(long /*value*/) {}
+};
+
+struct DirectoryRow {
+    rt::Str<254> DIRNAME;
+    std::uint8_t EXPANDED = 0;
+};
+struct FileRow {
+    rt::Str<100> DOSNAME;
+    std::uint32_t SIZE = 0;
+};
+struct SectionRow {
+    std::uint8_t SECTIONNUMBER = 0;
+    std::uint32_t SECSYSID = 0;
+    rt::Str<30> DESCRIPTION;
+};
+
+enum class StepResult { More, Finished, Aborted };
+
+class ImportRun {
+  public:
+    explicit ImportRun(ImportView& view);
+    ImportRun(const ImportRun&) = delete;
+    ImportRun& operator=(const ImportRun&) = delete;
+
+    // The start before the first tick: the request's NavCIS code taken, fields and counters
+    // cleared, the import stamp and the settings read.
+    void start();
+    // One timer tick. More: call again; Finished: state 7 ran; Aborted: the run ended on a write
+    // error or its lock, and close() already ran.
+    StepResult step();
+    // The Abort button: false when the user chose to go on.
+    bool abortRequested();
+    // A close request of the window (or the frame's): a scheduled run still short of its result
+    // is marked cancelled.
+    void closeRequested();
+    // Frees everything the run holds and deletes the staging tables; safe to call twice.
+    void close();
+
+    std::uint8_t state = state::kSetup;
+    std::uint8_t result = 2;  // for the task engine: 1 once the SaveFile step has run
+
+    // --- conversion
+    std::uint8_t subState = 199;
+    std::uint8_t kind = 0;  // of a capture file: 1 forum, 2 mail
+    std::uint8_t navcisVersion = 0;
+    std::uint32_t counter = 0;  // the private identifier counter, between ImportLock 1 and 2
+    double position = 0;
+    double bytesDone = 0;
+    std::uint32_t fileSize = 0;
+    std::uint32_t recordPosition = 0;
+    std::uint32_t recordCount = 0;
+    ImportDbQueue databases;
+    rt::Queue<DirectoryRow> directories;
+    rt::Queue<FileRow> files;
+    long flushMark = 0;
+    std::int32_t sliceSize = 30;
+    std::int32_t progressDivisor = 1;
+
+    // --- storing
+    std::uint32_t database = 0;     // the current target database
+    std::uint8_t databaseKind = 0;  // 1 forum, 2 mail, 3 newsgroup
+    rt::Queue<SectionRow> sections;
+    bool inTransaction = false;
+    std::uint32_t changes = 0;
+    bool abortAsks = false;  // set when storing begins
+
+    // --- the stamp of the run and its clock
+    std::int32_t importDate = 0;
+    std::int32_t importTime = 0;
+    bool showTime = false;
+    std::int32_t elapsedSeconds = 0;
+
+  private:
+    ImportView& view_;
+};
+
+}  // namespace qy::import
