@@ -132,6 +132,24 @@ class ImportRun {
     std::int32_t elapsedSeconds = 0;
 
   private:
+    // Conversion and the end (conversion.cpp).
+    StepResult setupStep();
+    StepResult nextDirectoryStep();
+    StepResult nextFileStep();
+    StepResult convertStep();
+    StepResult finishStep();
+    // The end on a write error or a failed start: tells the wizard and closes at once.
+    StepResult abortRun();
+
+    // Storing and the counts (storing.cpp).
+    StepResult nextDatabaseStep();
+    StepResult storeSliceStep();
+    StepResult carbonCopiesStep();
+    StepResult countPersonsStep();
+    StepResult countThreadsStep();
+    StepResult countSectionsStep();
+    StepResult saveFileIndexStep();
+
     ImportView& view_;
 };
 
