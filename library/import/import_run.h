@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "library/import/import.h"
@@ -119,7 +120,7 @@ class ImportRun {
 
     // --- storing
     std::uint32_t database = 0;     // the current target database
-    std::uint8_t databaseKind = 0;  // 1 forum, 2 mail, 3 newsgroup
+    std::uint8_t databaseKind = 0;  // 1 forum, 2 mail, 3 newsgroup; 0 while no kind's tables are open
     rt::Queue<SectionRow> sections;
     bool inTransaction = false;
     std::uint32_t changes = 0;
@@ -132,6 +133,27 @@ class ImportRun {
     std::int32_t elapsedSeconds = 0;
 
   private:
+    const FileType* type_ = nullptr;
+    const ReaderEntry* reader_ = nullptr;
+    bool firstPass_ = false;     // a CompuServe 3.x file's object pass
+    bool counterTaken_ = false;  // ImportLock 1 holds Forums, Control and the counter
+    bool stagingOpen_ = false;   // the staging tables and SaveFile are open
+    bool clockRunning_ = false;  // stopwatch 2
+    bool closed_ = false;
+    int sourceTable_ = 0;  // the open input table, 0 for none (text files: -1)
+    double progressDone_ = 0;
+    long progressTotal_ = 0;
+    long progressSteps_ = 0;
+    // What a reader's call moved, so that a call that moves nothing ends its file.
+    struct Mark {
+        double position;
+        long staged;
+        std::uint32_t skipped;
+        long long record;
+        bool operator==(const Mark&) const = default;
+    };
+    Mark mark() const;
+
     // Conversion and the end (conversion.cpp).
     StepResult setupStep();
     StepResult nextDirectoryStep();
@@ -140,6 +162,21 @@ class ImportRun {
     StepResult finishStep();
     // The end on a write error or a failed start: tells the wizard and closes at once.
     StepResult abortRun();
+    // The first call of the type's reader on a file just opened; false when the file is skipped.
+    bool startReader(const std::string& path);
+    bool openSource(const std::string& path);
+    void closeSource();
+    StepResult readRecords();
+    void flushTempFiles();
+    void checkTempSpace();
+    // A box of the conversion; none in an unattended run.
+    int box(std::string_view text, std::string_view title, std::string_view icon, int buttons = 0,
+            int defaultButton = 0) const;
+
+    // The progress bar: a new total re-creates it; a step adds one unit of the total.
+    void progressTotal(double total);
+    void showProgress(double done);
+    void progressStep();
 
     // Storing and the counts (storing.cpp).
     StepResult nextDatabaseStep();

@@ -38,6 +38,9 @@ constexpr int BrowseEmpty = 1346;          // the message browse shows none
 constexpr int OpenBatchList = 1384;        // open the list of import procedures
 constexpr int RunStartUpWizard = 1396;     // first run without a database
 
+// A worker to the menu window that started it.
+constexpr int WorkerDone = 1313;  // the worker stopped early: the menu window comes back
+
 // The frame's commands that the running message browse carries out.
 constexpr int ShowThreadTree = 1315;       // start the thread tree or bring it to the front
 constexpr int CopyToClipboard = 1332;      // copy the current message to the clipboard

@@ -1,0 +1,129 @@
+// The import window, headless: what it shows while it converts, and each way it ends, as the
+// Import Wizard and the user see them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "library/import/import.h"
+#include "library/import/import_it_window.h"
+#include "library/tables/events.h"
+#include "library/tables/window_pos.h"
+#include "runtime/core/thread.h"
+#include "runtime/headless/headless.h"
+#include "runtime/ui/thread_registry.h"
+#include "runtime/ui/ui.h"
+#include "tests/library/import/import_run_support.h"
+
+namespace {
+
+using importtest::ImportRunSetup;
+using importtest::PluggedReader;
+namespace hl = rt::headless;
+using namespace qy::import;
+
+// A reader that never reaches the end of its file: the run stays in conversion.
+ReaderEntry endlessReader() {
+    ReaderEntry e;
+    e.raw = [](std::uint8_t&, ImportDbQueue&, std::uint32_t&, double& position) {
+        position += 1;
+        return false;
+    };
+    return e;
+}
+
+class ImportItTest : public ImportRunSetup {
+  protected:
+    void SetUp() override {
+        ImportRunSetup::SetUp();
+        writeInput("a.txt", {"Closed Forum;1"});
+        chooseFiles("a.txt");
+    }
+    rt::WindowId startImport() {
+        thread_ = rt::start(ImportIt, 50'000);
+        return hl::waitForWindow(thread_);
+    }
+    bool ended() {
+        return hl::waitFor([this] { return !rt::threadRunning(thread_); });
+    }
+    static std::string text(rt::WindowId w, int feq) { return rt::getProp(w, feq, rt::prop::Text).text(); }
+    static bool disabled(rt::WindowId w, int feq) { return rt::getProp(w, feq, rt::prop::Disable).on(); }
+
+    int thread_ = 0;
+};
+
+TEST_F(ImportItTest, ConvertingShowsTheFileAndTheCountersOfConversion) {
+    PluggedReader plug("VirtualAccess", endlessReader());
+    importtest::Wizard wizard;
+    const rt::WindowId w = startImport();
+    ASSERT_NE(w, rt::WindowId{});
+    EXPECT_EQ(text(w, 0), " Import Wizard");
+    EXPECT_EQ(text(w, kImpHeading), "VirtualAccess Import Processing");
+    ASSERT_TRUE(hl::waitFor(
+        [&] { return rt::getProp(w, kImpFile, rt::prop::Value).text() == sys("in") + "\\a.txt"; }));
+    EXPECT_EQ(text(w, kImpCaption), "Pre-import message conversion");
+    EXPECT_EQ(text(w, kImpFilePrompt), " Converting from: ");
+    EXPECT_EQ(rt::getProp(w, kImpTarget, rt::prop::Value).text(), "Temporary File");
+    for (int feq : {kImpExistingPrompt, kImpExisting, kImpImportedPrompt, kImpImported})
+        EXPECT_TRUE(disabled(w, feq)) << feq;
+    for (int feq : {kImpSkipped, kImpConverted}) EXPECT_FALSE(disabled(w, feq)) << feq;
+    EXPECT_EQ(rt::getProp(w, kImpProgress, rt::prop::RangeHigh).num(), 15) << "the sizes of all files";
+    EXPECT_EQ(TmGetId("ImportIt", "", "ImportGroup"), thread_);
+
+    ASSERT_TRUE(hl::setState(w, hl::WindowState::Minimized));
+    rt::post(EVENT::BringToFront, 0, thread_);
+    EXPECT_TRUE(hl::waitFor([&] { return !rt::getProp(w, 0, rt::prop::Iconize).on(); }));
+
+    ASSERT_TRUE(hl::move(w, 31, 27));
+    ASSERT_TRUE(hl::press(w, kImpAbort));
+    ASSERT_TRUE(ended());
+    EXPECT_TRUE(hl::messageBoxes().empty()) << "an abort in conversion asks nothing";
+    EXPECT_TRUE(wizard.received(EVENT::WorkerDone));
+    EXPECT_EQ(TmGetId("ImportIt"), 0);
+    WindowPosition at;
+    ASSERT_EQ(WindowPos(3, 17, at), 1);
+    EXPECT_EQ(at.left, 31);
+    EXPECT_EQ(at.top, 27);
+    EXPECT_FALSE(exists("TEMP/IDX010.TPS"));
+}
+
+TEST_F(ImportItTest, ARunWithoutMessagesEndsWithItsBoxAndClosesTheWizard) {
+    importtest::LineReader reader;
+    PluggedReader plug("VirtualAccess", reader.entry());
+    importtest::Wizard wizard;
+    ASSERT_NE(startImport(), rt::WindowId{});
+    ASSERT_TRUE(ended());
+    ASSERT_EQ(hl::messageBoxes().size(), 1u);
+    EXPECT_EQ(hl::messageBoxes()[0].box.text,
+              "No messages found in selected file(s)!\r\nImport unsuccessful!");
+    EXPECT_TRUE(wizard.received(rt::event::CloseWindow));
+    EXPECT_FALSE(wizard.log.received(EVENT::WorkerDone));
+    EXPECT_EQ(databases(), 2);
+}
+
+TEST_F(ImportItTest, AScheduledRunClosedEarlyIsCancelled) {
+    PluggedReader plug("VirtualAccess", endlessReader());
+    importtest::Wizard wizard;
+    Mem.DoTask = 2;
+    const rt::WindowId w = startImport();
+    ASSERT_NE(w, rt::WindowId{});
+    EXPECT_EQ(text(w, 0), "Scheduled import");
+    ASSERT_TRUE(hl::waitFor([&] { return text(w, kImpCaption) == "Pre-import message conversion"; }));
+    ASSERT_TRUE(hl::closeBox(w));
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(Mem.DoTask, 6);
+    EXPECT_TRUE(wizard.received(EVENT::WorkerDone));
+    EXPECT_TRUE(hl::messageBoxes().empty());
+}
+
+TEST_F(ImportItTest, ARefusedTypeEndsTheWindowAndTellsTheWizard) {
+    importtest::Wizard wizard;
+    ImpFileType = "Gravity";
+    thread_ = rt::start(ImportIt, 50'000);
+    ASSERT_TRUE(ended());
+    ASSERT_EQ(hl::messageBoxes().size(), 1u);
+    EXPECT_EQ(hl::messageBoxes()[0].box.text, "Gravity files cannot be imported yet.");
+    EXPECT_TRUE(wizard.received(EVENT::WorkerDone));
+}
+
+}  // namespace
