@@ -192,7 +192,11 @@ extern rt::Str<100> ImportTargetField;
 // the input file, the tables and the timer. `subState` is 199 at a file's first call, 171 in a
 // first pass, 99 in the work calls, and 99 again at every return; `counter` is the import's next
 // number; a raw reader leaves the byte position reached in `position`. Done is true at the end of
-// the file (for the first call of a CompuServe 3.x file: not such a file).
+// the file (for the first call of a CompuServe 3.x file: not such a file). A work call that
+// returns false having moved nothing (its position, the input file's record, the staged and the
+// skipped counts) ends its file, so that a reader stuck on damaged input never holds the import.
+// The process reads a dBase reader's record before each call; a capture file is read again from
+// its first line after the first call.
 struct ReaderEntry {
     // Multi-message raw files.
     std::function<bool(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter,
@@ -223,6 +227,10 @@ bool ReaderLanded(std::string_view fileType);
 ReaderEntry PlugReader(std::string_view fileType, ReaderEntry entry);
 }  // namespace qy::import
 
-// The import process of the current request (import_request.h), on its own thread: the window
-// that converts the input files and stores their messages.
+// The import process of the current request (import_request.h): the window that converts the
+// input files and stores their messages. The Import Wizard starts it on a thread of its own
+// (rt::start(ImportIt, 50'000)) when no "ImportIt" is registered, and posts EVENT::BringToFront
+// to the running one otherwise. It takes GlobalRequest (the NavCIS version) and clears it. At a
+// normal end it sends the close request to "ImportMeny"; when it stops early (Abort, a close
+// request, a refused type, a write error) it posts EVENT::WorkerDone there instead.
 void ImportIt();

@@ -25,15 +25,15 @@ rt::WindowDesc ImportItWindow() {
         if (readOnlyColor > 0) c.color(readOnlyColor);
         return c;
     };
-    constexpr int kLeft = 6, kRight = 134, kPromptWidth = 82, kValueWidth = 40;
-    return window(" Import Wizard", {0, 0, 260, 152})
+    constexpr int kLeft = 6, kRight = 142, kPromptWidth = 88, kValueWidth = 44;
+    return window(" Import Wizard", {0, 0, 280, 152})
         .system()
-        .add(string(kImpHeading, " Import Processing", {6, 4, 248, 12})
+        .add(string(kImpHeading, " Import Processing", {6, 4, 268, 12})
                  .set(rt::prop::FontStyle, rt::font::Bold))
-        .add(prompt(kImpFilePrompt, " Converting from: ", {6, 20, 248, 10}))
-        .add(field(kImpFile, {6, 30, 248, 11}, ImportFileField, "@s254"))
-        .add(prompt(kImpTargetPrompt, " Converting to: ", {6, 44, 248, 10}))
-        .add(field(kImpTarget, {6, 54, 248, 11}, ImportTargetField, "@s100"))
+        .add(prompt(kImpFilePrompt, " Converting from: ", {6, 20, 268, 10}))
+        .add(field(kImpFile, {6, 30, 268, 11}, ImportFileField, "@s254"))
+        .add(prompt(kImpTargetPrompt, " Converting to: ", {6, 44, 268, 10}))
+        .add(field(kImpTarget, {6, 54, 268, 11}, ImportTargetField, "@s100"))
         .add(prompt(kImpExistingPrompt, " Existing messages: ", {kLeft, 72, kPromptWidth, 10}))
         .add(
             field(kImpExisting, {kLeft + kPromptWidth, 71, kValueWidth, 11}, ImportCounters.existing, "@n10"))
@@ -45,8 +45,8 @@ rt::WindowDesc ImportItWindow() {
         .add(prompt(kImpImportedPrompt, " New messages imported: ", {kRight, 86, kPromptWidth, 10}))
         .add(field(kImpImported, {kRight + kPromptWidth, 85, kValueWidth, 11}, ImportCounters.imported,
                    "@n10"))
-        .add(string(kImpCaption, "", {6, 101, 248, 10}))
-        .add(button(kImpAbort, "&Abort", {105, 132, 50, 14}).tip("Stop the import"));
+        .add(string(kImpCaption, "", {6, 101, 268, 10}))
+        .add(button(kImpAbort, "&Abort", {115, 132, 50, 14}).tip("Stop the import"));
 }
 
 }  // namespace qy::import

@@ -28,6 +28,6 @@ enum ImportItControl {
 rt::WindowDesc ImportItWindow();
 
 // Where the progress bar goes each time it is made again.
-inline constexpr rt::Rect kImpProgressAt{6, 114, 248, 10};
+inline constexpr rt::Rect kImpProgressAt{6, 114, 268, 10};
 
 }  // namespace qy::import

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/tables/events.h"
@@ -327,6 +329,82 @@ TEST_F(ImportRunTest, TheCompletionTimeIsShownWhenTheSettingAsksForIt) {
     EXPECT_EQ(boxes()[2].box.text.rfind("The time for completion was: ", 0), 0u);
     EXPECT_EQ(boxes()[2].box.text.substr(boxes()[2].box.text.size() - 8), " seconds");
     EXPECT_FALSE(run_.abortAsks);
+}
+
+}  // namespace
+
+namespace {
+
+// A dBase III table of character columns, without memos; a row's first cell "*" marks it deleted.
+void writeDbf(const std::string& path, const std::vector<std::pair<std::string, int>>& columns,
+              const std::vector<std::vector<std::string>>& rows) {
+    const auto le = [](std::string& s, std::size_t at, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            s[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    std::size_t rowLength = 1;
+    for (const auto& c : columns) rowLength += static_cast<std::size_t>(c.second);
+    std::string t(32, '\0');
+    t[0] = 0x03;
+    t[1] = 124, t[2] = 1, t[3] = 15;
+    le(t, 4, static_cast<std::uint32_t>(rows.size()), 4);
+    le(t, 8, static_cast<std::uint32_t>(32 + 32 * columns.size() + 1), 2);
+    le(t, 10, static_cast<std::uint32_t>(rowLength), 2);
+    for (const auto& c : columns) {
+        std::string d(32, '\0');
+        d.replace(0, c.first.size(), c.first);
+        d[11] = 'C';
+        d[16] = static_cast<char>(c.second);
+        t += d;
+    }
+    t += '\x0D';
+    for (const auto& r : rows) {
+        const bool deleted = r[0] == "*";
+        t += deleted ? '*' : ' ';
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            std::string cell = r[deleted ? i + 1 : i];
+            cell.resize(static_cast<std::size_t>(columns[i].second), ' ');
+            t += cell;
+        }
+    }
+    t += '\x1A';
+    std::ofstream(path, std::ios::binary) << t;
+}
+
+TEST_F(ImportRunTest, ADbaseTableIsReadRecordByRecord) {
+    std::vector<std::string> seen;
+    ReaderEntry oui;
+    oui.record = [&seen](ImportDbQueue& queue, std::uint32_t&) {
+        seen.emplace_back(OUI.MSG_NUMBER.clipped());
+        importtest::stageLine("CIS:GARDEN;" + seen.back(), queue);
+    };
+    PluggedReader plug("OUI", std::move(oui));
+    ImpFileType = "OUI";
+    writeDbf(os("in/msgs.dbf"), {{"IDENTIFIER", 10}, {"MSG_NUMBER", 40}},
+             {{"a", "11"}, {"*", "b", "12"}, {"c", "13"}, {"d", "14"}});
+    chooseFiles("msgs.dbf");
+    run_.start();
+    EXPECT_EQ(tickUntil(st::kNextDatabase), StepResult::More);
+    EXPECT_EQ(seen, (std::vector<std::string>{"11", "13", "14"})) << "the deleted row is passed over";
+    EXPECT_EQ(ImportCounters.converted, 3u);
+    EXPECT_EQ(view_.ranges.front(), 3) << "the bar counts the table's records";
+    EXPECT_EQ(TableReferenceCount(TABLE::OUI), 0);
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(ImportRunTest, AnInputFileThatCannotBeOpenedIsPassedOver) {
+    ReaderEntry oui;
+    oui.record = [](ImportDbQueue&, std::uint32_t&) {};
+    PluggedReader plug("OUI", std::move(oui));
+    ImpFileType = "OUI";
+    std::ofstream(os("in/bad.dbf"), std::ios::binary) << "not a table";
+    chooseFiles("bad.dbf");
+    run_.start();
+    EXPECT_EQ(runToEnd(), StepResult::Finished);
+    ASSERT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(boxes()[0].box.text.rfind(sys("in") + "\\bad.dbf cannot be opened\r\n", 0), 0u)
+        << boxes()[0].box.text;
+    EXPECT_EQ(boxes()[0].box.text.substr(boxes()[0].box.text.size() - 28), "\r\nThis file will be skipped!");
 }
 
 }  // namespace
