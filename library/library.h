@@ -13,7 +13,7 @@
 //   events.h           public   every event of the system by name
 //   record_io.h        public   record input and output with the system's failure reports
 //   settings.h         public   the settings store, identifiers, speeds, shipped texts, word characters
-//   window_pos.h       public   window positions and list columns
+//   window_pos.h       public   window positions and list columns, an open window's place in them
 //   window_services.h  public   stopwatches, type-ahead, display formats, instruction pages
 //   sema_fore.h        public   the procedure dispatcher
 //   task_engine.h      public   the engine of a scheduled run
@@ -38,6 +38,7 @@
 //                               counts, threads, message ids and person recounts, the reader
 //                               contract and the import window
 //   import_run.h       private  the import process as a step machine, the file-type table
+//   import_it_window.h private  the import window's description and controls
 //   engine_state.h     private  the engine's module state: the private identifier counter, resets
 //   person_counts.h    private  the key walk the person recounts share
 //

@@ -339,7 +339,8 @@ void ImportRun::flushTempFiles() {
 void ImportRun::checkTempSpace() {
     std::uint64_t freeBytes = 0, totalBytes = 0;
     if (!DiskSpace(Mem.TempDir.view(), freeBytes, totalBytes) || freeBytes >= kTempSpaceNeeded) return;
-    if (Mem.DoTask == 2) {
+    // Nobody is there to answer: the run ends.
+    if (Unattended()) {
         state = state::kFinish;
         return;
     }

@@ -60,23 +60,6 @@ class WindowView final : public ImportView {
 
 void setTimer(rt::Window& win, long period) { win.setProp(0, rt::prop::Timer, period); }
 
-void storePosition(rt::Window& win) {
-    if (win.prop(0, rt::prop::Iconize).on()) return;
-    WindowPosition at;
-    at.left = static_cast<std::int16_t>(win.prop(0, rt::prop::Xpos).num());
-    at.top = static_cast<std::int16_t>(win.prop(0, rt::prop::Ypos).num());
-    at.width = static_cast<std::int16_t>(win.prop(0, rt::prop::Width).num());
-    at.height = static_cast<std::int16_t>(win.prop(0, rt::prop::Height).num());
-    WindowPos(2, kWindowSlot, at);
-}
-
-void fetchPosition(rt::Window& win) {
-    WindowPosition at;
-    if (!WindowPos(3, kWindowSlot, at) || at.width <= 0 || at.height <= 0) return;
-    win.setProp(0, rt::prop::Xpos, at.left);
-    win.setProp(0, rt::prop::Ypos, at.top);
-}
-
 }  // namespace
 
 }  // namespace qy::import
@@ -90,7 +73,7 @@ void ImportIt() {
 
     win.open();
     if (Mem.DoTask != 0) win.setProp(0, rt::prop::Text, "Scheduled import");
-    fetchPosition(win);
+    qy::tables::fetchWindowPlace(win, 1, kWindowSlot, false);
     win.setProp(kImpHeading, rt::prop::Text, rt::CLIP(ImpFileType.view()) + " Import Processing");
     rt::DISABLE(win.id(), kImpExistingPrompt, kImpExisting);
     rt::DISABLE(win.id(), kImpImportedPrompt, kImpImported);
@@ -132,7 +115,7 @@ void ImportIt() {
                 rt::post(rt::event::CloseDown);
                 break;
             case rt::event::CloseDown:
-                storePosition(win);
+                qy::tables::storeWindowPlace(win, 1, kWindowSlot);
                 setTimer(win, 0);
                 win.close();
                 break;

@@ -75,10 +75,10 @@ void AddForum() {
     rt::Str<100> name;
     rt::Window win(AddForumWindow(name));
     win.open();
-    fetchPosition(win, 1, kSlot, false);
+    qy::tables::fetchWindowPlace(win, 1, kSlot, false);
     rt::SELECT(kAddName);
     const auto closeWindow = [&] {
-        storePosition(win, 1, kSlot);
+        qy::tables::storeWindowPlace(win, 1, kSlot);
         win.close();
     };
     while (win.accept()) {

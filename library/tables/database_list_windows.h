@@ -40,12 +40,6 @@ inline long displayColor(std::uint8_t item) {
 // A text out-parameter of `length` bytes: cut or padded with blanks.
 void putText(std::string_view text, std::size_t length, char* out);
 
-// The window slots of WindowPos (set 1) and WindowPos2 (set 2). Fetching moves the open window to
-// the stored place (and gives it the stored size when `withSize`); storing keeps a minimised
-// window's slot as it was.
-void fetchPosition(rt::Window& win, std::uint8_t set, std::uint8_t slot, bool withSize);
-void storePosition(rt::Window& win, std::uint8_t set, std::uint8_t slot);
-
 // True when one of the tables is open already on the files of another directory than the one the
 // active-database globals name now. The table manager fixes a table's file at its first open, so
 // such a table would take the rows of the database being written into another database.

@@ -191,7 +191,7 @@ std::uint8_t SelectForum(std::uint8_t kindFilter, std::size_t length, char* name
     rt::Window win(SelectForumWindow(title, header, s.rows));
     win.open();
     if (s.kindFilter == 0) rt::HIDE(kSelInsert);
-    fetchPosition(win, 1, kSlot, true);
+    qy::tables::fetchWindowPlace(win, 1, kSlot, true);
     ColumnWidths widths;
     ListCol(3, kSlot, kSelList, widths, 5);
     rt::TC_INITBROWSE(kSelList);
@@ -204,7 +204,7 @@ std::uint8_t SelectForum(std::uint8_t kindFilter, std::size_t length, char* name
     const auto closeWindow = [&] {
         ColumnWidths columns;
         ListCol(2, kSlot, kSelList, columns, 5);
-        storePosition(win, 1, kSlot);
+        qy::tables::storeWindowPlace(win, 1, kSlot);
         win.close();
     };
     while (win.accept()) {

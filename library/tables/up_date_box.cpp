@@ -106,11 +106,11 @@ std::uint8_t UpDateBox(std::uint32_t& dirNumber, std::uint32_t* id, std::size_t 
     MailFormVars vars{FOR.DESCRIPTION, FOR.MAILADDRESS, alt, rt::CLIP(GetMenuText(9).view())};
     rt::Window win(MailDatabaseWindow(request, vars));
     win.open();
-    fetchPosition(win, 2, kSlot, false);
+    qy::tables::fetchWindowPlace(win, 2, kSlot, false);
     rt::SELECT(request == 2 ? kMailAlt1 : kMailName);
 
     const auto closeWindow = [&] {
-        storePosition(win, 2, kSlot);
+        qy::tables::storeWindowPlace(win, 2, kSlot);
         win.close();
     };
     const auto complete = [&]() -> bool {

@@ -17,6 +17,10 @@
 
 #include <cstdint>
 
+namespace rt {
+class Window;
+}
+
 // Left, top, width and height in dialog units, as the stored record holds them.
 struct WindowPosition {
     std::int16_t left = 0;
@@ -53,3 +57,11 @@ std::uint8_t WindowPos2(std::uint8_t operation);
 std::uint8_t ListCol(std::uint8_t operation, std::uint8_t slot, int list, ColumnWidths& widths,
                      std::uint8_t columns);
 std::uint8_t ListCol(std::uint8_t operation);
+
+namespace qy::tables {
+// An open window's place in slot `slot` of set 1 (WindowPos) or set 2 (WindowPos2). Fetching moves
+// the window to the stored place (and gives it the stored size when `withSize`); a slot without a
+// size leaves it where it is. Storing keeps a minimised window's slot as it was.
+void fetchWindowPlace(rt::Window& win, std::uint8_t set, std::uint8_t slot, bool withSize);
+void storeWindowPlace(rt::Window& win, std::uint8_t set, std::uint8_t slot);
+}  // namespace qy::tables

@@ -22,16 +22,6 @@ using importtest::PluggedReader;
 namespace hl = rt::headless;
 using namespace qy::import;
 
-// A reader that never reaches the end of its file: the run stays in conversion.
-ReaderEntry endlessReader() {
-    ReaderEntry e;
-    e.raw = [](std::uint8_t&, ImportDbQueue&, std::uint32_t&, double& position) {
-        position += 1;
-        return false;
-    };
-    return e;
-}
-
 class ImportItTest : public ImportRunSetup {
   protected:
     void SetUp() override {
@@ -53,7 +43,7 @@ class ImportItTest : public ImportRunSetup {
 };
 
 TEST_F(ImportItTest, ConvertingShowsTheFileAndTheCountersOfConversion) {
-    PluggedReader plug("VirtualAccess", endlessReader());
+    PluggedReader plug("VirtualAccess", importtest::endlessReader());
     importtest::Wizard wizard;
     const rt::WindowId w = startImport();
     ASSERT_NE(w, rt::WindowId{});
@@ -102,7 +92,7 @@ TEST_F(ImportItTest, ARunWithoutMessagesEndsWithItsBoxAndClosesTheWizard) {
 }
 
 TEST_F(ImportItTest, AScheduledRunClosedEarlyIsCancelled) {
-    PluggedReader plug("VirtualAccess", endlessReader());
+    PluggedReader plug("VirtualAccess", importtest::endlessReader());
     importtest::Wizard wizard;
     Mem.DoTask = 2;
     const rt::WindowId w = startImport();

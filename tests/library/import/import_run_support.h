@@ -108,6 +108,16 @@ struct LineReader {
     }
 };
 
+// A reader that never reaches the end of its file: the run stays in conversion.
+inline ReaderEntry endlessReader() {
+    ReaderEntry e;
+    e.raw = [](std::uint8_t&, ImportDbQueue&, std::uint32_t&, double& position) {
+        position += 1;
+        return false;
+    };
+    return e;
+}
+
 // What the stand-in wizard received.
 struct WizardLog {
     std::mutex guard;

@@ -25,6 +25,7 @@
 #include "library/tables/window_pos.h"
 #include "runtime/core/error.h"
 #include "runtime/core/thread.h"
+#include "tests/library/import/import_run_support.h"
 #include "tests/runtime/qt/qt_support.h"
 
 namespace {
@@ -46,16 +47,6 @@ ReaderEntry gardenReader() {
         }
         position = InFileSize;
         return true;
-    };
-    return e;
-}
-
-// Never reaches the end of its file.
-ReaderEntry endlessReader() {
-    ReaderEntry e;
-    e.raw = [](std::uint8_t&, ImportDbQueue&, std::uint32_t&, double& position) {
-        position += 1;
-        return false;
     };
     return e;
 }
@@ -140,7 +131,7 @@ class ImportItScreenshot : public qttest::QtTest {
 
 TEST_F(ImportItScreenshot, Converting) {
     qttest::JoinOnExit join;
-    plug(endlessReader());
+    plug(importtest::endlessReader());
     const int thread = rt::start(ImportIt, 50'000);
     const rt::WindowId win = qttest::waitForWindow(thread, " Import Wizard");
     ASSERT_NE(win, rt::WindowId{});
@@ -153,7 +144,7 @@ TEST_F(ImportItScreenshot, Converting) {
 
 TEST_F(ImportItScreenshot, NoMessages) {
     qttest::JoinOnExit join;
-    plug(endlessReader());
+    plug(importtest::endlessReader());
     {
         rt::RuntimeLockGuard lock;
         ImpFileNames = "gone.txt";
