@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "library/import/import.h"
@@ -92,18 +93,31 @@ TEST_F(ImportItTest, ARunWithoutMessagesEndsWithItsBoxAndClosesTheWizard) {
 }
 
 TEST_F(ImportItTest, AScheduledRunClosedEarlyIsCancelled) {
+    struct Case {
+        const char* name;
+        std::function<bool(rt::WindowId, int)> close;
+    };
+    const Case cases[] = {
+        {"close box", [](rt::WindowId w, int) { return hl::closeBox(w); }},
+        {"the frame's deferred command",
+         [](rt::WindowId, int t) { return rt::post(EVENT::MenuAction, 0, t); }},
+    };
     PluggedReader plug("VirtualAccess", importtest::endlessReader());
-    importtest::Wizard wizard;
-    Mem.DoTask = 2;
-    const rt::WindowId w = startImport();
-    ASSERT_NE(w, rt::WindowId{});
-    EXPECT_EQ(text(w, 0), "Scheduled import");
-    ASSERT_TRUE(hl::waitFor([&] { return text(w, kImpCaption) == "Pre-import message conversion"; }));
-    ASSERT_TRUE(hl::closeBox(w));
-    ASSERT_TRUE(ended());
-    EXPECT_EQ(Mem.DoTask, 6);
-    EXPECT_TRUE(wizard.received(EVENT::WorkerDone));
-    EXPECT_TRUE(hl::messageBoxes().empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hl::reset();
+        importtest::Wizard wizard;
+        Mem.DoTask = 2;
+        const rt::WindowId w = startImport();
+        ASSERT_NE(w, rt::WindowId{});
+        EXPECT_EQ(text(w, 0), "Scheduled import");
+        ASSERT_TRUE(hl::waitFor([&] { return text(w, kImpCaption) == "Pre-import message conversion"; }));
+        ASSERT_TRUE(c.close(w, thread_));
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(Mem.DoTask, 6);
+        EXPECT_TRUE(wizard.received(EVENT::WorkerDone));
+        EXPECT_TRUE(hl::messageBoxes().empty());
+    }
 }
 
 TEST_F(ImportItTest, ARefusedTypeEndsTheWindowAndTellsTheWizard) {

@@ -104,14 +104,6 @@ class ImportItScreenshot : public qttest::QtTest {
         rt::RuntimeLockGuard lock;
         PlugReader("Unix Mail", std::move(reader));
     }
-    static void shoot(rt::WindowId win, const QString& name) {
-        QTemporaryDir out;
-        const QPixmap shot = rt::qt::windowWidget(win)->window()->grab();
-        ASSERT_TRUE(shot.save(out.filePath(name), "PNG"));
-        EXPECT_EQ(QImage(out.filePath(name)).size(), shot.size());
-        EXPECT_GT(shot.width(), 100);
-        qttest::publish(out.filePath(name), name);
-    }
     static std::string caption(rt::WindowId win) {
         return rt::getProp(win, kImpCaption, rt::prop::Text).text();
     }
@@ -122,7 +114,7 @@ class ImportItScreenshot : public qttest::QtTest {
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->text().contains(QString::fromUtf8(text))) << box->text().toStdString();
         QCoreApplication::processEvents();
-        shoot(win, name);
+        qttest::shootWindow(win, name);
         if (meanwhile) meanwhile();
         box->button(QMessageBox::Ok)->click();
     }
@@ -137,7 +129,7 @@ TEST_F(ImportItScreenshot, Converting) {
     ASSERT_NE(win, rt::WindowId{});
     ASSERT_TRUE(qttest::waitFor([&] { return caption(win) == "Pre-import message conversion"; }));
     ASSERT_TRUE(qttest::waitFor([&] { return rt::getProp(win, kImpProgress, rt::prop::Value).num() > 5; }));
-    shoot(win, "import_it_converting.png");
+    qttest::shootWindow(win, "import_it_converting.png");
     ASSERT_TRUE(rt::input::press(win, kImpAbort));
     EXPECT_TRUE(qttest::waitFor([&] { return !rt::threadRunning(thread); }));
 }

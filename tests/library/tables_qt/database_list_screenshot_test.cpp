@@ -76,15 +76,6 @@ class DatabaseListScreenshot : public qttest::QtTest {
         Mem = MemGroup{};
         MasIdxPath = "";
     }
-    // Draws the thread's window into screenshots/<name>.
-    static void shoot(rt::WindowId win, const QString& name) {
-        QTemporaryDir out;
-        const QPixmap shot = rt::qt::windowWidget(win)->window()->grab();
-        ASSERT_TRUE(shot.save(out.filePath(name), "PNG"));
-        EXPECT_EQ(QImage(out.filePath(name)).size(), shot.size());
-        EXPECT_GT(shot.width(), 100);
-        qttest::publish(out.filePath(name), name);
-    }
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
@@ -101,7 +92,7 @@ TEST_F(DatabaseListScreenshot, SelectForum) {
     ASSERT_NE(win, rt::WindowId{});
     ASSERT_TRUE(qttest::settle(thread));
     EXPECT_EQ(rt::listRows(win, kSelList).size(), 3u);
-    shoot(win, "select_forum.png");
+    qttest::shootWindow(win, "select_forum.png");
 }
 
 TEST_F(DatabaseListScreenshot, AddForum) {
@@ -114,7 +105,7 @@ TEST_F(DatabaseListScreenshot, AddForum) {
     ASSERT_NE(win, rt::WindowId{});
     ASSERT_TRUE(rt::input::type(win, kAddName, "CIS:ASTRONOMY"));
     ASSERT_TRUE(qttest::settle(thread));
-    shoot(win, "add_forum.png");
+    qttest::shootWindow(win, "add_forum.png");
 }
 
 TEST_F(DatabaseListScreenshot, MailDatabaseForm) {
@@ -132,7 +123,7 @@ TEST_F(DatabaseListScreenshot, MailDatabaseForm) {
     const rt::WindowId win = qttest::waitForWindow(thread, "Add New Mail Database");
     ASSERT_NE(win, rt::WindowId{});
     ASSERT_TRUE(qttest::settle(thread));
-    shoot(win, "mail_database_form.png");
+    qttest::shootWindow(win, "mail_database_form.png");
 }
 
 TEST(MailDatabaseFormHelp, ItsTopicHasItsPage) {
