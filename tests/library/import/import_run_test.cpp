@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -371,25 +372,47 @@ void writeDbf(const std::string& path, const std::vector<std::pair<std::string, 
     std::ofstream(path, std::ios::binary) << t;
 }
 
-TEST_F(ImportRunTest, ADbaseTableIsReadRecordByRecord) {
-    std::vector<std::string> seen;
-    ReaderEntry oui;
-    oui.record = [&seen](ImportDbQueue& queue, std::uint32_t&) {
-        seen.emplace_back(OUI.MSG_NUMBER.clipped());
-        importtest::stageLine("CIS:GARDEN;" + seen.back(), queue);
+TEST_F(ImportRunTest, ADbaseTableIsReadRecordByRecordThroughItsTypesTable) {
+    struct Case {
+        const char* type;
+        std::uint8_t targetKind;
+        const char* column;
+        std::function<std::string()> number;  // the column as the type's table buffer has it
+        int table;
     };
-    PluggedReader plug("OUI", std::move(oui));
-    ImpFileType = "OUI";
-    writeDbf(os("in/msgs.dbf"), {{"IDENTIFIER", 10}, {"MSG_NUMBER", 40}},
-             {{"a", "11"}, {"*", "b", "12"}, {"c", "13"}, {"d", "14"}});
+    const Case cases[] = {
+        {"OUI", 0, "MSG_NUMBER", [] { return std::string(OUI.MSG_NUMBER.clipped()); }, TABLE::OUI},
+        {"CISCOMM", 1, "MSG_NUMBER", [] { return std::string(CCO.MSG_NUMBER.clipped()); }, TABLE::CCO},
+        {"CISCOMM", 2, "MSG_NUMBER", [] { return std::string(CMA.MSG_NUMBER.clipped()); }, TABLE::CMA},
+        {"NavCIS 1.7x-", 0, "SUBJECT", [] { return std::string(HRE.SUBJECT.clipped()); }, TABLE::HRE},
+    };
     chooseFiles("msgs.dbf");
-    run_.start();
-    EXPECT_EQ(tickUntil(st::kNextDatabase), StepResult::More);
-    EXPECT_EQ(seen, (std::vector<std::string>{"11", "13", "14"})) << "the deleted row is passed over";
-    EXPECT_EQ(ImportCounters.converted, 3u);
-    EXPECT_EQ(view_.ranges.front(), 3) << "the bar counts the table's records";
-    EXPECT_EQ(TableReferenceCount(TABLE::OUI), 0);
-    EXPECT_TRUE(boxes().empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.targetKind));
+        hl::reset();
+        std::vector<std::string> seen;
+        ReaderEntry entry;
+        entry.record = [&](ImportDbQueue& queue, std::uint32_t&) {
+            seen.push_back(c.number());
+            if (!seen.back().empty()) importtest::stageLine("CIS:GARDEN;" + seen.back(), queue);
+        };
+        PluggedReader plug(c.type, std::move(entry));
+        ImpFileType = c.type;
+        ImpTargetKind = c.targetKind;
+        writeDbf(os("in/msgs.dbf"), {{"IDENTIFIER", 10}, {c.column, 10}},
+                 {{"a", "11"}, {"*", "b", "12"}, {"c", "13"}, {"d", "14"}});
+        RecordingView view;
+        ImportRun run(view);
+        run.start();
+        for (int i = 0; i < 100 && run.state != st::kNextDatabase; ++i)
+            ASSERT_EQ(run.step(), StepResult::More);
+        EXPECT_EQ(seen, (std::vector<std::string>{"11", "13", "14"})) << "the deleted row is passed over";
+        EXPECT_EQ(ImportCounters.converted, 3u);
+        EXPECT_EQ(view.ranges.front(), 3) << "the bar counts the table's records";
+        EXPECT_EQ(TableReferenceCount(c.table), 0);
+        EXPECT_TRUE(boxes().empty());
+        run.close();
+    }
 }
 
 TEST_F(ImportRunTest, AnInputFileThatCannotBeOpenedIsPassedOver) {
