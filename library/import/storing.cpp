@@ -86,6 +86,7 @@ void ImportRun::closeKindTables() {
         if (openKind_ == kNews) OP_CLOSE(0, TABLE::MsgString);
     }
     openKind_ = 0;
+    databaseKind = 0;
 }
 
 bool ImportRun::begin(std::uint8_t which) {
