@@ -143,7 +143,13 @@ std::vector<Msg> makeForum() {
             m.to = parent.from;
         } else {
             m.section = static_cast<std::uint8_t>(1 + rng.below(20));
-            m.subject = "Subject " + std::to_string(i);
+            // Headings whose first ten characters vary as real ones do, so that a thread lookup
+            // reads a few candidates, not thousands.
+            static const char* topics[] = {"roses", "tulips", "winter", "compost", "seeds", "pruning",
+                                           "ponds", "lawns",  "frost",  "soil",    "herbs", "pests",
+                                           "trees", "tools",  "bulbs",  "fruit"};
+            m.subject =
+                std::string(topics[rng.below(16)]) + " " + topics[rng.below(16)] + " " + std::to_string(i);
             m.to = kPersons;
         }
         m.from = rng.below(kPersons);

@@ -58,6 +58,32 @@ void warn(const std::string& text, std::string_view title) {
     if (!Unattended()) rt::MESSAGE(text, title, rt::icon::Exclamation);
 }
 
+// One tick of a count pass: reads each queued record by its id from `next` on, lets `apply` set
+// its counts (false: they are right already) and writes it back; stops after more than `slice`
+// rows, leaving `exhausted` false. A record gone since has nothing to count. False when a write
+// failed (reported and rolled back).
+template <class Counts, class Buffer, class Apply>
+bool writeCounts(Counts& counts, std::uint64_t& next, std::int32_t slice, bool& exhausted, rt::File& file,
+                 Buffer& buffer, std::size_t key, std::uint32_t Buffer::*id, Apply apply) {
+    constexpr std::uint64_t kPastLast = std::uint64_t{0xFFFFFFFFu} + 1;
+    std::int32_t handled = 0;
+    exhausted = true;
+    if (next >= kPastLast) return true;
+    for (auto it = counts.lower_bound(static_cast<std::uint32_t>(next)); it != counts.end(); ++it) {
+        if (handled++ > slice) {
+            exhausted = false;
+            return true;
+        }
+        next = std::uint64_t{it->first} + 1;
+        buffer = Buffer{};
+        buffer.*id = it->first;
+        file.get(key);
+        if (rt::errorCode() != 0) continue;
+        if (apply(it->second) && UppDat(file, 2, 8) == 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void ImportRun::openKindTables() {
@@ -463,73 +489,43 @@ StepResult ImportRun::countPass(std::uint8_t pass) {
     }
     if (!begin(pass)) return storingAbort();
 
-    std::int32_t handled = 0;
     bool exhausted = true;
-    auto walk = [&](auto& counts, auto read, auto write) {
-        for (auto it = counts.lower_bound(static_cast<std::uint32_t>(countNext_));
-             it != counts.end() && countNext_ <= 0xFFFFFFFFull; ++it) {
-            if (handled++ > sliceSize) {
-                exhausted = false;
-                return true;
-            }
-            countNext_ = std::uint64_t{it->first} + 1;
-            if (!read(it->first)) continue;  // gone since: nothing to count
-            if (!write(it->second)) return false;
-        }
-        return true;
+    // After a recount the queued values replace the stored ones; otherwise they are added.
+    auto counted = [this](std::uint32_t stored, std::uint32_t queued) {
+        return recount_ ? queued : stored + queued;
     };
-
     bool written = true;
     switch (pass) {
         case kPersons:
-            written = walk(
-                personCounts_,
-                [](std::uint32_t id) {
-                    PER = PersonBuffer{};
-                    PER.PERSONID = id;
-                    Person.get(PersonBuffer::PersonKey);
-                    return rt::errorCode() == 0;
-                },
-                [this](const PersonCount& c) {
-                    const PersonCount now =
-                        recount_ ? c : PersonCount{PER.FROMCOUNT + c.from, PER.TOCOUNT + c.to};
-                    if (now.from == PER.FROMCOUNT && now.to == PER.TOCOUNT) return true;
-                    PER.FROMCOUNT = now.from;
-                    PER.TOCOUNT = now.to;
-                    return UppDat(Person, 2, 8) == 1;
-                });
+            written =
+                writeCounts(personCounts_, countNext_, sliceSize, exhausted, Person, PER,
+                            PersonBuffer::PersonKey, &PersonBuffer::PERSONID, [&](const PersonCount& c) {
+                                const std::uint32_t from = counted(PER.FROMCOUNT, c.from);
+                                const std::uint32_t to = counted(PER.TOCOUNT, c.to);
+                                if (from == PER.FROMCOUNT && to == PER.TOCOUNT) return false;
+                                PER.FROMCOUNT = from;
+                                PER.TOCOUNT = to;
+                                return true;
+                            });
             break;
         case kThreads:
-            written = walk(
-                threadCounts_,
-                [](std::uint32_t id) {
-                    THR = ThreadsBuffer{};
-                    THR.THREADNUMBER = id;
-                    Threads.get(ThreadsBuffer::ThreadKey);
-                    return rt::errorCode() == 0;
-                },
-                [this](std::uint32_t c) {
-                    const std::uint32_t now = recount_ ? c : THR.MSGCOUNT + c;
-                    if (now == THR.MSGCOUNT) return true;
-                    THR.MSGCOUNT = now;
-                    return UppDat(Threads, 2, 8) == 1;
-                });
+            written =
+                writeCounts(threadCounts_, countNext_, sliceSize, exhausted, Threads, THR,
+                            ThreadsBuffer::ThreadKey, &ThreadsBuffer::THREADNUMBER, [&](std::uint32_t c) {
+                                const std::uint32_t now = counted(THR.MSGCOUNT, c);
+                                if (now == THR.MSGCOUNT) return false;
+                                THR.MSGCOUNT = now;
+                                return true;
+                            });
             break;
         default:
-            written = walk(
-                sectionCounts_,
-                [](std::uint32_t id) {
-                    SEC = SectionsBuffer{};
-                    SEC.SECSYSID = id;
-                    Sections.get(SectionsBuffer::SysIdKey);
-                    return rt::errorCode() == 0;
-                },
-                [this](std::uint32_t c) {
-                    const std::uint32_t now = recount_ ? c : SEC.MSGCOUNT + c;
-                    if (now == SEC.MSGCOUNT) return true;
-                    SEC.MSGCOUNT = now;
-                    return UppDat(Sections, 2, 8) == 1;
-                });
+            written = writeCounts(sectionCounts_, countNext_, sliceSize, exhausted, Sections, SEC,
+                                  SectionsBuffer::SysIdKey, &SectionsBuffer::SECSYSID, [&](std::uint32_t c) {
+                                      const std::uint32_t now = counted(SEC.MSGCOUNT, c);
+                                      if (now == SEC.MSGCOUNT) return false;
+                                      SEC.MSGCOUNT = now;
+                                      return true;
+                                  });
             break;
     }
     if (!written || !commit()) return storingAbort();
