@@ -507,4 +507,43 @@ TEST_F(StoreTest, ForumImportEndingEarlyStillBuildsSaveFilesKey) {
     EXPECT_EQ(MsgNmbr.records(), 403);
 }
 
+TEST_F(StoreTest, NewsWhoseIdCannotBeRegisteredAbortsAndIsNoDuplicate) {
+    newImport();
+    stageNews("<own@x>", "", "Pointers", "Ann");
+    const StepResult r = store([&](ImportRun& run) {
+        if (run.state == state::kStore && !rt::inTransaction() && ImportCounters.imported == 0) {
+            MsgString.close();
+            MsgString.open(rt::access::kReadOnlyDenyNone);
+        }
+    });
+    EXPECT_EQ(r, StepResult::Aborted);
+    EXPECT_EQ(ImportCounters.skipped, 0u);
+    EXPECT_FALSE(rt::inTransaction());
+    Open open(*this, kNews, 4, 3);
+    EXPECT_EQ(MsgNmbr.records(), 0);
+}
+
+TEST_F(StoreTest, MailboxWhoseRecordNamesNoOwnerPersonKeepsOneOwner) {
+    OP_CLOSE(1, TABLE::Forums);
+    FOR = ForumsBuffer{};
+    FOR.ID = kHome;
+    Forums.get(ForumsBuffer::ForumKey);
+    FOR.PERSONID = 0;
+    Forums.put();
+    OP_CLOSE(0, TABLE::Forums);
+    newImport();
+    stageMail({"One", 1, "ann@x.example", "Ann Smith", 6001, "a"});
+    stageMail({"Two", 2, "bob@x.example", "Bob Brown", 12001, "b"});
+    stageMail({"Three", 1, "cy@x.example", "Cy Young", 18001, "c"});
+    EXPECT_EQ(store(), StepResult::Finished);
+    Open open(*this, kHome, 3, 2);
+    const auto stored = rows(Mail, MAI);
+    ASSERT_EQ(stored.size(), 3u);
+    // The owner's person, as its address found it, on the owner's side of every mail.
+    EXPECT_EQ(stored[0].TOID, kOwner);
+    EXPECT_EQ(stored[1].FROMID, kOwner);
+    EXPECT_EQ(stored[2].TOID, kOwner);
+    expectCountsOfMessages(kHome, 2);
+}
+
 }  // namespace
