@@ -16,6 +16,9 @@ void SetLockedCounter(std::uint32_t* counter);
 // be drawn (the counter at its end, or NextNr's failure).
 std::uint32_t DrawId();
 
+// Forgets the writer's owner person (each OwnAddress 2 load does).
+void ClearOwnerCache();
+
 // Clear the state of each service as loading the library leaves it (ResetLibraryGlobals).
 void ResetTargets();
 void ResetOwner();

@@ -121,6 +121,17 @@ std::uint8_t MsgIdLup(std::uint8_t mode, std::uint32_t& number, std::uint8_t& fl
                       rt::Str<60>& address, rt::Str<60>& name, rt::Str<10>& sortName);
 std::uint8_t MsgIdLup(std::uint8_t mode, std::uint32_t& number, std::uint8_t& flag);
 
+// Writes the staged record in the NewHR buffer into the current database's tables, inside the
+// caller's transaction: `kind` 1 forum, 2 mail, 3 newsgroup; `section` the message's SECSYSID (0
+// for mail). Finds or adds the persons and the thread, tests for a duplicate, adds or updates the
+// header and text (texts carry the import stamp), and for forum messages the SaveFile pair
+// (appended without its key unless ImpReimport). `isNew` (forum, newsgroup) tells whether the
+// header was added or updated. 0 stored, 1 duplicate (nothing written), 2 failed (reported, the
+// transaction rolled back). Sender, receiver and thread are handed back on every result.
+std::uint8_t StoreMessage(std::uint8_t kind, std::uint32_t section, std::uint8_t& isNew,
+                          std::uint32_t& sender, std::int32_t importTime, std::int32_t importDate,
+                          std::uint32_t& thread, std::uint32_t& receiver);
+
 // Recounts the person in the Person buffer over MsgNmbr (CountPersMsg) or Mail (CFromToMail):
 // 3 no messages (counts untouched), 0 the stored counts are right, 2 the buffer's counts were
 // changed (the caller writes the record). CFromToMail mode 1 sets the counts of a person without

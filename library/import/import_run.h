@@ -8,6 +8,8 @@
 // database and brings the counts up to date; 7 finishes. Private to library/import and its tests.
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -97,6 +99,10 @@ class ImportRun {
     void closeRequested();
     // Frees everything the run holds and deletes the staging tables; safe to call twice.
     void close();
+    // The end of storing short of its SaveFile step (an abort, a close, too little space): builds
+    // SaveFile's key over the pairs appended and closes the current database's tables. close()
+    // calls it; safe to call twice.
+    void endStoring();
 
     std::uint8_t state = state::kSetup;
     std::uint8_t result = 2;  // for the task engine: 1 once the SaveFile step has run
@@ -186,6 +192,42 @@ class ImportRun {
     StepResult countThreadsStep();
     StepResult countSectionsStep();
     StepResult saveFileIndexStep();
+    bool storeOne();
+    bool sectionOf(std::uint32_t& section);
+    void queueCounts(std::uint32_t sender, std::uint32_t receiver, std::uint32_t thread,
+                     std::uint32_t section);
+    StepResult countPass(std::uint8_t pass);
+    void recountDatabase();
+    bool begin(std::uint8_t which);
+    bool commit();
+    StepResult storingAbort();
+    void checkImportSpace();
+    void openKindTables();
+    void closeKindTables();
+    void progressStep();
+
+    // The counts queued for the current database, by record id; written once per record by the
+    // count passes (replacing the stored counts after a full recount).
+    struct PersonCount {
+        std::uint32_t from = 0;
+        std::uint32_t to = 0;
+    };
+    std::map<std::uint32_t, PersonCount> personCounts_;
+    std::map<std::uint32_t, std::uint32_t> threadCounts_;
+    std::map<std::uint32_t, std::uint32_t> sectionCounts_;
+    std::uint64_t countNext_ = 0;  // the id a count pass goes on from
+    bool countsFreed_ = false;     // a queue ran out of memory: this database's counts are left
+    bool recount_ = false;         // an earlier run left the counts stale
+    bool recounted_ = false;
+    std::uint8_t openKind_ = 0;  // the kind whose tables are open, 0 none
+    bool saveFileAppended_ = false;
+    bool ccrLocked_ = false;
+    std::optional<std::uint32_t> ccMail_;  // the mail of the carbon copies being added
+    bool ccFound_ = false;
+    std::uint32_t committedImported_ = 0;
+    std::uint32_t committedSkipped_ = 0;
+    double progressPos_ = 0;
+    long progressShown_ = -1;
 
     ImportView& view_;
 };

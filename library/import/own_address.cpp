@@ -32,6 +32,7 @@ bool isOwners(std::string_view lowered) {
 
 void load(std::uint32_t id) {
     owner = qy::import::OwnerSet{};
+    qy::import::ClearOwnerCache();
     Mem.PersonID = 0;
     OP_CLOSE(1, TABLE::Forums);
     FOR = ForumsBuffer{};
@@ -50,7 +51,10 @@ void load(std::uint32_t id) {
 }  // namespace
 
 const qy::import::OwnerSet& qy::import::Owner() { return owner; }
-void qy::import::ResetOwner() { owner = qy::import::OwnerSet{}; }
+void qy::import::ResetOwner() {
+    owner = qy::import::OwnerSet{};
+    qy::import::ClearOwnerCache();
+}
 
 void OwnAddress(std::uint8_t mode, std::uint32_t id, std::uint8_t& result, std::size_t aLength, char* a,
                 std::size_t bLength, char* b) {

@@ -43,6 +43,22 @@ TEST(Str, ComparisonPadsTheShorterSideWithBlanks) {
     EXPECT_TRUE(rt::Str<2>("z") < rt::Str<2>("\xE9"));
 }
 
+TEST(Str, ClippedEndsAtTheLastNonBlankWhereverItLies) {
+    // Every length around the eight-byte steps, with a zero byte (no blank) as the last character.
+    for (std::size_t length = 0; length <= 40; ++length) {
+        SCOPED_TRACE(length);
+        rt::Str<37> s;
+        std::string text(std::min<std::size_t>(length, 37), 'x');
+        if (!text.empty()) text.back() = '\0';
+        s = text;
+        EXPECT_EQ(s.clipped().size(), text.size());
+        EXPECT_EQ(s.blank(), text.empty());
+    }
+    rt::Str<64000> memo("text end");
+    EXPECT_EQ(memo.clipped(), "text end");
+    EXPECT_EQ(rt::Str<64000>().clipped(), "");
+}
+
 TEST(StringFunctions, ClipAndLenIgnoreTrailingBlanks) {
     EXPECT_EQ(rt::CLIP("  a b  "), "  a b");
     EXPECT_EQ(rt::CLIP("   "), "");
