@@ -492,10 +492,8 @@ bool ImportRun::abortRequested() {
         SetLockedCounter(nullptr);
         Control.unlock();
     }
-    if (inTransaction) {
-        rt::COMMIT();
-        inTransaction = false;
-    }
+    // What the slice stored so far is kept, and the counters say so.
+    commit();
     return true;
 }
 
@@ -512,11 +510,8 @@ void ImportRun::close() {
         clockRunning_ = false;
     }
     if (Unattended()) SetBatchResult(result, elapsedSeconds);
-    if (inTransaction) {
-        // What was committed stays; the rest of the slice goes.
-        rt::ROLLBACK();
-        inTransaction = false;
-    }
+    // What was committed stays; the rest of the slice goes, and SaveFile's key is built.
+    endStoring();
     std::uint32_t id = 0;
     std::uint8_t k = 0, allowed = 0;
     FindOrAddForum(0, "", databases, id, k, allowed);
@@ -524,14 +519,6 @@ void ImportRun::close() {
     directories.free();
     sections.free();
     closeSource();
-    if (databaseKind == 2) {
-        OP_CLOSE(0, TABLE::Mail, TABLE::MsgText, TABLE::SIndex, TABLE::PLINK, TABLE::CCR, TABLE::Person);
-    } else if (databaseKind == 1 || databaseKind == 3) {
-        OP_CLOSE(0, TABLE::MsgNmbr, TABLE::MsgText, TABLE::PLINK, TABLE::Threads, TABLE::Sections,
-                 TABLE::Person);
-        if (databaseKind == 3) OP_CLOSE(0, TABLE::MsgString);
-    }
-    databaseKind = 0;
     if (counterTaken_) {
         SetLockedCounter(nullptr);
         Control.unlock();

@@ -204,7 +204,6 @@ class ImportRun {
     void checkImportSpace();
     void openKindTables();
     void closeKindTables();
-    void progressStep();
 
     // The counts queued for the current database, by record id; written once per record by the
     // count passes (replacing the stored counts after a full recount).
@@ -226,8 +225,6 @@ class ImportRun {
     bool ccFound_ = false;
     std::uint32_t committedImported_ = 0;
     std::uint32_t committedSkipped_ = 0;
-    double progressPos_ = 0;
-    long progressShown_ = -1;
 
     ImportView& view_;
 };

@@ -164,15 +164,6 @@ void ImportRun::endStoring() {
     closeKindTables();
 }
 
-void ImportRun::progressStep() {
-    progressPos_ += 1;
-    const long value = static_cast<long>(progressPos_ / (progressDivisor > 0 ? progressDivisor : 1));
-    if (value != progressShown_) {
-        progressShown_ = value;
-        view_.progressValue(value);
-    }
-}
-
 // --- 102: the next target database
 
 StepResult ImportRun::nextDatabaseStep() {
@@ -259,11 +250,7 @@ StepResult ImportRun::storeSliceStep() {
                 CCTFile.build();
                 const int code = rt::errorCode();
                 if (code == 0 || code == rt::err::kDuplicateKey) {
-                    std::int16_t scaled = 0;
-                    CalcMax(static_cast<double>(CCTFile.records()), progressDivisor, scaled);
-                    view_.progressRange(scaled);
-                    progressPos_ = 0;
-                    progressShown_ = -1;
+                    progressTotal(static_cast<double>(CCTFile.records()));
                     CCTFile.set(CCTBuffer::IDKEY);
                     ccMail_.reset();
                     ccFound_ = false;
