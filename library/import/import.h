@@ -199,6 +199,12 @@ struct FurtherRecipient {
 bool ParseMailHeaders(qy::kit::MimeBody& body, LineQueue& lines, std::size_t first, std::size_t& next,
                       std::vector<FurtherRecipient>* further = nullptr);
 
+namespace qy::import {
+// The text with its encoded words decoded, cut at `size`. The header parsers decode before a text is
+// cut to its field, so that a long encoded word still decodes.
+std::string DecodedField(std::string_view text, std::size_t size);
+}  // namespace qy::import
+
 // Appends the CCT rows of the staged mail numbered `mailId` (append, report mode 7).
 void AppendFurtherRecipients(std::uint32_t mailId, const std::vector<FurtherRecipient>& further);
 

@@ -190,7 +190,7 @@ std::uint8_t ParseHeaderBlock(qy::kit::MimeBody& body, ImportDbQueue& queue, Lin
         NHR.DATE = static_cast<std::int32_t>(when.date);
         NHR.TIME = static_cast<std::int32_t>(when.time);
     }
-    NHR.HEADING = NormalizeSubject(t.subject);
+    NHR.HEADING = NormalizeSubject(qy::import::DecodedField(justify(t.subject), NHR.HEADING.size()));
 
     const bool news = newsFileType();
     if (sentByOwner(t.from)) {

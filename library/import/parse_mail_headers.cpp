@@ -81,6 +81,12 @@ TransferEncoding singlePartEncoding(const LineQueue& lines, std::size_t first, s
 
 }  // namespace
 
+std::string qy::import::DecodedField(std::string_view text, std::size_t size) {
+    std::string field(text);
+    DecodeEncodedWord(size, field);
+    return field;
+}
+
 bool ParseMailHeaders(MimeBody& body, LineQueue& lines, std::size_t first, std::size_t& next,
                       std::vector<FurtherRecipient>* further) {
     body = MimeBody{};
@@ -97,11 +103,11 @@ bool ParseMailHeaders(MimeBody& body, LineQueue& lines, std::size_t first, std::
                                        : ParseMailDate(f.date, rt::CLIP(ImpFileType.view()) == "Pegasus");
     NHR.DATE = static_cast<std::int32_t>(when.date);
     NHR.TIME = static_cast<std::int32_t>(when.time);
-    NHR.HEADING = NormalizeSubject(f.subject);
+    NHR.HEADING = NormalizeSubject(qy::import::DecodedField(justify(f.subject), NHR.HEADING.size()));
     if (f.fromSeen) {
         const qy::kit::AddressParts sender = SplitAddress(justify(f.from));
         NHR.S_CISADRESS = sender.address;
-        NHR.S_NAME = sender.name;
+        NHR.S_NAME = qy::import::DecodedField(sender.name, NHR.S_NAME.size());
     }
     std::vector<std::pair<std::string_view, std::string_view>> candidates;  // text, type
     if (f.toSeen) {
@@ -115,7 +121,7 @@ bool ParseMailHeaders(MimeBody& body, LineQueue& lines, std::size_t first, std::
             const std::vector<std::string_view> all = recipients(to);
             const qy::kit::AddressParts receiver = SplitAddress(all.empty() ? to : all.front());
             NHR.R_CISADRESS = receiver.address;
-            NHR.R_NAME = receiver.name;
+            NHR.R_NAME = qy::import::DecodedField(receiver.name, NHR.R_NAME.size());
             for (std::string_view r : all) candidates.emplace_back(r, "TO");
         }
     }
@@ -141,7 +147,9 @@ bool ParseMailHeaders(MimeBody& body, LineQueue& lines, std::size_t first, std::
             const bool seen = std::any_of(further->begin(), further->end(), [&](const FurtherRecipient& r) {
                 return r.address == parts.address;
             });
-            if (!seen) further->push_back({parts.address, parts.name, kind});
+            if (!seen)
+                further->push_back(
+                    {parts.address, qy::import::DecodedField(parts.name, CCT.R_NAME.size()), kind});
         }
     }
 

@@ -201,7 +201,9 @@ void readBody() {
                 r.pending = true;
                 return;
             }
-        } else if (headerStart()) {
+        } else if (headerStart() || separator()) {
+            // A separator without an address ("From MAILER-DAEMON ...") belongs to the block it
+            // opens, not to the body before it.
             // The line read so far goes on in the block, and joins it again when the block stays
             // in the body.
             const bool interrupted = !part.empty();

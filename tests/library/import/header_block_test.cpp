@@ -12,7 +12,7 @@
 
 namespace {
 
-using importtest::ImportTest;
+using importtest::StagingTest;
 
 LineQueue queueOf(const std::vector<std::string>& lines) {
     LineQueue q;
@@ -23,37 +23,16 @@ LineQueue queueOf(const std::vector<std::string>& lines) {
     return q;
 }
 
-class HeaderBlockTest : public ImportTest {
+class HeaderBlockTest : public StagingTest {
   protected:
     void SetUp() override {
-        ImportTest::SetUp();
-        OP_CLOSE(1, TABLE::Forums);
-        FOR = ForumsBuffer{};
-        FOR.ID = 13;
-        FOR.DESCRIPTION = "Home Mail";
-        FOR.DIRNUMBER = 3;
-        FOR.TYPE = 2;
-        FOR.MAILADDRESS = "Me@Home.org";
-        Forums.add();
-        ASSERT_EQ(rt::errorCode(), 0);
-        OP_CLOSE(0, TABLE::Forums);
+        StagingTest::SetUp();
         addDatabase(14, "alt.test", 4, 3);
         setCounter(700000);
-        std::uint32_t id = 0;
-        std::uint8_t kind = 0, allowed = 0;
-        ASSERT_EQ(FindOrAddForum(2, "", queue_, id, kind, allowed), 1);
-        std::uint8_t result = 0;
-        rt::Str<60> a, b;
-        OwnAddress(2, 13, result, a, b);
+        loadTargets();
         ASSERT_EQ(UpdateForumCount(24), 1);
         ASSERT_EQ(ImportLock(1, counter_), 1);
         ImpFileType = "Unix News";
-    }
-    void TearDown() override {
-        std::uint32_t id = 0;
-        std::uint8_t kind = 0, allowed = 0;
-        FindOrAddForum(0, "", queue_, id, kind, allowed);
-        ImportTest::TearDown();
     }
 
     struct Parsed {
@@ -79,7 +58,6 @@ class HeaderBlockTest : public ImportTest {
         return out;
     }
 
-    ImportDbQueue queue_;
     std::uint32_t counter_ = 0;
 };
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-using importtest::ImportTest;
+using importtest::StagingTest;
 
 struct Staged {
     std::string subject, sender, senderName, receiver, receiverName, text;
@@ -59,38 +59,19 @@ std::string separator(const std::string& sender = "joe@example.org") {
     return "From " + sender + " Tue Jan  5 10:20:30 1999\n";
 }
 
-class UnixMailTest : public ImportTest {
+class UnixMailTest : public StagingTest {
   protected:
     void SetUp() override {
-        ImportTest::SetUp();
-        OP_CLOSE(1, TABLE::Forums);
-        FOR = ForumsBuffer{};
-        FOR.ID = 13;
-        FOR.DESCRIPTION = "Home Mail";
-        FOR.DIRNUMBER = 3;
-        FOR.TYPE = 2;
-        FOR.MAILADDRESS = "Me@Home.org";
-        FOR.ALTADDRESS[0] = "me@work.org";
-        Forums.add();
-        ASSERT_EQ(rt::errorCode(), 0);
-        OP_CLOSE(0, TABLE::Forums);
+        StagingTest::SetUp();
         setCounter(500000);
-        std::uint32_t id = 0;
-        std::uint8_t kind = 0, allowed = 0;
-        ASSERT_EQ(FindOrAddForum(2, "", queue_, id, kind, allowed), 1);
-        std::uint8_t result = 0;
-        rt::Str<60> a, b;
-        OwnAddress(2, 13, result, a, b);
+        loadTargets();
         ImpFileType = "Unix Mail";
         ImpMailMsg = 1;
         ImpNoMessages = 0;
     }
     void TearDown() override {
         OP_CLOSE(4, TABLE::DOS);
-        std::uint32_t id = 0;
-        std::uint8_t kind = 0, allowed = 0;
-        FindOrAddForum(0, "", queue_, id, kind, allowed);
-        ImportTest::TearDown();
+        StagingTest::TearDown();
     }
 
     // Reads each file as the import reads its raw files, in one staging session, and returns what
@@ -168,8 +149,6 @@ class UnixMailTest : public ImportTest {
         for (const Staged& m : r.staged) s.push_back(m.subject);
         return s;
     }
-
-    ImportDbQueue queue_;
 };
 
 TEST_F(UnixMailTest, MessagesBeginWhereTheFileSaysInBothLineEnds) {
@@ -205,6 +184,12 @@ TEST_F(UnixMailTest, MessagesBeginWhereTheFileSaysInBothLineEnds) {
          "junk line\nmore junk\n" + mail("joe@example.org", "late", "body\n"),
          {"late"},
          {"body"},
+         0},
+        {"a separator line without an address begins the next message in a file that starts without one",
+         mail("joe@example.org", "one", "text\n") + "\nFrom MAILER-DAEMON Tue Jan  5 10:20:30 1999\n" +
+             mail("ann@example.org", "two", "more\n"),
+         {"one", "two"},
+         {"text", "more"},
          0},
         {"a Date line and a blank line in a body stay in it",
          mail("joe@example.org", "one", "Date: tomorrow\n\nmore\n"),
@@ -432,6 +417,34 @@ TEST_F(UnixMailTest, RealMailboxesOfTheCorpus) {
         if (!r.staged.empty()) {
             EXPECT_NE(r.staged[0].text.find(c.inText), std::string::npos);
         }
+    }
+}
+
+// Single messages as a maildir holds them read as mailboxes: each is one message with its subject.
+TEST_F(UnixMailTest, RealBrokenMessagesOfTheCorpus) {
+    const std::filesystem::path dir =
+        std::filesystem::path(QY_SOURCE_DIR) / "../../shared/corpus/rfc822-broken";
+    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no corpus at " << dir;
+    std::vector<std::string> files, names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        if (!e.is_regular_file() || e.path().filename().string().starts_with("LICENSE")) continue;
+        std::ifstream f(e.path(), std::ios::binary);
+        files.emplace_back((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        names.push_back(e.path().string());
+    }
+    ASSERT_FALSE(files.empty());
+    const std::vector<Outcome> outcomes = runAll(files);
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        SCOPED_TRACE(names[k]);
+        const Outcome& r = outcomes[k];
+        ASSERT_EQ(r.staged.size(), 1u);
+        std::string subject;
+        const std::size_t at = files[k].find("\nSubject: ");
+        if (at != std::string::npos)
+            subject = files[k].substr(at + 10, files[k].find('\n', at + 1) - at - 10);
+        EXPECT_EQ(r.staged[0].subject,
+                  rt::CLIP(NormalizeSubject(qy::import::DecodedField(subject, 100)).substr(0, 100)));
+        EXPECT_NE(r.staged[0].date, 0);
     }
 }
 
