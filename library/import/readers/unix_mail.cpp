@@ -86,6 +86,7 @@ void add(LineQueue& q, std::string& part, bool split) {
 // blanks.
 bool readLine(LineQueue& q) {
     std::string part;
+    part.reserve(kEntry);
     bool blank = true;
     while (!r.ended) {
         const char c = current();
@@ -183,6 +184,7 @@ bool findFirstMessage() {
 // pending. In an mbox the message's first line is its separator.
 void readBody() {
     std::string part;
+    part.reserve(kEntry);
     bool firstLine = r.mbox;
     while (!r.ended) {
         const char c = current();
