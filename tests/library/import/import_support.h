@@ -33,6 +33,22 @@ class ImportTest : public dblisttest::DatabaseListTest {
         Mem.ForumType = type;
     }
 
+    // The mail database 13 (directory 3) of the owner Me@Home.org, also me@work.org.
+    static void addMailOwner(const std::string& name, std::uint32_t personId = 0) {
+        OP_CLOSE(1, TABLE::Forums);
+        FOR = ForumsBuffer{};
+        FOR.ID = 13;
+        FOR.DESCRIPTION = name;
+        FOR.DIRNUMBER = 3;
+        FOR.TYPE = 2;
+        FOR.MAILADDRESS = "Me@Home.org";
+        FOR.ALTADDRESS[0] = "me@work.org";
+        FOR.PERSONID = personId;
+        Forums.add();
+        ASSERT_EQ(rt::errorCode(), 0);
+        OP_CLOSE(0, TABLE::Forums);
+    }
+
     static void addPerson(std::uint32_t id, const std::string& first, const std::string& last,
                           const std::string& address) {
         PER = PersonBuffer{};
@@ -53,17 +69,7 @@ class StagingTest : public ImportTest {
   protected:
     void SetUp() override {
         ImportTest::SetUp();
-        OP_CLOSE(1, TABLE::Forums);
-        FOR = ForumsBuffer{};
-        FOR.ID = 13;
-        FOR.DESCRIPTION = "Home Mail";
-        FOR.DIRNUMBER = 3;
-        FOR.TYPE = 2;
-        FOR.MAILADDRESS = "Me@Home.org";
-        FOR.ALTADDRESS[0] = "me@work.org";
-        Forums.add();
-        ASSERT_EQ(rt::errorCode(), 0);
-        OP_CLOSE(0, TABLE::Forums);
+        addMailOwner("Home Mail");
     }
     void TearDown() override {
         std::uint32_t id = 0;
