@@ -441,4 +441,23 @@ TEST_F(JointCommitTest, ACommitThatFailsOnTheSecondFileLeavesEveryFileAsBefore) 
     EXPECT_NE(stateOf(run()), before);
 }
 
+// A file of the transaction that this process had open before the kill (as a second instance of
+// the program would) cannot be settled under it: the other files' opens say so and change nothing
+// until it is closed.
+TEST_F(JointCommitTest, AnInterruptedTransactionWaitsWhileOneOfItsFilesIsOpenHere) {
+    restore();
+    const std::string before = stateOf(run());
+    Files here(run());
+    here.words.open(rt::access::kReadWriteDenyNone);
+    ASSERT_EQ(rt::errorCode(), 0);
+    // Killed as the third file commits: the mails and texts have committed.
+    ASSERT_TRUE(runChild(run(), Scenario::One, 0, 3 + 3).killed);
+    here.mail.open(rt::access::kReadWriteDenyNone);
+    EXPECT_EQ(rt::errorCode(), rt::err::kDriverError);
+    EXPECT_NE(here.mail.fileErrorText().find("IDX028.DAT"), std::string::npos) << here.mail.fileErrorText();
+    EXPECT_FALSE(here.mail.isOpen());
+    here.words.close();
+    EXPECT_EQ(stateOf(run()), before);
+}
+
 }  // namespace
