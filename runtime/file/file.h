@@ -182,12 +182,14 @@ void REMOVE(std::string_view name);
 //
 // COMMIT of a transaction that changed several keyed and fixed-record files, in any directories
 // and encrypted or not, commits them as one: whether the program is killed during it or it fails
-// on one of the files (a full disk), every file holds all of the transaction or none of it. After
-// a kill the next open (create, REMOVE) of any of the files settles the others too; a file that
-// another process has open then is not cut under it: that open fails with 90 until it is closed
-// (joint_commit.h). A failure is reported with the failing file's text, and the files are as
-// before the transaction. This holds against kills, not power cuts (see above), and assumes that
-// no other process writes or checkpoints one of the files while the commit runs.
+// on one of the files (a full disk), every file holds all of the transaction or none of it. A
+// failure is reported with the failing file's text, and the files are as before the transaction
+// (one whose commit cannot be taken back at once is closed, and its next open takes it back).
+// After a kill, the next open (create, REMOVE) of any of the files settles all of them; one that
+// would have to settle a file open elsewhere (in this process, or a keyed file in another) fails
+// with 90 and changes nothing until that file is closed (joint_commit.h). This holds against
+// kills, not power cuts (see above), and assumes that no other process writes or checkpoints one
+// of the files while the commit runs.
 void LOGOUT(int waitSeconds, std::initializer_list<File*> files);
 void LOGOUT(int waitSeconds, const std::vector<File*>& files);
 void COMMIT();
