@@ -1,8 +1,9 @@
-// Record: "quillery commit 1", the transaction's id, "pending" or (the coordinator's, from the commit
-// point on) "done", the number of files, then per file its kind and
+// Record: "quillery commit 1", the transaction's id, the number of files, then per file its kind and
 // its path (length first), this file's index, its undo text (length first) and a checksum of all
-// before it, one item a line. A record appears whole: it is written under a temporary name and
-// renamed into place, never over another record.
+// before it, one item a line; last, one byte outside the checksum: 'P', or in the coordinator's
+// record from the commit point on 'D' (done), written in place: a write of one byte is whole or not
+// made. A record appears whole: it is written under a temporary name and renamed into place, never
+// over another record (a rename over a file would also make the file system flush it).
 
 #include "runtime/file/joint_commit.h"
 
@@ -32,7 +33,8 @@ constexpr std::uint32_t kIndexVersion = 3007000;
 constexpr off_t kIndexInUseByte = 128;
 
 std::string recordOf(const std::string& path) { return path + "-commit"; }
-std::string tempOf(const std::string& path) { return path + "-commit-new"; }
+// Of a record's path.
+std::string tempOf(const std::string& record) { return record + "-new"; }
 
 std::string hex(const unsigned char* p, std::size_t n) {
     static const char* digits = "0123456789abcdef";
@@ -75,10 +77,10 @@ struct Record {
     std::string undo;
 };
 
-std::string recordText(const std::string& id, const std::vector<JointFile>& files, std::size_t self,
-                       bool done) {
-    std::string s = std::string(kMagic) + "\n" + id + "\n" + (done ? "done" : "pending") + "\n" +
-                    std::to_string(files.size()) + "\n";
+constexpr char kPending = 'P', kDone = 'D';
+
+std::string recordText(const std::string& id, const std::vector<JointFile>& files, std::size_t self) {
+    std::string s = std::string(kMagic) + "\n" + id + "\n" + std::to_string(files.size()) + "\n";
     for (const JointFile& f : files) {
         s += std::to_string(static_cast<int>(f.kind)) + " " + std::to_string(f.path.size()) + " " + f.path +
              "\n";
@@ -88,7 +90,7 @@ std::string recordText(const std::string& id, const std::vector<JointFile>& file
     const std::uint64_t sum = fnv64(s.data(), s.size());
     unsigned char b[8];
     for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(sum >> (8 * i));
-    return s + hex(b, 8) + "\n";
+    return s + hex(b, 8) + "\n" + kPending;
 }
 
 // A reader of the record's items: words ending at a blank, lines, and texts with their length
@@ -128,14 +130,13 @@ std::optional<Record> parseRecord(std::string_view s) {
     Record r;
     const auto magic = in.upTo('\n');
     if (!magic || *magic != kMagic) return std::nullopt;
+    if (s.empty() || (s.back() != kPending && s.back() != kDone)) return std::nullopt;
+    r.done = s.back() == kDone;
+    s.remove_suffix(1);
     const auto id = in.upTo('\n');
-    const auto state = in.upTo('\n');
     const auto n = in.numberUpTo('\n');
-    if (!id || id->empty() || !state || (*state != "done" && *state != "pending") || !n || *n == 0 ||
-        *n > 1000)
-        return std::nullopt;
+    if (!id || id->empty() || !n || *n == 0 || *n > 1000) return std::nullopt;
     r.id = std::string(*id);
-    r.done = *state == "done";
     for (std::uint64_t i = 0; i < *n; ++i) {
         const auto kind = in.numberUpTo(' ');
         const auto path = in.counted();
@@ -178,9 +179,9 @@ std::optional<Record> readRecord(const std::string& path, bool& exists) {
     return parseRecord(text);
 }
 
-// Writes a record under its temporary name and renames it into place, over the one there only when
-// `replace`: 0, EEXIST, or another errno. `lock`, when given, keeps the file open and write-locked.
-int placeRecord(const std::string& path, const std::string& text, Fd* lock, bool replace = false) {
+// Writes a record under its temporary name and renames it into place unless a record is there: 0,
+// EEXIST, or another errno. `lock`, when given, keeps the file open and write-locked.
+int placeRecord(const std::string& path, const std::string& text, Fd* lock) {
     const std::string temp = tempOf(path);
     Fd fd(::open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (fd.get() < 0) return errno;
@@ -195,9 +196,8 @@ int placeRecord(const std::string& path, const std::string& text, Fd* lock, bool
         ::unlink(temp.c_str());
         return e;
     }
-    int rc = replace ? ::rename(temp.c_str(), path.c_str())
-                     : ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
-    if (rc != 0 && !replace && (errno == EINVAL || errno == ENOSYS)) {
+    int rc = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
         // A file system without the flag: a link fails as well where the name is taken.
         rc = ::link(temp.c_str(), path.c_str());
         if (rc == 0) ::unlink(temp.c_str());
@@ -326,13 +326,13 @@ int JointCommit::begin(const std::vector<JointFile>& files, std::string& why) {
     const std::uint64_t n = (static_cast<std::uint64_t>(random()) << 32) ^ random();
     unsigned char b[8];
     for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(n >> (8 * i));
-    id_ = hex(b, 8);
-    files_ = files;
-    for (JointFile& f : files_) f.path = absolutePath(f.path);
-    const auto& all = files_;
+    const std::string id = hex(b, 8);
+    std::vector<JointFile> all = files;
+    for (JointFile& f : all) f.path = absolutePath(f.path);
     for (std::size_t i = 0; i < all.size(); ++i) {
         const std::string path = recordOf(all[i].path);
-        const std::string text = recordText(id_, all, i, false);
+        const std::string text = recordText(id, all, i);
+        if (i == 0) stateAt_ = text.size() - 1;
         // A record there is an interrupted transaction's, which only an open of the file settles.
         const int e = placeRecord(path, text, i == 0 ? &lock_ : nullptr);
         if (e != 0) {
@@ -351,12 +351,11 @@ int JointCommit::begin(const std::vector<JointFile>& files, std::string& why) {
 
 int JointCommit::commitPoint(std::string& why) {
     jointStep(JointStep::CommitPoint);
-    Fd lock;
-    if (const int e = placeRecord(records_.front(), recordText(id_, files_, 0, true), &lock, true)) {
-        why = "cannot write " + records_.front() + ": " + std::strerror(e);
+    if (!writeAt(lock_.get(), &kDone, 1, stateAt_)) {
+        why = "cannot write " + records_.front() + ": " + std::strerror(errno);
         return err::kDriverError;
     }
-    lock_ = std::move(lock);
+    jointStep(JointStep::Committed);
     return 0;
 }
 

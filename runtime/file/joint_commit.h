@@ -8,7 +8,7 @@
 // a fixed-record file keeps its undo journal. Before the first file commits, every file gets a
 // commit record "<file>-commit" naming the transaction, all its files (the first is the
 // coordinator) and what takes this file's commit back. The commit point is the coordinator's
-// record saying "done" (renamed into place); then each file settles (journals go, checkpoints
+// record saying "done" (one byte written in place); then each file settles (journals go, checkpoints
 // run) and its record goes, the coordinator's last. The next open (create, REMOVE) of any of the
 // files settles a transaction whose process died: with the coordinator's record saying "done" (or
 // gone) its commit stands and the fixed-record journals go; otherwise every keyed log is cut back
@@ -60,10 +60,10 @@ struct JointFile {
     std::string undo;  // the driver's prepare()
 };
 
-enum class JointStep { Recorded, Committing, CommitPoint, Settled };
-// Called at each step of a joint commit (after file `file`'s record, before its commit, before
-// the commit point, after its settling) when set: kill tests stop the process there, or make the
-// next commit fail. Never set outside tests.
+enum class JointStep { Recorded, Committing, CommitPoint, Committed, Settled };
+// Called at each step of a joint commit (after file `file`'s record, before its commit, before and
+// after the commit point, after its settling) when set: kill tests stop the process there, or make
+// the next commit fail. Never set outside tests.
 extern void (*g_jointCommitHook)(JointStep step, std::size_t file);
 inline void jointStep(JointStep step, std::size_t file = 0) {
     if (g_jointCommitHook) g_jointCommitHook(step, file);
@@ -94,10 +94,9 @@ class JointCommit {
     void abandon();
 
   private:
-    std::string id_;
-    std::vector<JointFile> files_;
     std::vector<std::string> records_;
-    Fd lock_;  // on the coordinator's record
+    Fd lock_;                  // on the coordinator's record
+    std::size_t stateAt_ = 0;  // where its state byte is
 };
 
 // Settles what a joint commit whose process died left for the file at `path` (and for the other

@@ -244,9 +244,9 @@ enum class Scenario {
 };
 
 constexpr std::uint32_t kBefore = 3, kAdded = 4;
-// The steps of a commit over three files: three records, three commits, the commit point, three
-// files settled.
-constexpr int kSteps = 10;
+// The steps of a commit over three files: three records, three commits, before and after the
+// commit point, three files settled.
+constexpr int kSteps = 11;
 
 // A child that fails where it should not says where, and ends with 3.
 [[noreturn]] void childFailed(Files& f, std::source_location at = std::source_location::current()) {
