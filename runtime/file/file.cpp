@@ -1,5 +1,6 @@
 #include "runtime/file/file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -200,10 +201,17 @@ void releaseHoldsOf(FileState& s, std::optional<detail::ThreadId> who,
 
 void closeFile(File& f);
 
+// By the file itself, not its name: a file reached by two names is one file.
 bool openHere(const std::string& absolute) {
+    struct stat want {};
+    const bool known = ::stat(absolute.c_str(), &want) == 0;
     std::lock_guard lock(detail::g_openMutex);
     for (const std::string& p : detail::g_openPaths) {
-        if (detail::absolutePath(p) == absolute) return true;
+        struct stat st {};
+        if (known ? ::stat(p.c_str(), &st) == 0 && st.st_dev == want.st_dev && st.st_ino == want.st_ino
+                  : detail::absolutePath(p) == absolute) {
+            return true;
+        }
     }
     return false;
 }
