@@ -48,6 +48,11 @@
 //   ascii.h            private  the ASCII upper-casing of the MIME half
 //   padded_text.h      private  1-based reads of blank-padded texts
 //
+// library/setup/ (subsystem 5):
+//   setup.h            public   the file-type table, procedure file lists, the Import Wizard and
+//                               the directory selection dialog
+//   setup_windows.h    private  the wizard's and the dialog's controls and descriptions
+//
 // Module globals are process-wide and cleared when the library is loaded: each is defined empty
 // or zero (blank texts), as ResetLibraryGlobals leaves them.
 
