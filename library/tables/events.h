@@ -32,6 +32,7 @@ constexpr int CloseDatabase = 1299;        // the active database must be let go
 constexpr int DeleteDatabase = 1318;       // the active database is to be deleted
 constexpr int DeleteDatabaseRetry = 1319;  // ... once the windows using it are gone
 constexpr int DatabaseChanged = 1330;      // the active database's contents changed
+constexpr int WorkerDone = 1313;           // a worker stopped early: its menu window takes over
 constexpr int ToolClosed = 1331;           // a tool window that disabled the frame closed
 constexpr int BrowseHasRows = 1345;        // the message browse shows rows
 constexpr int BrowseEmpty = 1346;          // the message browse shows none

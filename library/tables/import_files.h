@@ -49,6 +49,16 @@ std::vector<std::string> SplitFromEnd(std::string_view list, std::size_t minimum
 // The masks of a mask list, each cut to 12 characters.
 std::vector<std::string> SplitMasks(std::string_view masks);
 
+// The names of the files of one directory that `mask` matches, in the directory's order,
+// unlistable ones left out (`leftOut` counts them); a mask ending in "*." takes only names
+// without a dot. The step the import's listing and the directory dialog share.
+std::vector<std::string> MatchingFiles(std::string_view directory, std::string_view mask,
+                                       std::size_t* leftOut = nullptr);
+
+// The names of the subdirectories of `directory` as they are written, in order without regard to
+// case, unlistable ones left out. The other shared step.
+std::vector<std::string> SubdirectoryNames(std::string_view directory);
+
 // The full paths of the subdirectories of `directory`, the names upper case and in order, leaving
 // out those seen before and those whose path would not fit in `maxLength` characters (a cut path
 // names another directory).

@@ -171,8 +171,7 @@ TEST_F(FrameTest, CommandsWhoseWindowsAreNotThereLeaveTheFrameAsItWas) {
     prepareSettings();
     addDatabase(7, "Office mail", 2);
     const rt::WindowId w = startFrame();
-    for (int feq :
-         {kImportWizard, kPreferences, kScheduleTasks, kPurgeButton, kBuildWordIndex, kAbout, kCountButton}) {
+    for (int feq : {kPreferences, kScheduleTasks, kPurgeButton, kBuildWordIndex, kAbout, kCountButton}) {
         SCOPED_TRACE(feq);
         ASSERT_TRUE(hl::press(w, feq));
         ASSERT_TRUE(hl::waitFor(
@@ -183,6 +182,22 @@ TEST_F(FrameTest, CommandsWhoseWindowsAreNotThereLeaveTheFrameAsItWas) {
         EXPECT_EQ(rt::getProp(rt::kSystem, 0, rt::prop::Cursor).text(), "") << "no wait cursor left behind";
     }
     EXPECT_TRUE(rt::threadRunning(1));
+}
+
+TEST_F(FrameTest, ImportOpensTheImportWizardOnce) {
+    prepareSettings();
+    addDatabase(7, "Office mail", 2);
+    const rt::WindowId w = startFrame();
+    ASSERT_TRUE(hl::press(w, kImportWizard));
+    ASSERT_TRUE(hl::waitFor([] { return TmGetId("ImportMeny") != 0; }));
+    const int wizard = static_cast<int>(TmGetId("ImportMeny"));
+    EXPECT_EQ(rt::getProp(hl::waitForWindow(wizard), 0, rt::prop::Text).text(), "Import Wizard");
+    ASSERT_TRUE(hl::waitIdle(wizard));
+    rt::requestClose(wizard);
+    ASSERT_TRUE(hl::waitFor([&] { return !rt::threadRunning(wizard); }));
+    // Closed, it hands the active database back to the frame.
+    ASSERT_TRUE(
+        hl::waitFor([&] { return hl::waitIdle(1, std::chrono::milliseconds(0)) && enabled(kImportButton); }));
 }
 
 TEST_F(FrameTest, ChangeActiveDatabaseActivatesTheChosenOneAndGivesTheFrameBack) {
@@ -634,6 +649,9 @@ TEST_F(FrameTest, AStepForAnUnlistedDatabaseFailsAndTheRunGoesOnToItsEnd) {
         WindowLog duplicates;
         const int duplicatesThread = startToolWindow("Duplicates", "", &duplicates);
         ASSERT_TRUE(hl::waitIdle(duplicatesThread));
+        // The wizard's part is played below: the frame brings this one forward instead.
+        WindowLog wizard;
+        ASSERT_TRUE(hl::waitIdle(startToolWindow("ImportMeny", "", &wizard)));
 
         {
             rt::RuntimeLockGuard guard;
