@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -307,14 +308,18 @@ void Dialog::fillFiles() {
     } else {
         for (std::string& m : d::SplitFromEnd(v_.masks.clipped(), 1)) masks.push_back(m.substr(0, 12));
     }
+    // Each mask's names sorted once and merged after the equal ones: a directory of many thousand
+    // files lists in one pass; a name two masks match is listed twice.
     std::vector<std::string> names;
     for (const std::string& mask : masks) {
-        // A mask is only ever matched: one naming a directory would list another directory's files.
-        if (mask.find_first_of("/\\") != std::string::npos) continue;
-        for (std::string& name : d::MatchingFiles(n->dirName, mask)) {
-            auto at = std::upper_bound(names.begin(), names.end(), name);
-            names.insert(at, std::move(name));
-        }
+        std::vector<std::string> found = d::MatchingFiles(n->dirName, mask);
+        std::stable_sort(found.begin(), found.end());
+        std::vector<std::string> merged;
+        merged.reserve(names.size() + found.size());
+        std::merge(std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()),
+                   std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()),
+                   std::back_inserter(merged));
+        names.swap(merged);
     }
     for (const std::string& name : names) {
         v_.files.buf = FileRow{};

@@ -624,7 +624,10 @@ void Wizard::openStep() {
 
 void Wizard::run() {
     openStep();
-    rt::Window win(ImportMenyWindow(v_));
+    rt::WindowDesc desc = ImportMenyWindow(v_);
+    // A scheduled run never shows the wizard.
+    if (Mem.DoTask == 2) desc.hide();
+    rt::Window win(std::move(desc));
     win_ = &win;
     win.open();
     dl::fetchPosition(win, 1, kSlot, false);
@@ -648,6 +651,9 @@ void Wizard::run() {
         NextTask(14);
         OP_CLOSE(0, TABLE::Forums);
         win.close();
+        // Posted once the wizard and the import are gone, so that the frame's re-check of the
+        // active database finds no import in the way of the browse.
+        if (Mem.DoTask == 0) rt::post(EVENT::CloseDatabase, 0, 1);
         if (Mem.DoTask == 6) rt::post(EVENT::TaskCleanUpDone, 0, 1);
     };
     while (win.accept()) {
@@ -666,7 +672,6 @@ void Wizard::run() {
                 if (closing_) break;
                 closing_ = true;
                 rt::post(EVENT::MenuAction);
-                if (Mem.DoTask == 0) rt::post(EVENT::CloseDatabase, 0, 1);
                 break;
             case EVENT::MenuAction: {
                 rt::Queue<TmQueueRow> rows;

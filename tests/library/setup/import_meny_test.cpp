@@ -259,6 +259,31 @@ TEST_F(Wizard, NewsgroupTypesImportOnlyNews) {
     cancel(win);
 }
 
+TEST_F(Wizard, CheckImportRequestNamesTheFirstMissingPart) {
+    const struct {
+        const char* name;
+        std::uint8_t mail, forum, news;
+        std::uint32_t code, mailId, forumId;
+        const char* box;  // nullptr: the request may go on
+    } cases[] = {
+        {"no kind", 0, 0, 0, 1, 12, 11, "neo 29/neo 30"},
+        {"mail without its database", 1, 1, 0, 1, 0, 0, "neo 31/neo 32"},
+        {"fixed-target forum without its database", 0, 1, 0, 15, 0, 0, "neo 33/neo 34"},
+        {"other types need no forum", 0, 1, 0, 17, 0, 0, nullptr},
+        {"news alone", 0, 0, 1, 9, 0, 0, nullptr},
+        {"complete", 1, 1, 0, 1, 12, 11, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hl::reset();
+        ImpMailMsg = c.mail;
+        ImpForumMsg = c.forum;
+        ImpNewsMsg = c.news;
+        EXPECT_EQ(CheckImportRequest(c.code, c.mailId, c.forumId), c.box ? 0 : 1);
+        EXPECT_EQ(boxTexts(), c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+    }
+}
+
 TEST_F(Wizard, ATypeWithoutItsReaderStaysOnItsPage) {
     const rt::WindowId win = open();
     chooseType(win, "Pegasus");
@@ -345,6 +370,47 @@ TEST_F(WizardStart, StartKeepsTheSessionAndStartsTheImportHidden) {
     EXPECT_EQ(page(win), 1);
     EXPECT_FALSE(on(win, kNext1, rt::prop::Disable));
     cancel(win);
+}
+
+TEST_F(WizardStart, ADirectoryTooLongForAProcedureIsNotKept) {
+    const std::string d = std::string(60, 'd'), e = std::string(60, 'e');
+    makeDir("mail/" + d + "/" + e);
+    writeFile("mail/" + d + "/" + e + "/a.mbx", 1);
+    const rt::WindowId win = open();
+    press(win, kSaveSession);
+    chooseType(win, "Unix Mail");
+    press(win, kNext2);
+    press(win, kNext3);
+    press(win, kFileRadio);
+    press(win, kNext4);
+    ASSERT_TRUE(hl::press(win, kSelect));
+    ASSERT_TRUE(
+        hl::waitFor([&] { return text(rt::topWindow(thread_), 0).find("Dialog") != std::string::npos; }));
+    idle();
+    const rt::WindowId dialog = rt::topWindow(thread_);
+    // Down the tree: mail is opened, then its long subdirectories.
+    for (const std::string& name : {std::string("mail"), d, e}) {
+        const std::vector<rt::RowView> rows = rt::listRows(dialog, kDsTree);
+        int row = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].cells.at(0).text == name) row = static_cast<int>(i + 1);
+        ASSERT_GT(row, 0) << name;
+        ASSERT_TRUE(hl::doubleClickRow(dialog, kDsTree, row));
+        idle();
+    }
+    ASSERT_TRUE(hl::chooseRow(dialog, kDsFiles, 1));
+    idle();
+    ASSERT_TRUE(hl::press(dialog, kDsSelect));
+    idle();
+    press(win, kNext5);
+    press(win, kStart);
+    ASSERT_TRUE(hl::waitFor([] { return started.count == 1; }));
+    EXPECT_EQ(started.path, os("mail/" + d + "/" + e));
+    EXPECT_TRUE(procedures().empty());
+    EXPECT_EQ(ImpSaveSession, 0);
+    ASSERT_EQ(hl::messageBoxes().size(), 1u);
+    EXPECT_EQ(hl::messageBoxes()[0].box.title, "Import Wizard");
+    rt::requestClose(thread_);
 }
 
 TEST_F(WizardStart, ARunningImportIsBroughtToTheFrontAndNothingStored) {

@@ -1,8 +1,11 @@
 // The Import Wizard's six pages and the directory dialog as Qt shows them, drawn on the offscreen
-// platform into the build tree (screenshots/import_wizard_page1.png ... import_dir_select.png).
+// platform into the build tree (screenshots/import_wizard_page1.png ... page6, the dialog in its
+// three modes import_dir_select_mode0.png ... mode2, and import_not_yet.png).
 
+#include <QMessageBox>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -115,6 +118,57 @@ TEST_F(SetupScreenshot, ImportWizardPagesAndDialog) {
     step(0, "import_wizard_page5.png");
     ASSERT_TRUE(rt::input::press(win, kNext5));
     step(0, "import_wizard_page6.png");
+    ASSERT_TRUE(rt::input::press(win, kCancel));
+}
+
+TEST_F(SetupScreenshot, DirectoryDialogInTreeAndDirectoryMode) {
+    const struct {
+        std::uint8_t mode;
+        const char* title;
+        QString shot;
+    } cases[] = {
+        {0, " Directory Tree Selection Dialog - Unix Mail format file(s)", "import_dir_select_mode0.png"},
+        {1, " Directory Selection Dialog - Unix Mail format file(s)", "import_dir_select_mode1.png"}};
+    for (const auto& c : cases) {
+        qttest::JoinOnExit join;
+        const std::string start = root_ + "/mail";
+        const int thread = rt::start([&, mode = c.mode] {
+            rt::Str<254> path = start;
+            rt::Str<254> masks = "*.mbx";
+            DirSelect(mode, path, masks, 0, "Unix Mail format file(s)");
+        });
+        const rt::WindowId dialog = qttest::waitForWindow(thread, c.title);
+        ASSERT_NE(dialog, rt::WindowId{});
+        ASSERT_TRUE(qttest::settle(thread));
+        shoot(dialog, c.shot);
+        ASSERT_TRUE(rt::input::press(dialog, kDsCancel));
+    }
+}
+
+TEST_F(SetupScreenshot, ATypeWithoutReaderSaysSo) {
+    qttest::JoinOnExit join;
+    const int thread = rt::start(ImportMeny);
+    const rt::WindowId win = qttest::waitForWindow(thread, "Import Wizard");
+    ASSERT_NE(win, rt::WindowId{});
+    ASSERT_TRUE(qttest::settle(thread));
+    ASSERT_TRUE(rt::input::press(win, kNext1));
+    ASSERT_TRUE(qttest::settle(thread));
+    const auto rows = rt::listRows(win, kTypeList);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].cells.at(0).text == "Pegasus") {
+            ASSERT_TRUE(rt::input::chooseRow(win, kTypeList, static_cast<int>(i + 1)));
+        }
+    }
+    ASSERT_TRUE(qttest::settle(thread));
+    ASSERT_TRUE(rt::input::press(win, kNext2));
+    QMessageBox* box = qttest::waitForMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text().toStdString(), "Pegasus files cannot be imported yet.");
+    QTemporaryDir out;
+    ASSERT_TRUE(box->grab().save(out.filePath("import_not_yet.png"), "PNG"));
+    qttest::publish(out.filePath("import_not_yet.png"), "import_not_yet.png");
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(qttest::settle(thread));
     ASSERT_TRUE(rt::input::press(win, kCancel));
 }
 

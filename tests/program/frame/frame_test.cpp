@@ -336,6 +336,30 @@ TEST_F(FrameTest, ExitClosesEachToolGroupFirstAndThenEnds) {
     EXPECT_FALSE(rt::threadRunning(browse));
 }
 
+TEST_F(FrameTest, WhileAnImportRunsNoWindowOfTheActiveDatabaseStarts) {
+    prepareSettings();
+    addDatabase(7, "Office mail", 2);
+    const rt::WindowId w = startFrame();
+    WindowLog persons;
+    ASSERT_TRUE(hl::waitIdle(startToolWindow("BrowsePerson", "", &persons)));
+    const auto fronted = [&] { return persons.read([](WindowLog& l) { return l.events.size(); }); };
+    // No import: the running list comes forward.
+    ASSERT_TRUE(hl::press(w, kPersonsButton));
+    ASSERT_TRUE(hl::waitFor([&] { return fronted() == 1; }));
+    for (const char* group : {"NotToolsGroup", "ImportGroup"}) {
+        SCOPED_TRACE(group);
+        const int import = startToolWindow(group[0] == 'N' ? "ImportMeny" : "ImportIt", group);
+        ASSERT_TRUE(hl::waitIdle(import));
+        ASSERT_TRUE(hl::press(w, kPersonsButton));
+        ASSERT_TRUE(hl::waitIdle(1));
+        EXPECT_EQ(fronted(), 1u);
+        rt::requestClose(import);
+        ASSERT_TRUE(hl::waitFor([&] { return !rt::threadRunning(import); }));
+    }
+    ASSERT_TRUE(hl::press(w, kPersonsButton));
+    ASSERT_TRUE(hl::waitFor([&] { return fronted() == 2; }));
+}
+
 TEST_F(FrameTest, DeletingTheActiveDatabaseClosesItsWindowsThenItsFilesGo) {
     prepareSettings();
     addDatabase(3, "Old forum", 1, true, 2);
