@@ -365,7 +365,7 @@ void Dialog::fileAction(int keycode) {
     const bool shift = (keycode & rt::key::kShift) != 0;
     const bool ctrl = (keycode & rt::key::kCtrl) != 0;
     long now = rt::CHOICE(kDsFiles);
-    if (shift || ctrl) {
+    if ((shift || ctrl) && rt::key::base(keycode) != rt::key::kMouseLeft) {
         // The list does not move on these keys itself: the dialog moves it.
         const long page = std::max(1L, rt::getProp(kDsFiles, rt::prop::Items).num());
         const long at = static_cast<long>(fileRow_) + 1;
@@ -541,7 +541,9 @@ std::uint8_t Dialog::run() {
                 }
                 break;
             case rt::event::NewSelection:
-                if (rt::FIELD() == kDsFiles) fileAction(0);
+                // A click, with the Shift and Ctrl it was made with.
+                if (rt::FIELD() == kDsFiles)
+                    fileAction(rt::KEYCODE() & (rt::key::kShift | rt::key::kCtrl) ? rt::KEYCODE() : 0);
                 break;
             case rt::event::AlertKey:
                 if (rt::FIELD() == kDsFiles || rt::FOCUS() == kDsFiles) fileAction(rt::KEYCODE());

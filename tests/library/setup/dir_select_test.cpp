@@ -69,6 +69,8 @@ class DirSelectTest : public dblisttest::DatabaseListTest {
         writeFile("top/data/mail/READ.ME", 3);
         writeFile("top/data/mail/a.mbx", 3);
         writeFile("top/data/mail/b.mbx", 3);
+        writeFile("top/data/mail/c.mbx", 3);
+        writeFile("top/data/mail/d.mbx", 3);
         writeFile("top/data/mail/semi;colon.mbx", 3);
     }
     void TearDown() override {
@@ -107,27 +109,41 @@ TEST_F(DirSelectTest, OpensAlongADeepPath) {
     ASSERT_GT(current, 0);
     EXPECT_EQ(rows.at(static_cast<std::size_t>(current - 1)).cells.at(0).text, "mail");
     EXPECT_EQ(rows.at(static_cast<std::size_t>(current - 1)).cells.at(0).icon, 6);
-    // data is open (its children listed) and mail's subdirectory is not read yet.
+    // The root first, shown in brackets; data is open (its children listed, its folder open) and
+    // mail's subdirectory is not read yet.
+    EXPECT_EQ(rows.at(0).cells.at(0).text.front(), '(');
+    EXPECT_EQ(rows.at(0).cells.at(0).text.back(), ')');
+    const auto named = [&](auto from, const char* name) {
+        return std::find_if(from, rows.end(),
+                            [&](const rt::RowView& r) { return r.cells.at(0).text == name; });
+    };
+    // The scratch directory has a "data" of its own: top's comes after top.
+    const auto data = named(named(rows.begin(), "top"), "data");
+    ASSERT_NE(data, rows.end());
+    EXPECT_EQ(data->cells.at(0).icon, 6);
     std::vector<std::string> names = column(win, kDsTree);
     EXPECT_NE(std::find(names.begin(), names.end(), "news"), names.end());
     EXPECT_EQ(std::find(names.begin(), names.end(), "deep"), names.end());
-    EXPECT_EQ(column(win, kDsFiles), (std::vector<std::string>{"a.mbx", "b.mbx"}));
+    EXPECT_EQ(column(win, kDsFiles), (std::vector<std::string>{"a.mbx", "b.mbx", "c.mbx", "d.mbx"}));
     ASSERT_TRUE(hl::type(win, kDsMasks, "*."));
     EXPECT_TRUE(hl::waitIdle(thread_));
     EXPECT_EQ(column(win, kDsFiles), std::vector<std::string>{"READ_ME"});
     ASSERT_TRUE(hl::type(win, kDsMasks, ""));
     EXPECT_TRUE(hl::waitIdle(thread_));
-    EXPECT_EQ(column(win, kDsFiles), (std::vector<std::string>{"READ.ME", "READ_ME", "a.mbx", "b.mbx"}));
+    EXPECT_EQ(column(win, kDsFiles),
+              (std::vector<std::string>{"READ.ME", "READ_ME", "a.mbx", "b.mbx", "c.mbx", "d.mbx"}));
     // Empty masks cannot be chosen.
     ASSERT_TRUE(hl::press(win, kDsSelect));
     EXPECT_TRUE(hl::waitIdle(thread_));
     ASSERT_EQ(hl::messageBoxes().size(), 1u);
     EXPECT_EQ(hl::messageBoxes()[0].box.text, "No file extension(s) specified");
+    ImpFileNames = "chosen before";
     ASSERT_TRUE(hl::press(win, kDsCancel));
     finish();
     EXPECT_EQ(result_.load(), 0);
     EXPECT_TRUE(path_.blank());
     EXPECT_TRUE(masks_.blank());
+    EXPECT_TRUE(ImpFileNames.blank());
 }
 
 TEST_F(DirSelectTest, AMissingPathOpensAtHome) {
@@ -146,11 +162,35 @@ TEST_F(DirSelectTest, FileModeReturnsTheMarkedFiles) {
     EXPECT_TRUE(hl::waitIdle(thread_));
     ASSERT_EQ(hl::messageBoxes().size(), 1u);
     EXPECT_EQ(hl::messageBoxes()[0].box.text, "No file(s) selected");
+    const auto marked = [&] { return rt::getProp(win, kDsSelection, rt::prop::Value).text(); };
+    const struct {
+        const char* name;
+        int row;
+        int keycode;  // 0: a click; a key when row is 0
+        const char* selection;
+    } steps[] = {
+        {"click", 1, 0, "a.mbx"},
+        {"shift click", 3, rt::key::kMouseLeft | rt::key::kShift, "a.mbx;b.mbx;c.mbx"},
+        {"click again", 2, 0, "b.mbx"},
+        {"ctrl click keeps the marks", 4, rt::key::kMouseLeft | rt::key::kCtrl, "b.mbx"},
+        {"shift up from there", 0, rt::key::shift(rt::key::kUp), "c.mbx;d.mbx"},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.name);
+        if (st.row) {
+            ASSERT_TRUE(hl::chooseRow(win, kDsFiles, st.row, st.keycode));
+        } else {
+            ASSERT_TRUE(hl::pressKey(win, kDsFiles, st.keycode));
+        }
+        EXPECT_TRUE(hl::waitIdle(thread_));
+        EXPECT_EQ(marked(), st.selection);
+    }
+    // Back to the two first.
     ASSERT_TRUE(hl::chooseRow(win, kDsFiles, 1));
     EXPECT_TRUE(hl::waitIdle(thread_));
     ASSERT_TRUE(hl::pressKey(win, kDsFiles, rt::key::shift(rt::key::kDown)));
     EXPECT_TRUE(hl::waitIdle(thread_));
-    EXPECT_EQ(rt::getProp(win, kDsSelection, rt::prop::Value).text(), "a.mbx;b.mbx");
+    EXPECT_EQ(marked(), "a.mbx;b.mbx");
     ASSERT_TRUE(hl::press(win, kDsSelect));
     finish();
     EXPECT_EQ(result_.load(), 1);
