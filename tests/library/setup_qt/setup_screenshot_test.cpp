@@ -73,11 +73,7 @@ class SetupScreenshot : public qttest::QtTest {
         MasIdxPath = "";
     }
     static void shoot(rt::WindowId win, const QString& name) {
-        QTemporaryDir out;
-        const QPixmap shot = rt::qt::windowWidget(win)->window()->grab();
-        ASSERT_TRUE(shot.save(out.filePath(name), "PNG"));
-        EXPECT_GT(shot.width(), 100);
-        qttest::publish(out.filePath(name), name);
+        qttest::shoot(rt::qt::windowWidget(win), name);
     }
     std::unique_ptr<QTemporaryDir> dir_;
     std::string root_;
@@ -164,9 +160,7 @@ TEST_F(SetupScreenshot, ATypeWithoutReaderSaysSo) {
     QMessageBox* box = qttest::waitForMessageBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text().toStdString(), "Pegasus files cannot be imported yet.");
-    QTemporaryDir out;
-    ASSERT_TRUE(box->grab().save(out.filePath("import_not_yet.png"), "PNG"));
-    qttest::publish(out.filePath("import_not_yet.png"), "import_not_yet.png");
+    qttest::shoot(box, "import_not_yet.png");
     QTest::keyClick(box, Qt::Key_Return);
     ASSERT_TRUE(qttest::settle(thread));
     ASSERT_TRUE(rt::input::press(win, kCancel));

@@ -8,8 +8,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -142,6 +146,18 @@ inline void publish(const QString& file, const QString& name) {
     const QString target = outputDir() + QLatin1Char('/') + name;
     QFile::remove(target);
     QFile::copy(file, target);
+}
+
+// Draws a widget's whole window (a window's view, a message box) into screenshots/<name>, after
+// checking that the picture reads back.
+inline void shoot(QWidget* widget, const QString& name) {
+    ASSERT_NE(widget, nullptr);
+    QTemporaryDir out;
+    const QPixmap shot = widget->window()->grab();
+    ASSERT_TRUE(shot.save(out.filePath(name), "PNG"));
+    EXPECT_EQ(QImage(out.filePath(name)).size(), shot.size());
+    EXPECT_GT(shot.width(), 100);
+    publish(out.filePath(name), name);
 }
 
 }  // namespace qttest
