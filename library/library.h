@@ -24,7 +24,8 @@
 //   database_list.h    public   the database list: lookup, selection, adding, removal, self-description
 //   persons.h          public   persons found or added by their sender or receiver text, name parts
 //   file_search.h      private  the directory search behind the file services
-//   database_list_windows.h private the descriptions and controls of the database list windows
+//   database_list_windows.h private the descriptions and controls of the database list windows;
+//                               its font, colour and position helpers serve library/setup too
 //   layout_store.h     private  the Control record pairs of the window stores
 //   owner_passwords.h  private  the owner passwords of the encrypted tables
 //   settings_group.h   private  what the settings groups share

@@ -7,7 +7,6 @@
 #include "library/import/import.h"
 #include "library/setup/setup.h"
 #include "library/setup/setup_windows.h"
-#include "library/tables/catalogue.h"
 #include "library/tables/database_list.h"
 #include "library/tables/database_list_windows.h"
 #include "library/tables/events.h"
@@ -18,7 +17,6 @@
 #include "library/tables/table_manager.h"
 #include "library/tables/tables.h"
 #include "library/tables/task_engine.h"
-#include "library/tables/window_pos.h"
 #include "library/tables/window_services.h"
 #include "runtime/core/date.h"
 #include "runtime/core/error.h"
@@ -99,7 +97,7 @@ class Wizard {
     void saveWizardBatch();
     void unattended();
     void abandon();
-    bool startImport();
+    void startImport();
     void workerDone();
     std::string typeName() const { return std::string(v_.typeName.clipped()); }
     std::uint8_t instructionPage() const { return FixedTargetType(v_.typeCode) ? 2 : 21; }
@@ -474,15 +472,14 @@ void Wizard::pageEvent(int field) {
     }
 }
 
-// True when an import was started (or the running one brought forward).
-bool Wizard::startImport() {
+// The request is complete: the wizard gives way to the import until it ends.
+void Wizard::startImport() {
     rt::SETCURSOR(rt::cursor::Wait);
     if (ImpFileType == "NavCIS 1.7x-") GlobalRequest = 76;
     if (ImpFileType == "NavCIS 1.6x") GlobalRequest = 62;
     rt::DISABLE(kLogo, kStart);
     win_->setProp(0, rt::prop::Hide, 1);
     rt::start(ImportProcedure, kImportStack);
-    return true;
 }
 
 void Wizard::start() {

@@ -39,6 +39,7 @@ struct Started {
     int count = 0;
     std::string fileType, path, masks, names, target;
     std::uint8_t method = 0, mail = 0, forum = 0, news = 0;
+    std::uint8_t request = 0;  // GlobalRequest
 };
 Started started;
 
@@ -54,6 +55,7 @@ void fakeImport() {
     started.mail = ImpMailMsg;
     started.forum = ImpForumMsg;
     started.news = ImpNewsMsg;
+    started.request = GlobalRequest;
 }
 
 std::string text(rt::WindowId win, int feq, int p = rt::prop::Text) {
@@ -68,7 +70,7 @@ class Wizard : public dblisttest::DatabaseListTest {
         DatabaseListTest::SetUp();
         started = Started{};
         ImportProcedure = fakeImport;
-        for (const char* type : {"AUTOSIG", "WinCIM", "OUI", "Unix Mail", "IE News"}) {
+        for (const char* type : {"AUTOSIG", "WinCIM", "OUI", "Unix Mail", "IE News", "NavCIS 1.7x-"}) {
             ReaderEntry reader;
             reader.oneMessage = [](ImportDbQueue&, std::uint32_t&) {};
             plugged_.push_back(type);
@@ -370,6 +372,27 @@ TEST_F(WizardStart, StartKeepsTheSessionAndStartsTheImportHidden) {
     EXPECT_EQ(page(win), 1);
     EXPECT_FALSE(on(win, kNext1, rt::prop::Disable));
     cancel(win);
+}
+
+TEST_F(WizardStart, NavCisFilesArePickedOneByOneAndTellTheirRecordVariant) {
+    writeFile("mail/HRECV.DBF", 10);
+    const rt::WindowId win = open();
+    chooseType(win, "NavCIS 1.7x-");
+    press(win, kNext2);
+    press(win, kNext3);
+    ASSERT_EQ(page(win), 5);
+    ASSERT_TRUE(hl::press(win, kSelect));
+    ASSERT_TRUE(hl::waitFor([&] {
+        return text(rt::topWindow(thread_), 0) == " File Selection Dialog - NavCIS 1.7x- format file(s)";
+    }));
+    selectInDialog({1});
+    EXPECT_EQ(text(win, kFilesShown, rt::prop::Value), "HRECV.DBF");
+    press(win, kNext5);
+    press(win, kStart);
+    ASSERT_TRUE(hl::waitFor([] { return started.count == 1; }));
+    EXPECT_EQ(started.request, 76);
+    EXPECT_EQ(started.names, "HRECV.DBF");
+    rt::requestClose(thread_);
 }
 
 TEST_F(WizardStart, ADirectoryTooLongForAProcedureIsNotKept) {
