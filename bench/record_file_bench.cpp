@@ -1,10 +1,16 @@
 // Adds 100,000 message-header records in transactions of 400 and walks them by two keys, through
-// the keyed driver as the import writer and the browses use it.
+// the keyed driver as the import writer and the browses use it. Then stores 100,000 mails as the
+// import's storing phase does: a person and a thread looked up (and added when new), a walk over
+// the mails of the same date and time for a duplicate, the mail with its seven keys and its text
+// with a 2 KB memo, committed every 400 changes.
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "runtime/core/str.h"
 #include "runtime/core/thread.h"
@@ -26,12 +32,266 @@ struct MsgRec {
     std::int32_t DATE;
     std::uint8_t DUMMY;
 };
-#pragma pack(pop)
 
 thread_local MsgRec t_msg;
 
+struct PersonRec {
+    std::uint32_t PERSONID;
+    rt::Str<100> PERSONSTRING;
+    rt::Str<25> LASTNAME;
+    rt::Str<25> FIRSTNAME;
+    rt::Str<60> ADDRESS;
+    std::uint32_t FROMCOUNT;
+    std::uint32_t TOCOUNT;
+    std::int32_t LASTDATE;
+    std::uint8_t DUMMY;
+};
+
+struct ThreadRec {
+    std::uint32_t THREADNUMBER;
+    std::uint32_t SECSYSID;
+    rt::Str<10> ALPHA;
+    rt::Str<40> BETA;
+    std::uint32_t MSGCOUNT;
+    std::uint8_t DUMMY;
+};
+
+struct MailRec {
+    std::int32_t DATE;
+    std::int32_t TIME;
+    rt::Str<50> SUBJECT;
+    std::uint32_t MAILID;
+    std::uint32_t FROMID;
+    rt::Str<10> FROMALPHA;
+    std::uint32_t TOID;
+    rt::Str<10> TOALPHA;
+    std::uint32_t PAIRID;
+    rt::Str<25> PAIRALPHA;
+    rt::Str<2> RECIPTYPE;
+    std::uint8_t CCR;
+    std::uint8_t DUMMY;
+    std::uint8_t FG;
+};
+
+struct TextRec {
+    std::uint32_t MSGNUMBER;
+    std::int32_t DATE;
+    std::int32_t TIME;
+    rt::Str<64000> MsgText;
+};
+#pragma pack(pop)
+
+constexpr std::uint32_t kMails = 100'000;
+
+thread_local PersonRec t_person;
+thread_local ThreadRec t_thread;
+thread_local MailRec t_mail;
+thread_local TextRec t_text;
+
+// A small deterministic generator, so that every run stores the same mails.
+struct Random {
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    std::uint32_t next() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<std::uint32_t>(state >> 16);
+    }
+    std::uint32_t below(std::uint32_t n) { return next() % n; }
+};
+
 double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+bool failed(const char* what, rt::File& f, std::uint32_t i) {
+    if (!rt::errorCode()) return false;
+    std::fprintf(stderr, "%s failed at %u: %d %s\n", what, i, rt::errorCode(), f.fileErrorText().c_str());
+    return true;
+}
+
+// The process's CPU time outside the kernel: what the record layer's own code costs, which varies
+// less between runs on a busy machine than the elapsed time does.
+double userSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec) + static_cast<double>(u.ru_utime.tv_usec) / 1e6;
+}
+
+// Stores kMails mails; returns messages per second, or -1 after a failure. Sets the user CPU time
+// per mail.
+double storeMails(const std::string& dir, double& cpuMicrosPerMail) {
+    rt::RecordDef person("PER", sizeof(PersonRec));
+    QY_FIELD(person, PersonRec, PERSONID, rt::FieldType::ULong);
+    QY_FIELD(person, PersonRec, PERSONSTRING, rt::FieldType::String);
+    QY_FIELD(person, PersonRec, LASTNAME, rt::FieldType::String);
+    QY_FIELD(person, PersonRec, FIRSTNAME, rt::FieldType::String);
+    QY_FIELD(person, PersonRec, ADDRESS, rt::FieldType::String);
+    QY_FIELD(person, PersonRec, FROMCOUNT, rt::FieldType::ULong);
+    QY_FIELD(person, PersonRec, TOCOUNT, rt::FieldType::ULong);
+    QY_FIELD(person, PersonRec, LASTDATE, rt::FieldType::Long);
+    QY_FIELD(person, PersonRec, DUMMY, rt::FieldType::Byte);
+    person.addKey("PersonKey", {"PERSONID"});
+    const std::size_t stringKey = person.addKey("StringKey", {"PERSONSTRING"}, true, true);
+    person.addKey("AddressKey", {"ADDRESS"}, false, true);
+    person.addKey("NameKey", {"LASTNAME", "FIRSTNAME"}, false, true);
+
+    rt::RecordDef thread("THR", sizeof(ThreadRec));
+    QY_FIELD(thread, ThreadRec, THREADNUMBER, rt::FieldType::ULong);
+    QY_FIELD(thread, ThreadRec, SECSYSID, rt::FieldType::ULong);
+    QY_FIELD(thread, ThreadRec, ALPHA, rt::FieldType::String);
+    QY_FIELD(thread, ThreadRec, BETA, rt::FieldType::String);
+    QY_FIELD(thread, ThreadRec, MSGCOUNT, rt::FieldType::ULong);
+    QY_FIELD(thread, ThreadRec, DUMMY, rt::FieldType::Byte);
+    thread.addKey("ThreadKey", {"THREADNUMBER"});
+    const std::size_t secKey = thread.addKey("SecKey", {"SECSYSID", "ALPHA"}, false, true);
+    thread.addKey("AlphaKey", {"ALPHA"}, false, true);
+    thread.addKey("StatusKey", {"DUMMY"}, false);
+
+    rt::RecordDef mail("MAI", sizeof(MailRec));
+    QY_FIELD(mail, MailRec, DATE, rt::FieldType::Long);
+    QY_FIELD(mail, MailRec, TIME, rt::FieldType::Long);
+    QY_FIELD(mail, MailRec, SUBJECT, rt::FieldType::String);
+    QY_FIELD(mail, MailRec, MAILID, rt::FieldType::ULong);
+    QY_FIELD(mail, MailRec, FROMID, rt::FieldType::ULong);
+    QY_FIELD(mail, MailRec, FROMALPHA, rt::FieldType::String);
+    QY_FIELD(mail, MailRec, TOID, rt::FieldType::ULong);
+    QY_FIELD(mail, MailRec, TOALPHA, rt::FieldType::String);
+    QY_FIELD(mail, MailRec, PAIRID, rt::FieldType::ULong);
+    QY_FIELD(mail, MailRec, PAIRALPHA, rt::FieldType::String);
+    QY_FIELD(mail, MailRec, RECIPTYPE, rt::FieldType::String);
+    QY_FIELD(mail, MailRec, CCR, rt::FieldType::Byte);
+    QY_FIELD(mail, MailRec, DUMMY, rt::FieldType::Byte);
+    QY_FIELD(mail, MailRec, FG, rt::FieldType::Byte);
+    mail.addKey("IdKey", {"-MAILID"});
+    const std::size_t dateKey = mail.addKey("DateKey", {"-DATE", "-TIME", "-MAILID"}, false);
+    mail.addKey("PairKey", {"PAIRALPHA", "PAIRID", "-DATE", "-TIME", "-MAILID"}, false, true);
+    mail.addKey("FromKey", {"FROMALPHA", "FROMID", "-DATE", "-TIME", "-MAILID"}, false, true);
+    mail.addKey("ToKey", {"TOALPHA", "TOID", "-DATE", "-TIME", "-MAILID"}, false, true);
+    mail.addKey("SubjectKey", {"SUBJECT", "-DATE", "-TIME", "-MAILID"}, false, true);
+    mail.addKey("StatusKey", {"DUMMY"}, false);
+
+    rt::RecordDef text("TXT", 12);
+    QY_FIELD(text, TextRec, MSGNUMBER, rt::FieldType::ULong);
+    QY_FIELD(text, TextRec, DATE, rt::FieldType::Long);
+    QY_FIELD(text, TextRec, TIME, rt::FieldType::Long);
+    QY_MEMO(text, TextRec, MsgText);
+    text.addKey("IdKey", {"MSGNUMBER"});
+    text.addKey("DateKey", {"DATE"}, false);
+
+    rt::File persons(person, rt::DriverKind::Keyed, [] { return static_cast<void*>(&t_person); });
+    rt::File threads(thread, rt::DriverKind::Keyed, [] { return static_cast<void*>(&t_thread); });
+    rt::File mails(mail, rt::DriverKind::Keyed, [] { return static_cast<void*>(&t_mail); });
+    rt::File texts(text, rt::DriverKind::Keyed, [] { return static_cast<void*>(&t_text); });
+    const std::pair<rt::File*, const char*> files[] = {
+        {&persons, "PERSON.TPS"}, {&threads, "THREADS.TPS"}, {&mails, "MAIL.TPS"}, {&texts, "MSGTEXT.TPS"}};
+    for (auto [f, name] : files) {
+        f->setName(dir + "/" + name);
+        f->create();
+        f->open();
+        if (failed("open", *f, 0)) return -1;
+    }
+    // Words for subjects and texts; a text is a run of them up to its generated length.
+    static const char* const kWords[] = {"the",     "meeting",  "report",   "budget",   "tomorrow",
+                                         "please",  "review",   "attached", "thanks",   "regards",
+                                         "project", "schedule", "update",   "question", "about",
+                                         "release", "and",      "for",      "with",     "draft"};
+    // Texts are cut from one run of words, so that making them costs next to nothing.
+    Random rnd;
+    std::string words;
+    while (words.size() < 16384) {
+        words += kWords[rnd.below(20)];
+        words += words.size() % 70 < 8 ? "\r\n" : " ";
+    }
+    constexpr std::uint32_t kPersons = 3000;
+    std::uint32_t personCount = 0, threadCount = 0, duplicates = 0;
+    int changes = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = userSeconds();
+    rt::LOGOUT(5, {&persons, &threads, &mails, &texts});
+    for (std::uint32_t i = 1; i <= kMails; ++i) {
+        if (changes >= 400) {
+            rt::COMMIT();
+            if (failed("commit", mails, i)) return -1;
+            rt::LOGOUT(5, {&persons, &threads, &mails, &texts});
+            changes = 0;
+        }
+        // The sender: a few persons write most mails.
+        const std::uint32_t who = rnd.below(kPersons) % (1 + rnd.below(kPersons));
+        char name[100];
+        std::snprintf(name, sizeof name, "Person %u <person%u@example.com>", who, who);
+        t_person.PERSONSTRING = name;
+        persons.get(stringKey);
+        if (rt::errorCode() == rt::err::kNotFound) {
+            t_person = PersonRec{++personCount, name, "Person", std::to_string(who), name, 0, 0, 0, 0};
+            persons.add();
+            if (failed("person add", persons, i)) return -1;
+            ++changes;
+        } else if (failed("person get", persons, i)) {
+            return -1;
+        }
+        const std::uint32_t from = t_person.PERSONID;
+        // 40% replies to an earlier thread.
+        const bool reply = i > 10 && rnd.below(10) < 4;
+        const std::uint32_t topic = reply ? 1 + rnd.below(threadCount) : threadCount + 1;
+        char subject[50];
+        std::snprintf(subject, sizeof subject, "%s%s %u %s", reply ? "Re: " : "", kWords[topic % 20], topic,
+                      kWords[topic / 20 % 20]);
+        char alpha[11];
+        std::snprintf(alpha, sizeof alpha, "%u%s", topic, kWords[topic % 20]);
+        t_thread.SECSYSID = 0;
+        t_thread.ALPHA = alpha;
+        threads.get(secKey);
+        if (rt::errorCode() == rt::err::kNotFound) {
+            t_thread = ThreadRec{++threadCount, 0, alpha, subject, 1, 0};
+            threads.add();
+            if (failed("thread add", threads, i)) return -1;
+            ++changes;
+        } else if (failed("thread get", threads, i)) {
+            return -1;
+        }
+        // Mails over five years, the time cut to the minute.
+        const std::int32_t date = 72687 + static_cast<std::int32_t>(rnd.below(1826));
+        const std::int32_t time = static_cast<std::int32_t>(rnd.below(1440)) * 6000 + 1;
+        t_mail.DATE = date;
+        t_mail.TIME = time;
+        t_mail.MAILID = 0xFFFFFFFFu;  // descending: the first mail of this date and time
+        mails.setFromBuffer(dateKey);
+        for (mails.next(); rt::errorCode() == 0; mails.next()) {
+            if (t_mail.DATE != date || t_mail.TIME != time) break;
+            if (t_mail.SUBJECT == std::string_view(subject) && t_mail.FROMID == from) ++duplicates;
+        }
+        if (rt::errorCode() && rt::errorCode() != rt::err::kNotAvailable && failed("walk", mails, i))
+            return -1;
+        t_mail = MailRec{date, time, subject, i, from, "Person", 1, "Owner", from, name, "TO", 0, 0, 0};
+        mails.add();
+        if (failed("mail add", mails, i)) return -1;
+        // A text of 2 KB median length, 200 bytes to 8 KB.
+        const std::size_t length =
+            200 + rnd.below(1800) + (rnd.below(4) == 0 ? rnd.below(6000) : rnd.below(1800));
+        t_text.MSGNUMBER = i;
+        t_text.DATE = date;
+        t_text.TIME = time;
+        t_text.MsgText = std::string_view(words).substr(rnd.below(4096), length);
+        texts.add();
+        if (failed("text add", texts, i)) return -1;
+        changes += 2;
+    }
+    rt::COMMIT();
+    if (failed("commit", mails, kMails)) return -1;
+    const double s = seconds(t0);
+    cpuMicrosPerMail = 1e6 * (userSeconds() - cpu0) / kMails;
+    std::printf(
+        "store %u mails (%u persons, %u threads, %u duplicates seen): %.2f s (%.0f msg/s), %.1f us user CPU "
+        "a mail\n",
+        kMails, personCount, threadCount, duplicates, s, kMails / s, cpuMicrosPerMail);
+    if (mails.records() != static_cast<long>(kMails) || texts.records() != static_cast<long>(kMails) ||
+        persons.records() != static_cast<long>(personCount)) {
+        std::fprintf(stderr, "record counts are wrong\n");
+        return -1;
+    }
+    for (auto [f, name] : files) f->close();
+    return kMails / s;
 }
 
 }  // namespace
@@ -39,6 +299,14 @@ double seconds(std::chrono::steady_clock::time_point since) {
 int main(int argc, char** argv) {
     rt::RuntimeLockGuard lock;  // the tables are used as a procedure would use them
     const std::string dir = argc > 1 ? argv[1] : "/tmp";
+    if (argc > 2 && std::string_view(argv[2]) == "store") {  // the storing phase alone
+        double cpu = 0;
+        const double store = storeMails(dir, cpu);
+        if (store < 0) return 1;
+        std::printf("RESULT record_file_bench store_mail_msg_per_s=%.0f store_user_cpu_us_per_mail=%.1f\n",
+                    store, cpu);
+        return 0;
+    }
     rt::RecordDef def("MSG", sizeof(MsgRec));
     QY_FIELD(def, MsgRec, MSGNUMBER, rt::FieldType::ULong);
     QY_FIELD(def, MsgRec, SECSYSID, rt::FieldType::ULong);
@@ -101,8 +369,13 @@ int main(int argc, char** argv) {
                 kRecords / add);
     std::printf("walk by IdKey: %ld records in %.2f s\n", byId.first, byId.second);
     std::printf("walk by Threadkey: %ld records in %.2f s\n", byThread.first, byThread.second);
-    std::printf("RESULT record_file_bench add_records_per_s=%.0f walk_idkey_s=%.2f walk_threadkey_s=%.2f\n",
-                kRecords / add, byId.second, byThread.second);
     file.close();
+    double cpu = 0;
+    const double store = storeMails(dir, cpu);
+    if (store < 0) return 1;
+    std::printf(
+        "RESULT record_file_bench add_records_per_s=%.0f walk_idkey_s=%.2f walk_threadkey_s=%.2f "
+        "store_mail_msg_per_s=%.0f store_user_cpu_us_per_mail=%.1f\n",
+        kRecords / add, byId.second, byThread.second, store, cpu);
     return 0;
 }

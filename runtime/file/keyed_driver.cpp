@@ -71,11 +71,14 @@ int codeOf(int rc) {
 }
 
 // The length of `p` without its trailing blanks. A memo is mostly blank (64,000 bytes around a
-// text of a few), so whole blocks are compared first.
+// text of a few KB), so the tail is compared by large blocks, then small ones, then bytes: a call
+// of memcmp costs more than the 64 bytes it compares.
 std::size_t withoutTrailingBlanks(const char* p, std::size_t n) {
-    static constexpr std::size_t kBlock = 64;
-    static const std::string blanks(kBlock, ' ');
-    while (n >= kBlock && std::memcmp(p + n - kBlock, blanks.data(), kBlock) == 0) n -= kBlock;
+    static constexpr std::size_t kLarge = 1024, kSmall = 64;
+    static const std::string blanks(kLarge, ' ');
+    for (const std::size_t block : {kLarge, kSmall}) {
+        while (n >= block && std::memcmp(p + n - block, blanks.data(), block) == 0) n -= block;
+    }
     while (n > 0 && p[n - 1] == ' ') --n;
     return n;
 }
