@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -177,6 +178,8 @@ class KeyedDriver final : public FileDriver {
         }
         // From here on a failure leaves writes behind that only a rollback takes away.
         void written() { wrote_ = true; }
+        // The operation is its own SQLite transaction, not part of a stream or transaction.
+        bool own() const { return own_; }
         int commit() {
             open_ = false;
             return d_.endOp(mode(), true, wrote_);
@@ -241,6 +244,10 @@ class KeyedDriver final : public FileDriver {
     int addKeyRow(std::size_t key, const std::string& encoding, RecordPosition pos);
     int removeKeyRow(std::size_t key, const std::string& encoding, RecordPosition pos);
     int adjustCount(sqlite3_int64 delta);
+    // After an operation that added or removed records: the count row, or for an operation
+    // inside a stream or transaction the running difference that its commit writes.
+    int counted(Op& op, sqlite3_int64 delta);
+    int writeUncounted();
     int setMeta(const char* name, const std::string* text, sqlite3_int64 number);
     int metaValue(const char* name, std::string& value, bool& found);
     int markKeysStale();
@@ -258,6 +265,10 @@ class KeyedDriver final : public FileDriver {
     bool countOnly_ = false;
     Tx tx_ = Tx::None;
     Tx lost_ = Tx::None;  // what SQLite rolled back by itself after an error
+    // Records added less records removed in the open stream or transaction and not yet in the
+    // count row: written once, by the commit, rather than a row rewritten by every add. Gone with
+    // a rollback, as the records are.
+    sqlite3_int64 uncounted_ = 0;
     std::string text_;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
     // The statements of every record operation, by slot, so that a call neither builds nor hashes
@@ -380,6 +391,7 @@ void KeyedDriver::noticeLostTransaction() {
     if (tx_ != Tx::None && sqlite3_get_autocommit(db_)) {
         lost_ = tx_;
         tx_ = Tx::None;
+        uncounted_ = 0;
     }
 }
 
@@ -411,11 +423,12 @@ void KeyedDriver::configure() {
 }
 
 void KeyedDriver::close() {
-    if (db_ && tx_ == Tx::Stream) execRaw("COMMIT");  // closing ends a stream as flush() does
+    if (db_ && tx_ == Tx::Stream) finish("COMMIT");  // closing ends a stream as flush() does
     closeDb();
     share_.release();
     encrypted_ = false;
     tx_ = Tx::None;
+    uncounted_ = 0;
     lost_ = Tx::None;
     readOnly_ = false;
 }
@@ -768,6 +781,22 @@ int KeyedDriver::adjustCount(sqlite3_int64 delta) {
     return rc == SQLITE_DONE ? 0 : sqlFail(rc, path_);
 }
 
+int KeyedDriver::counted(Op& op, sqlite3_int64 delta) {
+    if (op.own()) {
+        if (int rc = adjustCount(delta); rc != 0) return rc;
+    }
+    if (int rc = op.commit(); rc != 0) return rc;
+    if (!op.own()) uncounted_ += delta;
+    return 0;
+}
+
+int KeyedDriver::writeUncounted() {
+    if (uncounted_ == 0) return 0;
+    const int rc = adjustCount(uncounted_);
+    if (rc == 0) uncounted_ = 0;
+    return rc;
+}
+
 int KeyedDriver::setMeta(const char* name, const std::string* text, sqlite3_int64 number) {
     QY_USE(u, "INSERT OR REPLACE INTO meta(name, value) VALUES(?1, ?2)");
     u.text(1, name);
@@ -920,8 +949,7 @@ int KeyedDriver::insert(const void* buffer, bool updateKeys, RecordPosition& pos
     if (!updateKeys) {
         if (int rc = markKeysStale(); rc != 0) return rc;
     }
-    if (int rc = adjustCount(1); rc != 0) return rc;
-    if (int rc = op.commit(); rc != 0) return rc;
+    if (int rc = counted(op, 1); rc != 0) return rc;
     pos = at;
     return 0;
 }
@@ -972,8 +1000,7 @@ int KeyedDriver::remove(RecordPosition pos) {
         u.integer(1, pos);
         if (const int rc = u.step(); rc != SQLITE_DONE) return sqlFail(rc, path_);
     }
-    if (int rc = adjustCount(-1); rc != 0) return rc;
-    return op.commit();
+    return counted(op, -1);
 }
 
 int KeyedDriver::count(long& records) {
@@ -984,15 +1011,16 @@ int KeyedDriver::count(long& records) {
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sqlFail(rc, path_);
         if (rc == SQLITE_ROW && sqlite3_column_type(u.get(), 0) == SQLITE_INTEGER &&
             sqlite3_column_int64(u.get(), 0) >= 0) {
-            records = static_cast<long>(sqlite3_column_int64(u.get(), 0));
+            records = static_cast<long>(sqlite3_column_int64(u.get(), 0) + uncounted_);
             return 0;
         }
     }
-    // A damaged counter: count the slow way (build() stores it again).
+    // A damaged counter: count the slow way (build() stores it again), which sees the open
+    // transaction's records too.
     QY_USE(u, "SELECT count(*) FROM records");
     const int rc = u.step();
     if (rc != SQLITE_ROW) return sqlFail(rc, path_);
-    records = static_cast<long>(sqlite3_column_int64(u.get(), 0));
+    records = static_cast<long>(sqlite3_column_int64(u.get(), 0) + uncounted_);
     return 0;
 }
 
@@ -1105,7 +1133,9 @@ int KeyedDriver::rebuild(const std::vector<std::size_t>& targets, bool salvage, 
     if (valid.size() != n) valid.assign(n, '0');
     for (std::size_t k : targets) valid[k] = '1';
     if (int rc = setMeta("keys_valid", &valid, 0); rc != 0) return rc;
-    return op.commit();
+    if (int rc = op.commit(); rc != 0) return rc;
+    uncounted_ = 0;  // the count row now counts every record
+    return 0;
 }
 
 int KeyedDriver::pack() {
@@ -1114,8 +1144,7 @@ int KeyedDriver::pack() {
         return fail(err::kTransactionActive, "a file cannot be packed inside a transaction");
     const bool streaming = tx_ == Tx::Stream;
     if (streaming) {
-        if (int rc = exec("COMMIT"); rc != 0) return rc;
-        tx_ = Tx::None;
+        if (int rc = finish("COMMIT"); rc != 0) return rc;
     }
     int rc = exec("VACUUM");
     if (streaming && exec("BEGIN IMMEDIATE") == 0) tx_ = Tx::Stream;
@@ -1134,7 +1163,9 @@ int KeyedDriver::empty() {
     const std::string valid(def_->keys().size(), '1');
     if (int rc = setMeta("count", nullptr, 0); rc != 0) return rc;
     if (int rc = setMeta("keys_valid", &valid, 0); rc != 0) return rc;
-    return op.commit();
+    if (int rc = op.commit(); rc != 0) return rc;
+    uncounted_ = 0;
+    return 0;
 }
 
 int KeyedDriver::stream() {
@@ -1189,9 +1220,11 @@ int KeyedDriver::rollback() {
 // Ends the stream or transaction. One that cannot commit (it met a damaged page, say) is rolled
 // back rather than left open to hold the write lock.
 int KeyedDriver::finish(const char* sql) {
-    const int rc = exec(sql);
+    int rc = std::string_view(sql) == "COMMIT" ? writeUncounted() : 0;
+    if (rc == 0) rc = exec(sql);
     if (rc != 0 && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     tx_ = Tx::None;
+    uncounted_ = 0;
     return rc;
 }
 

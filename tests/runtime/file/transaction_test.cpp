@@ -104,6 +104,17 @@ class FileFront : public ::testing::Test {
         ASSERT_EQ(rt::errorCode(), 0);
     }
 
+    void addThree() {
+        for (std::uint32_t id = 4; id <= 6; ++id) addMail(id, 2, 1, "added");
+    }
+    void eraseMail(std::uint32_t id) {
+        t_mail.MAILID = id;
+        mail_.get(kIdKey);
+        ASSERT_EQ(rt::errorCode(), 0);
+        mail_.erase();
+        ASSERT_EQ(rt::errorCode(), 0);
+    }
+
     std::vector<std::uint32_t> walk(std::size_t key, bool forward) {
         std::vector<std::uint32_t> ids;
         mail_.set(key);
@@ -486,6 +497,89 @@ TEST_F(FileFront, AnAddFailingHalfWayLeavesNothingOfIt) {
         EXPECT_EQ(walk(kIdKey, true), (std::vector<std::uint32_t>{1}));
         EXPECT_EQ(walk(kDateKey, true), (std::vector<std::uint32_t>{1}));
         EXPECT_EQ(t_mail.DATE, 10);
+    }
+}
+
+// The record count that a stream or transaction keeps while it runs: what RECORDS says inside it,
+// after its end, and after the file is opened again.
+TEST_F(FileFront, RecordsCountsExactlyThroughTransactionsAndStreams) {
+    struct Case {
+        const char* name;
+        std::function<void()> run;  // starts with mails 1 to 3 stored
+        long inside;                // RECORDS before the end
+        std::function<void()> end;
+        long after;
+    } cases[] = {
+        {"adds, then COMMIT", [this] { addThree(); }, 6, [] { rt::COMMIT(); }, 6},
+        {"adds, then ROLLBACK", [this] { addThree(); }, 6, [] { rt::ROLLBACK(); }, 3},
+        {"adds and deletes, then COMMIT",
+         [this] {
+             addThree();
+             eraseMail(1);
+             eraseMail(4);
+         },
+         4, [] { rt::COMMIT(); }, 4},
+        {"a refused duplicate counts nothing",
+         [this] {
+             addMail(7, 1, 1, "new");
+             t_mail = MailRec{1, 1, "duplicate", 2};
+             mail_.add();
+             EXPECT_EQ(rt::errorCode(), rt::err::kDuplicateKey);
+         },
+         4, [] { rt::COMMIT(); }, 4},
+        {"adds, a build, more adds, then COMMIT",
+         [this] {
+             addThree();
+             mail_.build();
+             ASSERT_EQ(rt::errorCode(), 0);
+             addMail(9, 1, 1, "after the build");
+         },
+         7, [] { rt::COMMIT(); }, 7},
+        {"adds, a build, then ROLLBACK",
+         [this] {
+             addThree();
+             mail_.build();
+         },
+         6, [] { rt::ROLLBACK(); }, 3},
+        {"adds, EMPTY, one add, then COMMIT",
+         [this] {
+             addThree();
+             mail_.empty();
+             addMail(9, 1, 1, "after the empty");
+         },
+         1, [] { rt::COMMIT(); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool streamed : {false, true}) {
+            SCOPED_TRACE(streamed ? "in a stream" : "in a transaction");
+            mail_.close();
+            mail_.create();
+            mail_.open(rt::access::kReadWriteDenyNone);
+            for (std::uint32_t id = 1; id <= 3; ++id) addMail(id, 1, 1, "stored");
+            streamed ? mail_.stream() : rt::LOGOUT(5, {&mail_});
+            ASSERT_EQ(rt::errorCode(), 0);
+            c.run();
+            EXPECT_EQ(mail_.records(), c.inside);
+            // A stream has no rollback: it keeps what it wrote, by flush or by close.
+            const long after = streamed ? c.inside : c.after;
+            if (streamed) {
+                mail_.flush();
+            } else {
+                c.end();
+            }
+            ASSERT_EQ(rt::errorCode(), 0) << mail_.fileErrorText();
+            EXPECT_EQ(mail_.records(), after);
+            if (streamed) {
+                mail_.stream();
+                addMail(50, 1, 1, "closed in the stream");
+            }
+            mail_.close();
+            mail_.open(rt::access::kReadWriteDenyNone);
+            ASSERT_EQ(rt::errorCode(), 0);
+            EXPECT_EQ(mail_.records(), after + (streamed ? 1 : 0));
+            EXPECT_EQ(long(walk(kIdKey, true).size()), mail_.records());
+        }
     }
 }
 
