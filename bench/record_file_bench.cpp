@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "runtime/core/str.h"
 #include "runtime/core/thread.h"
@@ -119,8 +121,8 @@ double userSeconds() {
 }
 
 // Stores kMails mails; returns messages per second, or -1 after a failure. Sets the user CPU time
-// per mail.
-double storeMails(const std::string& dir, double& cpuMicrosPerMail) {
+// per mail. With `defer`, the keys that the storing never reads are built at its end.
+double storeMails(const std::string& dir, bool defer, double& cpuMicrosPerMail) {
     rt::RecordDef person("PER", sizeof(PersonRec));
     QY_FIELD(person, PersonRec, PERSONID, rt::FieldType::ULong);
     QY_FIELD(person, PersonRec, PERSONSTRING, rt::FieldType::String);
@@ -131,7 +133,7 @@ double storeMails(const std::string& dir, double& cpuMicrosPerMail) {
     QY_FIELD(person, PersonRec, TOCOUNT, rt::FieldType::ULong);
     QY_FIELD(person, PersonRec, LASTDATE, rt::FieldType::Long);
     QY_FIELD(person, PersonRec, DUMMY, rt::FieldType::Byte);
-    person.addKey("PersonKey", {"PERSONID"});
+    const std::size_t personKey = person.addKey("PersonKey", {"PERSONID"});
     const std::size_t stringKey = person.addKey("StringKey", {"PERSONSTRING"}, true, true);
     person.addKey("AddressKey", {"ADDRESS"}, false, true);
     person.addKey("NameKey", {"LASTNAME", "FIRSTNAME"}, false, true);
@@ -163,7 +165,7 @@ double storeMails(const std::string& dir, double& cpuMicrosPerMail) {
     QY_FIELD(mail, MailRec, CCR, rt::FieldType::Byte);
     QY_FIELD(mail, MailRec, DUMMY, rt::FieldType::Byte);
     QY_FIELD(mail, MailRec, FG, rt::FieldType::Byte);
-    mail.addKey("IdKey", {"-MAILID"});
+    const std::size_t mailIdKey = mail.addKey("IdKey", {"-MAILID"});
     const std::size_t dateKey = mail.addKey("DateKey", {"-DATE", "-TIME", "-MAILID"}, false);
     mail.addKey("PairKey", {"PAIRALPHA", "PAIRID", "-DATE", "-TIME", "-MAILID"}, false, true);
     mail.addKey("FromKey", {"FROMALPHA", "FROMID", "-DATE", "-TIME", "-MAILID"}, false, true);
@@ -176,7 +178,7 @@ double storeMails(const std::string& dir, double& cpuMicrosPerMail) {
     QY_FIELD(text, TextRec, DATE, rt::FieldType::Long);
     QY_FIELD(text, TextRec, TIME, rt::FieldType::Long);
     QY_MEMO(text, TextRec, MsgText);
-    text.addKey("IdKey", {"MSGNUMBER"});
+    const std::size_t textIdKey = text.addKey("IdKey", {"MSGNUMBER"});
     text.addKey("DateKey", {"DATE"}, false);
 
     rt::File persons(person, rt::DriverKind::Keyed, [] { return static_cast<void*>(&t_person); });
@@ -191,6 +193,9 @@ double storeMails(const std::string& dir, double& cpuMicrosPerMail) {
         f->open();
         if (failed("open", *f, 0)) return -1;
     }
+    // What the storing reads, and the keys in ascending positions (cheap to keep up).
+    const std::pair<rt::File*, std::vector<std::size_t>> kept[] = {
+        {&persons, {personKey, stringKey}}, {&mails, {mailIdKey, dateKey}}, {&texts, {textIdKey}}};
     // Words for subjects and texts; a text is a run of them up to its generated length.
     static const char* const kWords[] = {"the",     "meeting",  "report",   "budget",   "tomorrow",
                                          "please",  "review",   "attached", "thanks",   "regards",
@@ -208,6 +213,11 @@ double storeMails(const std::string& dir, double& cpuMicrosPerMail) {
     int changes = 0;
     const auto t0 = std::chrono::steady_clock::now();
     const double cpu0 = userSeconds();
+    for (const auto& [f, keys] : kept) {
+        if (!defer) break;
+        f->deferKeys(keys);
+        if (failed("deferKeys", *f, 0)) return -1;
+    }
     rt::LOGOUT(5, {&persons, &threads, &mails, &texts});
     for (std::uint32_t i = 1; i <= kMails; ++i) {
         if (changes >= 400) {
@@ -279,12 +289,18 @@ double storeMails(const std::string& dir, double& cpuMicrosPerMail) {
     }
     rt::COMMIT();
     if (failed("commit", mails, kMails)) return -1;
+    for (const auto& [f, keys] : kept) {
+        if (!defer) break;
+        f->build();
+        if (failed("build", *f, kMails)) return -1;
+    }
     const double s = seconds(t0);
     cpuMicrosPerMail = 1e6 * (userSeconds() - cpu0) / kMails;
     std::printf(
-        "store %u mails (%u persons, %u threads, %u duplicates seen): %.2f s (%.0f msg/s), %.1f us user CPU "
-        "a mail\n",
-        kMails, personCount, threadCount, duplicates, s, kMails / s, cpuMicrosPerMail);
+        "store %u mails%s (%u persons, %u threads, %u duplicates seen): %.2f s (%.0f msg/s), %.1f us user "
+        "CPU a mail\n",
+        kMails, defer ? " deferring the unread keys" : "", personCount, threadCount, duplicates, s,
+        kMails / s, cpuMicrosPerMail);
     if (mails.records() != static_cast<long>(kMails) || texts.records() != static_cast<long>(kMails) ||
         persons.records() != static_cast<long>(personCount)) {
         std::fprintf(stderr, "record counts are wrong\n");
@@ -299,12 +315,15 @@ double storeMails(const std::string& dir, double& cpuMicrosPerMail) {
 int main(int argc, char** argv) {
     rt::RuntimeLockGuard lock;  // the tables are used as a procedure would use them
     const std::string dir = argc > 1 ? argv[1] : "/tmp";
-    if (argc > 2 && std::string_view(argv[2]) == "store") {  // the storing phase alone
-        double cpu = 0;
-        const double store = storeMails(dir, cpu);
-        if (store < 0) return 1;
-        std::printf("RESULT record_file_bench store_mail_msg_per_s=%.0f store_user_cpu_us_per_mail=%.1f\n",
-                    store, cpu);
+    double cpu = 0, deferredCpu = 0;
+    if (argc > 2 && std::string_view(argv[2]) == "store") {  // the storing phases alone
+        const double store = storeMails(dir, false, cpu);
+        const double deferred = store < 0 ? -1 : storeMails(dir, true, deferredCpu);
+        if (deferred < 0) return 1;
+        std::printf(
+            "RESULT record_file_bench store_mail_msg_per_s=%.0f store_user_cpu_us_per_mail=%.1f "
+            "store_mail_deferred_msg_per_s=%.0f store_deferred_user_cpu_us_per_mail=%.1f\n",
+            store, cpu, deferred, deferredCpu);
         return 0;
     }
     rt::RecordDef def("MSG", sizeof(MsgRec));
@@ -370,12 +389,13 @@ int main(int argc, char** argv) {
     std::printf("walk by IdKey: %ld records in %.2f s\n", byId.first, byId.second);
     std::printf("walk by Threadkey: %ld records in %.2f s\n", byThread.first, byThread.second);
     file.close();
-    double cpu = 0;
-    const double store = storeMails(dir, cpu);
-    if (store < 0) return 1;
+    const double store = storeMails(dir, false, cpu);
+    const double deferred = store < 0 ? -1 : storeMails(dir, true, deferredCpu);
+    if (deferred < 0) return 1;
     std::printf(
         "RESULT record_file_bench add_records_per_s=%.0f walk_idkey_s=%.2f walk_threadkey_s=%.2f "
-        "store_mail_msg_per_s=%.0f store_user_cpu_us_per_mail=%.1f\n",
-        kRecords / add, byId.second, byThread.second, store, cpu);
+        "store_mail_msg_per_s=%.0f store_user_cpu_us_per_mail=%.1f store_mail_deferred_msg_per_s=%.0f "
+        "store_deferred_user_cpu_us_per_mail=%.1f\n",
+        kRecords / add, byId.second, byThread.second, store, cpu, deferred, deferredCpu);
     return 0;
 }

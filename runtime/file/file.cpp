@@ -368,6 +368,20 @@ void File::build(std::size_t key) {
     wholeFile(*s_, [&] { return s_->driver->build(static_cast<int>(key)); });
 }
 
+void File::deferKeys(const std::vector<std::size_t>& kept) {
+    QY_REQUIRE_RUNTIME_LOCK();
+    std::vector<bool> deferred(s_->def.keys().size(), true);
+    for (const std::size_t k : kept) {
+        if (k >= deferred.size()) {
+            setError(err::kDriverError);
+            s_->driverError = "no such key";
+            return;
+        }
+        deferred[k] = false;
+    }
+    wholeFile(*s_, [&] { return s_->driver->deferKeys(deferred); });
+}
+
 long File::records() {
     QY_REQUIRE_RUNTIME_LOCK();
     FileState& s = *s_;

@@ -135,6 +135,7 @@ class KeyedDriver final : public FileDriver {
     int count(long& records) override;
 
     int build(int key) override;
+    int deferKeys(const std::vector<bool>& deferred) override;
     int pack() override;
     int empty() override;
     int stream() override;
@@ -254,6 +255,10 @@ class KeyedDriver final : public FileDriver {
     int recreateKeyTable(std::size_t key, bool salvage);
     int rebuild(const std::vector<std::size_t>& targets, bool salvage, std::string& duplicate);
     int forgetTable(const std::string& table);
+    int addDeferredRows(const std::vector<std::size_t>& targets, std::string& duplicate);
+    bool isDeferred(std::size_t key) const { return !deferred_.empty() && deferred_[key]; }
+    // keys_valid as the mode leaves it: every key built but the deferred ones.
+    std::string validKeys() const;
 
     sqlite3* db_ = nullptr;
     const RecordDef* def_ = nullptr;
@@ -291,6 +296,13 @@ class KeyedDriver final : public FileDriver {
     std::string selectRecord_;   // "SELECT pos, data, m0, ... FROM records"
     std::string recordColumns_;  // "r.data, r.m0, ..."
     std::string insertRecord_;
+    // Bulk adding (deferKeys): the keys that inserts leave out, empty outside the mode; the
+    // highest position when it began, after which build() adds the records to them; and whether
+    // build() must build them from scratch instead (they were stale then, or a record was
+    // appended since).
+    std::vector<bool> deferred_;
+    RecordPosition deferredAfter_ = 0;
+    bool deferredFromScratch_ = false;
     std::string updateRecord_;
 };
 
@@ -431,6 +443,7 @@ void KeyedDriver::close() {
     uncounted_ = 0;
     lost_ = Tx::None;
     readOnly_ = false;
+    deferred_.clear();
 }
 
 // 0, or 45 for a name that SQLite could not open, or not name its journal or log after: its limit
@@ -841,6 +854,8 @@ int KeyedDriver::seekKey(std::size_t key, const SeekBound* bound, bool forward, 
     if (!db_) return fail(err::kNotOpen, "the file is not open");
     if (key >= def_->keys().size())
         return fail(err::kDriverError, "the file has no key " + std::to_string(key + 1));
+    if (isDeferred(key))
+        return fail(err::kKeysDamaged, "key " + keyName(key) + " is deferred until the keys are built");
     // Row values make this one range search of the primary key, however large the table. The
     // record comes with its key row in the same statement.
     const auto seekSql = [&](bool withRecord) {
@@ -925,15 +940,17 @@ int KeyedDriver::read(RecordPosition pos, void* buffer) {
 int KeyedDriver::insert(const void* buffer, bool updateKeys, RecordPosition& pos) {
     if (int rc = writable(); rc != 0) return rc;
     auto& keys = keys_;
-    if (updateKeys) encodings(buffer, keys);
-    const std::size_t keyCount = updateKeys ? keys.size() : 0;
+    const std::size_t keyCount = updateKeys ? def_->keys().size() : 0;
+    keys.resize(def_->keys().size());
+    for (std::size_t k = 0; k < keyCount; ++k) {
+        if (!isDeferred(k)) def_->encodeKey(k, buffer, keys[k]);
+    }
+    if (!updateKeys && !deferred_.empty()) deferredFromScratch_ = true;  // every key is stale now
     Op op(*this);
     if (int rc = op.begin(); rc != 0) return rc;
-    if (updateKeys) {
-        for (std::size_t k = 0; k < keyCount; ++k) {
-            if (!def_->keys()[k].unique) continue;
-            if (int rc = checkUnique(k, keys[k], 0); rc != 0) return rc;
-        }
+    for (std::size_t k = 0; k < keyCount; ++k) {
+        if (!def_->keys()[k].unique || isDeferred(k)) continue;
+        if (int rc = checkUnique(k, keys[k], 0); rc != 0) return rc;
     }
     RecordPosition at = 0;
     op.written();
@@ -944,6 +961,7 @@ int KeyedDriver::insert(const void* buffer, bool updateKeys, RecordPosition& pos
         at = sqlite3_last_insert_rowid(db_);
     }
     for (std::size_t k = 0; k < keyCount; ++k) {
+        if (isDeferred(k)) continue;
         if (int rc = addKeyRow(k, keys[k], at); rc != 0) return rc;
     }
     if (!updateKeys) {
@@ -1072,10 +1090,20 @@ int KeyedDriver::build(int key) {
     if (key < -1 || (key >= 0 && static_cast<std::size_t>(key) >= n)) {
         return fail(err::kDriverError, "the file has no key " + std::to_string(key + 1));
     }
-    std::vector<std::size_t> targets;
+    std::vector<std::size_t> targets, whole, added;
     for (std::size_t k = 0; k < n; ++k) {
-        if (key < 0 || static_cast<std::size_t>(key) == k) targets.push_back(k);
+        if (key >= 0 && static_cast<std::size_t>(key) != k) continue;
+        // While keys are deferred, the kept ones are up to date (unless a record was appended).
+        if (key < 0 && !deferred_.empty() && !deferred_[k] && !deferredFromScratch_) continue;
+        targets.push_back(k);
+        // A deferred key lacks only the records added since it was deferred.
+        (isDeferred(k) && !deferredFromScratch_ ? added : whole).push_back(k);
     }
+    const bool endsDeferring =
+        std::any_of(targets.begin(), targets.end(), [&](auto k) { return isDeferred(k); });
+    // A rollback would take back the rows, but not the end of the mode.
+    if (endsDeferring && tx_ == Tx::Transaction)
+        return fail(err::kTransactionActive, "deferred keys cannot be built inside a transaction");
     // Built in a transaction of its own where it can be: SQLite cannot commit a write transaction
     // that has met a damaged page, so a damaged key means starting again, salvaging.
     const bool streaming = tx_ == Tx::Stream;
@@ -1084,12 +1112,20 @@ int KeyedDriver::build(int key) {
     }
     const bool own = tx_ == Tx::None;
     std::string duplicate;
-    int rc = rebuild(targets, false, duplicate);
+    int rc = whole.empty() ? 0 : rebuild(whole, false, duplicate);
+    if (rc == 0 && !added.empty()) rc = addDeferredRows(added, duplicate);
     const bool salvaged = rc == err::kKeysDamaged && own;
     if (salvaged) rc = rebuild(targets, true, duplicate);
     if (rc == 0 && salvaged) execRaw("VACUUM");  // best effort: frees the cut-out tables' pages
     if (streaming && exec("BEGIN IMMEDIATE") == 0) tx_ = Tx::Stream;
     if (rc != 0) return rc;
+    if (endsDeferring) {
+        for (std::size_t k : targets) deferred_[k] = false;
+        if (std::none_of(deferred_.begin(), deferred_.end(), [](bool d) { return d; })) {
+            deferred_.clear();
+            deferredFromScratch_ = false;
+        }
+    }
     // Duplicates stay in the key, readable in position order; the caller decides what 40 means.
     if (!duplicate.empty()) return fail(err::kDuplicateKey, "duplicate values in key " + duplicate);
     return 0;
@@ -1138,6 +1174,94 @@ int KeyedDriver::rebuild(const std::vector<std::size_t>& targets, bool salvage, 
     return 0;
 }
 
+// The rows of the records added since the mode began, sorted first: a key grows at its end
+// instead of at a random page for every record.
+int KeyedDriver::addDeferredRows(const std::vector<std::size_t>& targets, std::string& duplicate) {
+    Op op(*this, Op::Inside::Savepoint);
+    if (int rc = op.begin(); rc != 0) return rc;
+    std::vector<std::pair<std::string, RecordPosition>> rows;
+    for (std::size_t k : targets) {
+        rows.clear();
+        {
+            QY_USE(u, "SELECT pos, data FROM records WHERE pos > ?1 ORDER BY pos");
+            u.integer(1, deferredAfter_);
+            int rc;
+            while ((rc = u.step()) == SQLITE_ROW) {
+                const std::string data = padded(u.columnBlob(1));
+                rows.emplace_back(def_->encodeKey(k, data.data()), sqlite3_column_int64(u.get(), 0));
+            }
+            if (rc != SQLITE_DONE) return sqlFail(rc, path_ + ": the records are damaged");
+        }
+        std::sort(rows.begin(), rows.end());
+        for (const auto& [encoding, at] : rows) {
+            if (int rc = addKeyRow(k, encoding, at); rc != 0) return rc;
+        }
+        if (!def_->keys()[k].unique || !duplicate.empty()) continue;
+        for (const auto& [encoding, at] : rows) {
+            const int rc = checkUnique(k, encoding, at);
+            if (rc == err::kDuplicateKey) {
+                duplicate = keyName(k);
+                break;
+            }
+            if (rc != 0) return rc;
+        }
+    }
+    std::string valid;
+    bool found = false;
+    if (int rc = metaValue("keys_valid", valid, found); rc != 0) return rc;
+    if (valid.size() != def_->keys().size()) valid.assign(def_->keys().size(), '0');
+    for (std::size_t k : targets) valid[k] = '1';
+    if (int rc = setMeta("keys_valid", &valid, 0); rc != 0) return rc;
+    return op.commit();
+}
+
+// The mark comes first, in a transaction of its own, so that no rollback can take it back while
+// records go in without those keys.
+int KeyedDriver::deferKeys(const std::vector<bool>& deferred) {
+    if (int rc = writable(); rc != 0) return rc;
+    const std::size_t n = def_->keys().size();
+    if (deferred.size() != n) return fail(err::kDriverError, "the file has " + std::to_string(n) + " keys");
+    if (tx_ != Tx::None)
+        return fail(err::kTransactionActive, "keys cannot be deferred inside a transaction or stream");
+    std::vector<bool> now = deferred_.empty() ? std::vector<bool>(n, false) : deferred_;
+    for (std::size_t k = 0; k < n; ++k) now[k] = now[k] || deferred[k];  // deferred stays deferred
+    if (std::none_of(now.begin(), now.end(), [](bool d) { return d; })) return 0;
+    Op op(*this);
+    if (int rc = op.begin(); rc != 0) return rc;
+    std::string valid;
+    bool found = false;
+    if (int rc = metaValue("keys_valid", valid, found); rc != 0) return rc;
+    const bool built = valid == std::string(n, '1');
+    if (valid.size() != n) valid.assign(n, '0');
+    RecordPosition last = 0;
+    {
+        QY_USE(u, "SELECT coalesce(max(pos), 0) FROM records");
+        if (const int rc = u.step(); rc != SQLITE_ROW) return sqlFail(rc, path_);
+        last = sqlite3_column_int64(u.get(), 0);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        if (now[k]) valid[k] = '0';
+    }
+    op.written();
+    if (int rc = setMeta("keys_valid", &valid, 0); rc != 0) return rc;
+    if (int rc = op.commit(); rc != 0) return rc;
+    if (deferred_.empty()) {
+        // Positions only grow, so the records after the highest one now are those added since.
+        deferredAfter_ = last;
+        deferredFromScratch_ = !built;
+    }
+    deferred_ = std::move(now);
+    return 0;
+}
+
+std::string KeyedDriver::validKeys() const {
+    std::string valid(def_->keys().size(), '1');
+    for (std::size_t k = 0; k < valid.size(); ++k) {
+        if (isDeferred(k)) valid[k] = '0';
+    }
+    return valid;
+}
+
 int KeyedDriver::pack() {
     if (int rc = writable(); rc != 0) return rc;
     if (tx_ == Tx::Transaction)
@@ -1160,7 +1284,7 @@ int KeyedDriver::empty() {
     for (std::size_t k = 0; k < def_->keys().size(); ++k) {
         if (int rc = exec("DELETE FROM " + keyTable(k)); rc != 0) return rc;
     }
-    const std::string valid(def_->keys().size(), '1');
+    const std::string valid = validKeys();
     if (int rc = setMeta("count", nullptr, 0); rc != 0) return rc;
     if (int rc = setMeta("keys_valid", &valid, 0); rc != 0) return rc;
     if (int rc = op.commit(); rc != 0) return rc;

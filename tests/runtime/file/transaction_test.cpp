@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <functional>
@@ -581,6 +582,116 @@ TEST_F(FileFront, RecordsCountsExactlyThroughTransactionsAndStreams) {
             EXPECT_EQ(long(walk(kIdKey, true).size()), mail_.records());
         }
     }
+}
+
+// Writes with keys deferred end, after build(), with the keys that the same writes give with
+// every key kept up; until then a read by a deferred key gives 46.
+TEST_F(FileFront, DeferredKeysBuiltAtTheEndEqualKeysKeptUp) {
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> kept;
+        bool append;            // one record appended among the adds
+        bool closeBeforeBuild;  // the next open finds the keys stale
+    } cases[] = {
+        {"keeping the id key", {kIdKey}, false, false},
+        {"keeping the date key", {kDateKey}, false, false},
+        {"keeping no key", {}, false, false},
+        {"with an append among the adds", {kIdKey}, true, false},
+        {"closed before the build", {kIdKey}, false, true},
+    };
+    // The writes: mails 1-4 stored before, 5-12 added in a transaction, old and new mails
+    // changed and deleted (found by position: mail n is at n). Returns the walks by every key
+    // after the build; without `defer`, of the same writes with every key kept up.
+    const auto run = [this](const Case& c, bool defer) {
+        mail_.close();
+        mail_.create();
+        mail_.open(rt::access::kReadWriteDenyNone);
+        for (std::uint32_t id = 1; id <= 4; ++id) addMail(id, 10 + std::int32_t(id % 3), 1, "Before");
+        if (defer) {
+            mail_.deferKeys(c.kept);
+            EXPECT_EQ(rt::errorCode(), 0) << mail_.fileErrorText();
+        }
+        rt::LOGOUT(5, {&mail_});
+        const char* subjects[] = {"zeta", "Alpha", "alpha", "mid", "BEFORE"};
+        for (std::uint32_t id = 5; id <= 12; ++id) addMail(id, 9 + std::int32_t(id % 4), 2, subjects[id % 5]);
+        if (c.append) {
+            t_mail = MailRec{11, 3, "appended", 13};
+            mail_.append();
+            EXPECT_EQ(rt::errorCode(), 0);
+        }
+        for (std::uint32_t id : {2u, 6u}) {
+            mail_.get(rt::RecordPosition{id});
+            EXPECT_EQ(rt::errorCode(), 0);
+            t_mail.DATE = 20;
+            t_mail.SUBJECT = "changed";
+            mail_.put();
+            EXPECT_EQ(rt::errorCode(), 0);
+        }
+        for (std::uint32_t id : {3u, 7u}) {
+            mail_.get(rt::RecordPosition{id});
+            mail_.erase();
+            EXPECT_EQ(rt::errorCode(), 0);
+        }
+        rt::COMMIT();
+        EXPECT_EQ(rt::errorCode(), 0);
+        EXPECT_EQ(mail_.records(), c.append ? 11 : 10);
+        if (defer) {
+            for (std::size_t k = 0; k < 3; ++k) {
+                mail_.set(k);
+                mail_.next();
+                const bool kept = std::find(c.kept.begin(), c.kept.end(), k) != c.kept.end();
+                EXPECT_EQ(rt::errorCode(), kept ? 0 : rt::err::kKeysDamaged) << "key " << k;
+            }
+            if (c.closeBeforeBuild) {
+                mail_.close();
+                mail_.open(rt::access::kReadWriteDenyNone);
+                EXPECT_EQ(rt::errorCode(), rt::err::kKeysDamaged);
+            }
+        }
+        if (defer || c.append) {
+            mail_.build();
+            EXPECT_EQ(rt::errorCode(), 0) << mail_.fileErrorText();
+        }
+        std::vector<std::vector<std::uint32_t>> walks;
+        for (std::size_t k = 0; k < 3; ++k) walks.push_back(walk(k, true));
+        mail_.close();
+        mail_.open(rt::access::kReadWriteDenyNone);
+        EXPECT_EQ(rt::errorCode(), 0) << "the keys are built";
+        return walks;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto want = run(c, false);
+        EXPECT_EQ(run(c, true), want);
+    }
+}
+
+TEST_F(FileFront, DeferringKeysIsRefusedInsideTransactionsAndAUniqueKeyIsCheckedByTheBuild) {
+    addMail(1, 1, 1, "one");
+    rt::LOGOUT(5, {&mail_});
+    mail_.deferKeys({kIdKey});
+    EXPECT_EQ(rt::errorCode(), rt::err::kTransactionActive);
+    rt::COMMIT();
+    mail_.stream();
+    mail_.deferKeys({kIdKey});
+    EXPECT_EQ(rt::errorCode(), rt::err::kTransactionActive);
+    mail_.flush();
+    mail_.deferKeys({7});
+    EXPECT_EQ(rt::errorCode(), rt::err::kDriverError);
+
+    mail_.deferKeys({kDateKey});  // the unique id key is deferred: a duplicate goes in
+    ASSERT_EQ(rt::errorCode(), 0);
+    rt::LOGOUT(5, {&mail_});
+    addMail(1, 2, 1, "two");
+    mail_.build();
+    EXPECT_EQ(rt::errorCode(), rt::err::kTransactionActive);
+    rt::COMMIT();
+    mail_.build();
+    EXPECT_EQ(rt::errorCode(), rt::err::kDuplicateKey);
+    EXPECT_EQ(walk(kIdKey, true), (std::vector<std::uint32_t>{1, 1}));  // readable, as after a build
+    mail_.close();
+    mail_.open(rt::access::kReadWriteDenyNone);
+    EXPECT_EQ(rt::errorCode(), 0);
 }
 
 TEST_F(FileFront, OpenTwiceRemoveWhileOpenAndSharing) {
