@@ -316,8 +316,9 @@ int main(int argc, char** argv) {
     rt::RuntimeLockGuard lock;  // the tables are used as a procedure would use them
     const std::string dir = argc > 1 ? argv[1] : "/tmp";
     double cpu = 0, deferredCpu = 0;
-    if (argc > 2 && std::string_view(argv[2]) == "store") {  // the storing phases alone
-        const double store = storeMails(dir, false, cpu);
+    const std::string_view phase = argc > 2 ? argv[2] : "";
+    if (phase == "store" || phase == "deferred") {  // the storing phases alone, or the second
+        const double store = phase == "store" ? storeMails(dir, false, cpu) : 0;
         const double deferred = store < 0 ? -1 : storeMails(dir, true, deferredCpu);
         if (deferred < 0) return 1;
         std::printf(
