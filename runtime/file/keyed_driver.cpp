@@ -259,6 +259,8 @@ class KeyedDriver final : public FileDriver {
     bool isDeferred(std::size_t key) const { return !deferred_.empty() && deferred_[key]; }
     // keys_valid as the mode leaves it: every key built but the deferred ones.
     std::string validKeys() const;
+    // Marks the keys as built in keys_valid, leaving the others as they are.
+    int markBuilt(const std::vector<std::size_t>& targets);
 
     sqlite3* db_ = nullptr;
     const RecordDef* def_ = nullptr;
@@ -1132,7 +1134,6 @@ int KeyedDriver::build(int key) {
 }
 
 int KeyedDriver::rebuild(const std::vector<std::size_t>& targets, bool salvage, std::string& duplicate) {
-    const auto n = def_->keys().size();
     Op op(*this, Op::Inside::Savepoint);
     if (int rc = op.begin(); rc != 0) return rc;
     for (std::size_t k : targets) {
@@ -1163,12 +1164,7 @@ int KeyedDriver::rebuild(const std::vector<std::size_t>& targets, bool salvage, 
         if (rc == SQLITE_ROW && duplicate.empty()) duplicate = keyName(k);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) return keyFail(rc, k);
     }
-    std::string valid;
-    bool found = false;
-    if (int rc = metaValue("keys_valid", valid, found); rc != 0) return rc;
-    if (valid.size() != n) valid.assign(n, '0');
-    for (std::size_t k : targets) valid[k] = '1';
-    if (int rc = setMeta("keys_valid", &valid, 0); rc != 0) return rc;
+    if (int rc = markBuilt(targets); rc != 0) return rc;
     if (int rc = op.commit(); rc != 0) return rc;
     uncounted_ = 0;  // the count row now counts every record
     return 0;
@@ -1206,13 +1202,17 @@ int KeyedDriver::addDeferredRows(const std::vector<std::size_t>& targets, std::s
             if (rc != 0) return rc;
         }
     }
+    if (int rc = markBuilt(targets); rc != 0) return rc;
+    return op.commit();
+}
+
+int KeyedDriver::markBuilt(const std::vector<std::size_t>& targets) {
     std::string valid;
     bool found = false;
     if (int rc = metaValue("keys_valid", valid, found); rc != 0) return rc;
     if (valid.size() != def_->keys().size()) valid.assign(def_->keys().size(), '0');
     for (std::size_t k : targets) valid[k] = '1';
-    if (int rc = setMeta("keys_valid", &valid, 0); rc != 0) return rc;
-    return op.commit();
+    return setMeta("keys_valid", &valid, 0);
 }
 
 // The mark comes first, in a transaction of its own, so that no rollback can take it back while
