@@ -121,8 +121,9 @@ double userSeconds() {
 }
 
 // Stores kMails mails; returns messages per second, or -1 after a failure. Sets the user CPU time
-// per mail. With `defer`, the keys that the storing never reads are built at its end.
-double storeMails(const std::string& dir, bool defer, double& cpuMicrosPerMail) {
+// per mail, and the texts read by number a second afterwards, as a duplicate test reads them.
+// With `defer`, the keys that the storing never reads are built at its end.
+double storeMails(const std::string& dir, bool defer, double& cpuMicrosPerMail, double& textReadsPerSecond) {
     rt::RecordDef person("PER", sizeof(PersonRec));
     QY_FIELD(person, PersonRec, PERSONID, rt::FieldType::ULong);
     QY_FIELD(person, PersonRec, PERSONSTRING, rt::FieldType::String);
@@ -306,6 +307,14 @@ double storeMails(const std::string& dir, bool defer, double& cpuMicrosPerMail) 
         std::fprintf(stderr, "record counts are wrong\n");
         return -1;
     }
+    const auto r0 = std::chrono::steady_clock::now();
+    for (std::uint32_t i = 1; i <= kMails; ++i) {
+        t_text.MSGNUMBER = (i * 7919u) % kMails + 1;
+        texts.get(textIdKey);
+        if (failed("text get", texts, i)) return -1;
+    }
+    textReadsPerSecond = kMails / seconds(r0);
+    std::printf("read %u texts by number: %.0f texts/s\n", kMails, textReadsPerSecond);
     for (auto [f, name] : files) f->close();
     return kMails / s;
 }
@@ -315,16 +324,17 @@ double storeMails(const std::string& dir, bool defer, double& cpuMicrosPerMail) 
 int main(int argc, char** argv) {
     rt::RuntimeLockGuard lock;  // the tables are used as a procedure would use them
     const std::string dir = argc > 1 ? argv[1] : "/tmp";
-    double cpu = 0, deferredCpu = 0;
+    double cpu = 0, deferredCpu = 0, reads = 0;
     const std::string_view phase = argc > 2 ? argv[2] : "";
     if (phase == "store" || phase == "deferred") {  // the storing phases alone, or the second
-        const double store = phase == "store" ? storeMails(dir, false, cpu) : 0;
-        const double deferred = store < 0 ? -1 : storeMails(dir, true, deferredCpu);
+        const double store = phase == "store" ? storeMails(dir, false, cpu, reads) : 0;
+        const double deferred = store < 0 ? -1 : storeMails(dir, true, deferredCpu, reads);
         if (deferred < 0) return 1;
         std::printf(
             "RESULT record_file_bench store_mail_msg_per_s=%.0f store_user_cpu_us_per_mail=%.1f "
-            "store_mail_deferred_msg_per_s=%.0f store_deferred_user_cpu_us_per_mail=%.1f\n",
-            store, cpu, deferred, deferredCpu);
+            "store_mail_deferred_msg_per_s=%.0f store_deferred_user_cpu_us_per_mail=%.1f "
+            "read_text_per_s=%.0f\n",
+            store, cpu, deferred, deferredCpu, reads);
         return 0;
     }
     rt::RecordDef def("MSG", sizeof(MsgRec));
@@ -390,13 +400,13 @@ int main(int argc, char** argv) {
     std::printf("walk by IdKey: %ld records in %.2f s\n", byId.first, byId.second);
     std::printf("walk by Threadkey: %ld records in %.2f s\n", byThread.first, byThread.second);
     file.close();
-    const double store = storeMails(dir, false, cpu);
-    const double deferred = store < 0 ? -1 : storeMails(dir, true, deferredCpu);
+    const double store = storeMails(dir, false, cpu, reads);
+    const double deferred = store < 0 ? -1 : storeMails(dir, true, deferredCpu, reads);
     if (deferred < 0) return 1;
     std::printf(
         "RESULT record_file_bench add_records_per_s=%.0f walk_idkey_s=%.2f walk_threadkey_s=%.2f "
         "store_mail_msg_per_s=%.0f store_user_cpu_us_per_mail=%.1f store_mail_deferred_msg_per_s=%.0f "
-        "store_deferred_user_cpu_us_per_mail=%.1f\n",
-        kRecords / add, byId.second, byThread.second, store, cpu, deferred, deferredCpu);
+        "store_deferred_user_cpu_us_per_mail=%.1f read_text_per_s=%.0f\n",
+        kRecords / add, byId.second, byThread.second, store, cpu, deferred, deferredCpu, reads);
     return 0;
 }
