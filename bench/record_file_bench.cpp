@@ -386,27 +386,32 @@ int main(int argc, char** argv) {
     rt::COMMIT();
     const double add = seconds(t0);
 
+    constexpr std::size_t kFileOrder = ~std::size_t{0};
     auto walk = [&](std::size_t key) {
         auto t = std::chrono::steady_clock::now();
         long n = 0;
-        file.set(key);
+        key == kFileOrder ? file.set() : file.set(key);
         for (file.next(); rt::errorCode() == 0; file.next()) ++n;
         return std::make_pair(n, seconds(t));
     };
     const auto byId = walk(idKey);
     const auto byThread = walk(threadKey);
+    const auto byFile = walk(kFileOrder);
     std::printf("add %u records in transactions of 400: %.2f s (%.0f records/s)\n", kRecords, add,
                 kRecords / add);
     std::printf("walk by IdKey: %ld records in %.2f s\n", byId.first, byId.second);
     std::printf("walk by Threadkey: %ld records in %.2f s\n", byThread.first, byThread.second);
+    std::printf("walk in file order: %ld records in %.2f s\n", byFile.first, byFile.second);
     file.close();
     const double store = storeMails(dir, false, cpu, reads);
     const double deferred = store < 0 ? -1 : storeMails(dir, true, deferredCpu, reads);
     if (deferred < 0) return 1;
     std::printf(
         "RESULT record_file_bench add_records_per_s=%.0f walk_idkey_s=%.2f walk_threadkey_s=%.2f "
-        "store_mail_msg_per_s=%.0f store_user_cpu_us_per_mail=%.1f store_mail_deferred_msg_per_s=%.0f "
+        "walk_file_order_s=%.2f store_mail_msg_per_s=%.0f store_user_cpu_us_per_mail=%.1f "
+        "store_mail_deferred_msg_per_s=%.0f "
         "store_deferred_user_cpu_us_per_mail=%.1f read_text_per_s=%.0f\n",
-        kRecords / add, byId.second, byThread.second, store, cpu, deferred, deferredCpu, reads);
+        kRecords / add, byId.second, byThread.second, byFile.second, store, cpu, deferred, deferredCpu,
+        reads);
     return 0;
 }

@@ -84,6 +84,12 @@ std::size_t withoutTrailingBlanks(const char* p, std::size_t n) {
     return n;
 }
 
+// Which of the six statements of a seek (direction, and no bound, an exclusive or an inclusive
+// one) serves it.
+int seekVariant(const SeekBound* bound, bool forward) {
+    return (forward ? 0 : 3) + (bound ? (bound->inclusive ? 2 : 1) : 0);
+}
+
 bool isCorrupt(int rc) { return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB; }
 
 // A cached statement in use. Resetting it on scope exit means no statement ever keeps a read
@@ -280,7 +286,17 @@ class KeyedDriver final : public FileDriver {
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
     // The statements of every record operation, by slot, so that a call neither builds nor hashes
     // its SQL: the file's own, then kKeySlots for each key. They belong to cache_.
-    enum Slot { kLoadData, kRead, kInsert, kUpdate, kDelete, kAdjustCount, kMarkStale, kFileSlots };
+    enum Slot {
+        kLoadData,
+        kRead,
+        kInsert,
+        kUpdate,
+        kDelete,
+        kAdjustCount,
+        kMarkStale,
+        kSeekFile,  // six variants, as kSeek
+        kFileSlots = kSeekFile + 6
+    };
     enum KeySlot {
         kUnique,
         kAddRow,
@@ -870,7 +886,7 @@ int KeyedDriver::seekKey(std::size_t key, const SeekBound* bound, bool forward, 
         return sql +
                (forward ? " ORDER BY k.key, k.pos LIMIT 1" : " ORDER BY k.key DESC, k.pos DESC LIMIT 1");
     };
-    const int variant = (forward ? 0 : 3) + (bound ? (bound->inclusive ? 2 : 1) : 0);
+    const int variant = seekVariant(bound, forward);
     const auto step = [&](Use& u) {
         if (bound) {
             u.blob(1, bound->key);
@@ -914,11 +930,14 @@ int KeyedDriver::seekKey(std::size_t key, const SeekBound* bound, bool forward, 
 
 int KeyedDriver::seekFile(const SeekBound* bound, bool forward, void* buffer, RecordPosition& pos) {
     if (!db_) return fail(err::kNotOpen, "the file is not open");
-    std::string sql = selectRecord_;
-    if (bound)
-        sql += std::string(" WHERE pos ") + (forward ? ">" : "<") + (bound->inclusive ? "=" : "") + " ?1";
-    sql += forward ? " ORDER BY pos LIMIT 1" : " ORDER BY pos DESC LIMIT 1";
-    QY_USE(u, sql);
+    const auto seekSql = [&] {
+        std::string sql = selectRecord_;
+        if (bound)
+            sql += std::string(" WHERE pos ") + (forward ? ">" : "<") + (bound->inclusive ? "=" : "") + " ?1";
+        return sql + (forward ? " ORDER BY pos LIMIT 1" : " ORDER BY pos DESC LIMIT 1");
+    };
+    const int variant = seekVariant(bound, forward);
+    QY_USE_SLOT(u, slot(kSeekFile + variant), seekSql());
     if (bound) u.integer(1, bound->position);
     const int rc = u.step();
     if (rc == SQLITE_DONE) return fail(err::kNotAvailable, "no record in that direction");
