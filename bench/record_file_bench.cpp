@@ -1,8 +1,10 @@
-// Adds 100,000 message-header records in transactions of 400 and walks them by two keys, through
-// the keyed driver as the import writer and the browses use it. Then stores 100,000 mails as the
-// import's storing phase does: a person and a thread looked up (and added when new), a walk over
-// the mails of the same date and time for a duplicate, the mail with its seven keys and its text
-// with a 2 KB memo, committed every 400 changes.
+// Adds 100,000 message-header records in transactions of 400 and walks them by two keys and in
+// file order, through the keyed driver as the import writer and the browses use it. Then stores
+// 100,000 mails into the library's own tables as the import's storing phase does: a person and a
+// thread looked up (and added when new), a walk over the mails of the same date and time for a
+// duplicate, the mail with its seven keys and its text with a 2 KB memo, committed every 400
+// changes; once keeping every key up, once deferring the keys it never reads; and reads the texts
+// back by number.
 
 #include <sys/resource.h>
 
@@ -14,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "library/tables/tables.h"
 #include "runtime/core/str.h"
 #include "runtime/core/thread.h"
 #include "runtime/file/file.h"
@@ -37,58 +40,9 @@ struct MsgRec {
 
 thread_local MsgRec t_msg;
 
-struct PersonRec {
-    std::uint32_t PERSONID;
-    rt::Str<100> PERSONSTRING;
-    rt::Str<25> LASTNAME;
-    rt::Str<25> FIRSTNAME;
-    rt::Str<60> ADDRESS;
-    std::uint32_t FROMCOUNT;
-    std::uint32_t TOCOUNT;
-    std::int32_t LASTDATE;
-    std::uint8_t DUMMY;
-};
-
-struct ThreadRec {
-    std::uint32_t THREADNUMBER;
-    std::uint32_t SECSYSID;
-    rt::Str<10> ALPHA;
-    rt::Str<40> BETA;
-    std::uint32_t MSGCOUNT;
-    std::uint8_t DUMMY;
-};
-
-struct MailRec {
-    std::int32_t DATE;
-    std::int32_t TIME;
-    rt::Str<50> SUBJECT;
-    std::uint32_t MAILID;
-    std::uint32_t FROMID;
-    rt::Str<10> FROMALPHA;
-    std::uint32_t TOID;
-    rt::Str<10> TOALPHA;
-    std::uint32_t PAIRID;
-    rt::Str<25> PAIRALPHA;
-    rt::Str<2> RECIPTYPE;
-    std::uint8_t CCR;
-    std::uint8_t DUMMY;
-    std::uint8_t FG;
-};
-
-struct TextRec {
-    std::uint32_t MSGNUMBER;
-    std::int32_t DATE;
-    std::int32_t TIME;
-    rt::Str<64000> MsgText;
-};
 #pragma pack(pop)
 
 constexpr std::uint32_t kMails = 100'000;
-
-thread_local PersonRec t_person;
-thread_local ThreadRec t_thread;
-thread_local MailRec t_mail;
-thread_local TextRec t_text;
 
 // A small deterministic generator, so that every run stores the same mails.
 struct Random {
@@ -124,68 +78,10 @@ double userSeconds() {
 // per mail, and the texts read by number a second afterwards, as a duplicate test reads them.
 // With `defer`, the keys that the storing never reads are built at its end.
 double storeMails(const std::string& dir, bool defer, double& cpuMicrosPerMail, double& textReadsPerSecond) {
-    rt::RecordDef person("PER", sizeof(PersonRec));
-    QY_FIELD(person, PersonRec, PERSONID, rt::FieldType::ULong);
-    QY_FIELD(person, PersonRec, PERSONSTRING, rt::FieldType::String);
-    QY_FIELD(person, PersonRec, LASTNAME, rt::FieldType::String);
-    QY_FIELD(person, PersonRec, FIRSTNAME, rt::FieldType::String);
-    QY_FIELD(person, PersonRec, ADDRESS, rt::FieldType::String);
-    QY_FIELD(person, PersonRec, FROMCOUNT, rt::FieldType::ULong);
-    QY_FIELD(person, PersonRec, TOCOUNT, rt::FieldType::ULong);
-    QY_FIELD(person, PersonRec, LASTDATE, rt::FieldType::Long);
-    QY_FIELD(person, PersonRec, DUMMY, rt::FieldType::Byte);
-    const std::size_t personKey = person.addKey("PersonKey", {"PERSONID"});
-    const std::size_t stringKey = person.addKey("StringKey", {"PERSONSTRING"}, true, true);
-    person.addKey("AddressKey", {"ADDRESS"}, false, true);
-    person.addKey("NameKey", {"LASTNAME", "FIRSTNAME"}, false, true);
-
-    rt::RecordDef thread("THR", sizeof(ThreadRec));
-    QY_FIELD(thread, ThreadRec, THREADNUMBER, rt::FieldType::ULong);
-    QY_FIELD(thread, ThreadRec, SECSYSID, rt::FieldType::ULong);
-    QY_FIELD(thread, ThreadRec, ALPHA, rt::FieldType::String);
-    QY_FIELD(thread, ThreadRec, BETA, rt::FieldType::String);
-    QY_FIELD(thread, ThreadRec, MSGCOUNT, rt::FieldType::ULong);
-    QY_FIELD(thread, ThreadRec, DUMMY, rt::FieldType::Byte);
-    thread.addKey("ThreadKey", {"THREADNUMBER"});
-    const std::size_t secKey = thread.addKey("SecKey", {"SECSYSID", "ALPHA"}, false, true);
-    thread.addKey("AlphaKey", {"ALPHA"}, false, true);
-    thread.addKey("StatusKey", {"DUMMY"}, false);
-
-    rt::RecordDef mail("MAI", sizeof(MailRec));
-    QY_FIELD(mail, MailRec, DATE, rt::FieldType::Long);
-    QY_FIELD(mail, MailRec, TIME, rt::FieldType::Long);
-    QY_FIELD(mail, MailRec, SUBJECT, rt::FieldType::String);
-    QY_FIELD(mail, MailRec, MAILID, rt::FieldType::ULong);
-    QY_FIELD(mail, MailRec, FROMID, rt::FieldType::ULong);
-    QY_FIELD(mail, MailRec, FROMALPHA, rt::FieldType::String);
-    QY_FIELD(mail, MailRec, TOID, rt::FieldType::ULong);
-    QY_FIELD(mail, MailRec, TOALPHA, rt::FieldType::String);
-    QY_FIELD(mail, MailRec, PAIRID, rt::FieldType::ULong);
-    QY_FIELD(mail, MailRec, PAIRALPHA, rt::FieldType::String);
-    QY_FIELD(mail, MailRec, RECIPTYPE, rt::FieldType::String);
-    QY_FIELD(mail, MailRec, CCR, rt::FieldType::Byte);
-    QY_FIELD(mail, MailRec, DUMMY, rt::FieldType::Byte);
-    QY_FIELD(mail, MailRec, FG, rt::FieldType::Byte);
-    const std::size_t mailIdKey = mail.addKey("IdKey", {"-MAILID"});
-    const std::size_t dateKey = mail.addKey("DateKey", {"-DATE", "-TIME", "-MAILID"}, false);
-    mail.addKey("PairKey", {"PAIRALPHA", "PAIRID", "-DATE", "-TIME", "-MAILID"}, false, true);
-    mail.addKey("FromKey", {"FROMALPHA", "FROMID", "-DATE", "-TIME", "-MAILID"}, false, true);
-    mail.addKey("ToKey", {"TOALPHA", "TOID", "-DATE", "-TIME", "-MAILID"}, false, true);
-    mail.addKey("SubjectKey", {"SUBJECT", "-DATE", "-TIME", "-MAILID"}, false, true);
-    mail.addKey("StatusKey", {"DUMMY"}, false);
-
-    rt::RecordDef text("TXT", 12);
-    QY_FIELD(text, TextRec, MSGNUMBER, rt::FieldType::ULong);
-    QY_FIELD(text, TextRec, DATE, rt::FieldType::Long);
-    QY_FIELD(text, TextRec, TIME, rt::FieldType::Long);
-    QY_MEMO(text, TextRec, MsgText);
-    const std::size_t textIdKey = text.addKey("IdKey", {"MSGNUMBER"});
-    text.addKey("DateKey", {"DATE"}, false);
-
-    rt::File persons(person, rt::DriverKind::Keyed, [] { return static_cast<void*>(&t_person); });
-    rt::File threads(thread, rt::DriverKind::Keyed, [] { return static_cast<void*>(&t_thread); });
-    rt::File mails(mail, rt::DriverKind::Keyed, [] { return static_cast<void*>(&t_mail); });
-    rt::File texts(text, rt::DriverKind::Keyed, [] { return static_cast<void*>(&t_text); });
+    rt::File& persons = Person;
+    rt::File& threads = Threads;
+    rt::File& mails = Mail;
+    rt::File& texts = MsgText;
     const std::pair<rt::File*, const char*> files[] = {
         {&persons, "PERSON.TPS"}, {&threads, "THREADS.TPS"}, {&mails, "MAIL.TPS"}, {&texts, "MSGTEXT.TPS"}};
     for (auto [f, name] : files) {
@@ -196,7 +92,9 @@ double storeMails(const std::string& dir, bool defer, double& cpuMicrosPerMail, 
     }
     // What the storing reads, and the keys in ascending positions (cheap to keep up).
     const std::pair<rt::File*, std::vector<std::size_t>> kept[] = {
-        {&persons, {personKey, stringKey}}, {&mails, {mailIdKey, dateKey}}, {&texts, {textIdKey}}};
+        {&persons, {PersonBuffer::PersonKey, PersonBuffer::StringKey}},
+        {&mails, {MailBuffer::IdKey, MailBuffer::DateKey}},
+        {&texts, {MsgTextBuffer::IdKey}}};
     // Words for subjects and texts; a text is a run of them up to its generated length.
     static const char* const kWords[] = {"the",     "meeting",  "report",   "budget",   "tomorrow",
                                          "please",  "review",   "attached", "thanks",   "regards",
@@ -231,30 +129,33 @@ double storeMails(const std::string& dir, bool defer, double& cpuMicrosPerMail, 
         const std::uint32_t who = rnd.below(kPersons) % (1 + rnd.below(kPersons));
         char name[100];
         std::snprintf(name, sizeof name, "Person %u <person%u@example.com>", who, who);
-        t_person.PERSONSTRING = name;
-        persons.get(stringKey);
+        PER.PERSONSTRING = name;
+        persons.get(PersonBuffer::StringKey);
         if (rt::errorCode() == rt::err::kNotFound) {
-            t_person = PersonRec{++personCount, name, "Person", std::to_string(who), name, 0, 0, 0, 0};
+            PER = PersonBuffer{++personCount, name, "Person", std::to_string(who), name, 0, 0, 0, 0};
             persons.add();
             if (failed("person add", persons, i)) return -1;
             ++changes;
         } else if (failed("person get", persons, i)) {
             return -1;
         }
-        const std::uint32_t from = t_person.PERSONID;
+        const std::uint32_t from = PER.PERSONID;
         // 40% replies to an earlier thread.
         const bool reply = i > 10 && rnd.below(10) < 4;
         const std::uint32_t topic = reply ? 1 + rnd.below(threadCount) : threadCount + 1;
-        char subject[50];
-        std::snprintf(subject, sizeof subject, "%s%s %u %s", reply ? "Re: " : "", kWords[topic % 20], topic,
+        // The thread's heading is the subject without "Re: ", its first ten characters its key.
+        char heading[50];
+        std::snprintf(heading, sizeof heading, "%u %s %s", topic, kWords[topic % 20],
                       kWords[topic / 20 % 20]);
-        char alpha[11];
-        std::snprintf(alpha, sizeof alpha, "%u%s", topic, kWords[topic % 20]);
-        t_thread.SECSYSID = 0;
-        t_thread.ALPHA = alpha;
-        threads.get(secKey);
+        const std::string subject = std::string(reply ? "Re: " : "") + heading;
+        THR = ThreadsBuffer{};
+        THR.HEADING = heading;
+        threads.get(ThreadsBuffer::SecKey);
         if (rt::errorCode() == rt::err::kNotFound) {
-            t_thread = ThreadRec{++threadCount, 0, alpha, subject, 1, 0};
+            THR = ThreadsBuffer{};
+            THR.THREADNUMBER = ++threadCount;
+            THR.HEADING = heading;
+            THR.MSGCOUNT = 1;
             threads.add();
             if (failed("thread add", threads, i)) return -1;
             ++changes;
@@ -264,26 +165,26 @@ double storeMails(const std::string& dir, bool defer, double& cpuMicrosPerMail, 
         // Mails over five years, the time cut to the minute.
         const std::int32_t date = 72687 + static_cast<std::int32_t>(rnd.below(1826));
         const std::int32_t time = static_cast<std::int32_t>(rnd.below(1440)) * 6000 + 1;
-        t_mail.DATE = date;
-        t_mail.TIME = time;
-        t_mail.MAILID = 0xFFFFFFFFu;  // descending: the first mail of this date and time
-        mails.setFromBuffer(dateKey);
+        MAI.DATE = date;
+        MAI.TIME = time;
+        MAI.MAILID = 0xFFFFFFFFu;  // descending: the first mail of this date and time
+        mails.setFromBuffer(MailBuffer::DateKey);
         for (mails.next(); rt::errorCode() == 0; mails.next()) {
-            if (t_mail.DATE != date || t_mail.TIME != time) break;
-            if (t_mail.SUBJECT == std::string_view(subject) && t_mail.FROMID == from) ++duplicates;
+            if (MAI.DATE != date || MAI.TIME != time) break;
+            if (MAI.SUBJECT == std::string_view(subject) && MAI.FROMID == from) ++duplicates;
         }
         if (rt::errorCode() && rt::errorCode() != rt::err::kNotAvailable && failed("walk", mails, i))
             return -1;
-        t_mail = MailRec{date, time, subject, i, from, "Person", 1, "Owner", from, name, "TO", 0, 0, 0};
+        MAI = MailBuffer{date, time, subject, i, from, "Person", 1, "Owner", from, name, "TO", 0, 0, 0};
         mails.add();
         if (failed("mail add", mails, i)) return -1;
         // A text of 2 KB median length, 200 bytes to 8 KB.
         const std::size_t length =
             200 + rnd.below(1800) + (rnd.below(4) == 0 ? rnd.below(6000) : rnd.below(1800));
-        t_text.MSGNUMBER = i;
-        t_text.DATE = date;
-        t_text.TIME = time;
-        t_text.MsgText = std::string_view(words).substr(rnd.below(4096), length);
+        TXT.MSGNUMBER = i;
+        TXT.DATE = date;
+        TXT.TIME = time;
+        TXT.MsgText = std::string_view(words).substr(rnd.below(4096), length);
         texts.add();
         if (failed("text add", texts, i)) return -1;
         changes += 2;
@@ -309,8 +210,8 @@ double storeMails(const std::string& dir, bool defer, double& cpuMicrosPerMail, 
     }
     const auto r0 = std::chrono::steady_clock::now();
     for (std::uint32_t i = 1; i <= kMails; ++i) {
-        t_text.MSGNUMBER = (i * 7919u) % kMails + 1;
-        texts.get(textIdKey);
+        TXT.MSGNUMBER = (i * 7919u) % kMails + 1;
+        texts.get(MsgTextBuffer::IdKey);
         if (failed("text get", texts, i)) return -1;
     }
     textReadsPerSecond = kMails / seconds(r0);
