@@ -3,7 +3,8 @@
 // and around the storing commits of chosen batches; the import runs again until a run gets through,
 // and then every message is stored once and every count equals a recount of the stored messages.
 //
-// QY_IMPORT_KILL_SEEDS=n runs n seeded sequences of kills instead of one (soak runs).
+// QY_IMPORT_KILL_SEEDS=n runs n seeded sequences of kills instead of one (soak runs), and
+// QY_IMPORT_KILL_SEED=s the sequence of seed s alone.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -229,7 +230,8 @@ Plan g_plan;
 int g_marks = -1;
 long g_writes = 0;
 long g_killAt = -1;
-bool g_watching = false;
+bool g_watching = false;  // within a commit
+bool g_chosen = false;    // ... of the chosen batch
 bool g_batchDone = false;
 std::vector<int> g_files;
 std::uint8_t g_stepState = 0;
@@ -238,8 +240,8 @@ const ImportRun* g_run = nullptr;
 void die() { ::kill(::getpid(), SIGKILL); }
 
 // The child's progress, line by line: "S<tick>" storing begins, "C<n>" a commit begins and "D<n>"
-// it returned with n messages imported, "X" the chosen commit wrote fewer files than the point,
-// "F<path>" the chosen commit writes to that file, "E<result>" the run finished.
+// it returned with n messages imported, "F<path>" the commit writes to that file, "X" the chosen
+// commit wrote fewer files than the point, "E<result>" the run finished.
 void mark(const std::string& line) {
     const std::string l = line + "\n";
     if (::write(g_marks, l.data(), l.size()) != static_cast<ssize_t>(l.size())) ::_exit(4);
@@ -261,7 +263,7 @@ void onWrite(int fd) {
         const std::string link = "/proc/self/fd/" + std::to_string(fd);
         const ssize_t n = ::readlink(link.c_str(), path, sizeof path);
         mark("F" + std::string(path, static_cast<std::size_t>(std::max<ssize_t>(n, 0))));
-        if (static_cast<int>(g_files.size()) == g_plan.point) die();
+        if (g_chosen && static_cast<int>(g_files.size()) == g_plan.point) die();
     }
 }
 
@@ -293,16 +295,15 @@ void hookWrites() {
 
 void onCommit(bool committed) {
     mark((committed ? "D" : "C") + std::to_string(ImportCounters.imported));
-    const bool chosen = !g_batchDone && g_plan.commitKind != 0 && g_stepState == st::kStore &&
-                        g_run->databaseKind == g_plan.commitKind;
-    if (!chosen) return;
+    g_watching = !committed;
+    g_files.clear();
     if (!committed) {
-        if (g_plan.point == 0) die();
-        g_watching = true;
-        g_files.clear();
+        g_chosen = !g_batchDone && g_plan.commitKind != 0 && g_stepState == st::kStore &&
+                   g_run->databaseKind == g_plan.commitKind;
+        if (g_chosen && g_plan.point == 0) die();
         return;
     }
-    g_watching = false;
+    if (!g_chosen) return;
     g_batchDone = true;
     mark("X");
     die();
@@ -348,7 +349,7 @@ struct ChildRun {
     long committed = 0;              // the messages imported at the last commit that returned
     long begun = -1;                 // ... at a commit begun and not returned; -1 none
     bool pastTheFiles = false;       // the chosen commit wrote fewer files than the point
-    std::vector<std::string> files;  // what the chosen commit wrote, in order
+    std::vector<std::string> files;  // what the last commit begun wrote, in order
 };
 
 ChildRun runChild(const Plan& plan) {
@@ -385,6 +386,7 @@ ChildRun runChild(const Plan& plan) {
                 break;
             case 'C':
                 r.begun = n;
+                r.files.clear();
                 break;
             case 'D':
                 r.committed = n;
@@ -478,11 +480,11 @@ class ImportKillTest : public ImportRunSetup {
     void open(const ForumsBuffer& f) {
         useDatabase(f.ID, f.DIRNUMBER, f.TYPE);
         OP_CLOSE(1, TABLE::MsgNmbr, TABLE::Mail, TABLE::MsgText, TABLE::Person, TABLE::Threads,
-                 TABLE::Sections, TABLE::CCR);
+                 TABLE::Sections, TABLE::CCR, TABLE::MsgString);
     }
     static void closeDatabase() {
         OP_CLOSE(0, TABLE::MsgNmbr, TABLE::Mail, TABLE::MsgText, TABLE::Person, TABLE::Threads,
-                 TABLE::Sections, TABLE::CCR);
+                 TABLE::Sections, TABLE::CCR, TABLE::MsgString);
     }
 
     Stored snapshot() {
@@ -534,6 +536,14 @@ class ImportKillTest : public ImportRunSetup {
                     if (f.TYPE == kForum &&
                         id != identity("forum", name, static_cast<int>(m.MSGNUMBER - kFirstForumNumber)))
                         fault(name + " " + std::to_string(m.MSGNUMBER) + " with the text of " + id);
+                    if (f.TYPE == kNews) {
+                        // The next import knows the message by its id alone.
+                        MST = MsgStringBuffer{};
+                        MST.IDSTRING = "<n" + id.substr(id.find(' ') + 1) + "@crash>";
+                        MsgString.get(MsgStringBuffer::IDStringKey);
+                        if (rt::errorCode() != 0 || MST.MSGNUMBER != m.MSGNUMBER)
+                            fault(id + " without its id registered");
+                    }
                     ++s.messages[id];
                 }
             }
@@ -566,8 +576,9 @@ class ImportKillTest : public ImportRunSetup {
         if (!fresh.empty()) {
             std::string files;
             for (const std::string& f : r.files) files += " " + f.substr(f.rfind('/') + 1);
-            ADD_FAILURE() << fresh.size() << " faults after the commit wrote" << files << ", as "
-                          << fresh.front() << " and " << fresh.back();
+            ADD_FAILURE() << fresh.size() << " faults, as " << fresh.front() << " and " << fresh.back()
+                          << (r.begun >= 0 ? ", after a kill inside a commit that had begun to write" + files
+                                           : std::string(", after a kill outside a commit"));
         }
         for (const auto& [id, times] : stored.messages) {
             if (now.messages.count(id) == 0) ADD_FAILURE() << id << " was stored and is lost";
@@ -587,9 +598,16 @@ class ImportKillTest : public ImportRunSetup {
     testsupport::ScratchDir base_{"import-kill-base"};
 };
 
-int seeds() {
-    const char* n = std::getenv("QY_IMPORT_KILL_SEEDS");
-    return n != nullptr && std::atoi(n) > 0 ? std::atoi(n) : 1;
+// The seeds to run: 1 to QY_IMPORT_KILL_SEEDS, or QY_IMPORT_KILL_SEED alone (to replay one).
+std::vector<int> seeds() {
+    const auto number = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v != nullptr ? std::max(std::atoi(v), 0) : 0;
+    };
+    if (const int one = number("QY_IMPORT_KILL_SEED"); one > 0) return {one};
+    std::vector<int> all;
+    for (int seed = 1; seed <= std::max(number("QY_IMPORT_KILL_SEEDS"), 1); ++seed) all.push_back(seed);
+    return all;
 }
 
 // A kill point past every file of the chosen commit: the child dies after it returned.
@@ -655,9 +673,11 @@ class Sequence {
 void forEachSeed(ImportKillTest& test, const std::function<void(int seed, Sequence& runs)>& kills) {
     GeneratedReader reader;
     PluggedReader plug("VirtualAccess", reader.entry());
-    for (int seed = 1; seed <= seeds(); ++seed) {
+    bool first = true;
+    for (const int seed : seeds()) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        if (seed > 1) test.restore();
+        if (!first) test.restore();
+        first = false;
         test.writeInput(static_cast<unsigned>(seed));
         Sequence runs(test);
         kills(seed, runs);
