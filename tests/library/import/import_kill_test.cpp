@@ -696,4 +696,18 @@ TEST_F(ImportKillTest, AnImportKilledAnywhereAndRunAgainStoresEveryMessageOnceWi
     });
 }
 
+// A kill between the files of one commit: each file must hold all of the commit or none of it.
+TEST_F(ImportKillTest, AnImportKilledAtEachFileOfACommitKeepsTheCommitWholeOrNotAtAll) {
+    forEachSeed(*this, [](int seed, Sequence& runs) {
+        const std::uint8_t kind = chosenKind(seed);
+        for (int file = 1; file < 20; ++file) {
+            const ChildRun r = runs.kill(
+                {.commitKind = kind, .point = file},
+                "at file " + std::to_string(file) + " of the first storing commit into " + kindName(kind));
+            if (!r.killed || r.pastTheFiles) break;
+        }
+        runs.finish(3);
+    });
+}
+
 }  // namespace
