@@ -73,3 +73,17 @@ std::uint8_t MsgStatusPopup(std::uint8_t choice, std::uint32_t msgNumber, std::u
 // words with the word index's character tables (StartWordHash, InWordHash, EndWordHash). A word
 // that breaks a partial match is tried again as the phrase's first word.
 void PhraseSearch(WordPosQueue& hits, const char* text, std::size_t length, const PhraseWordQueue& phrase);
+
+// ---------------------------------------------------------------------------------------------
+// The message browses, thread procedures without arguments that the frame's action 7 starts once
+// for the active database: BrowseMail for a mail database, BrowseMsgNmbr for a forum or
+// newsgroup database. Each registers under its name in "NotToolsGroup", lists the database's
+// messages in page-loaded lists by the tab chosen (mail 8 tabs, forum and newsgroup 9, the
+// Section tab hidden in a newsgroup database), colours rows by every status level, marks statuses
+// with Delete, Shift+D, Shift+K and Shift+N, shows the count in its title and the current
+// message's text below a splitter, and publishes where it stands (browse_context.h). Opened on a
+// database marked for deletion it asks whether to delete it; Yes hands it to the frame. It posts
+// EVENT::BrowseHasRows or EVENT::BrowseEmpty to the frame as its list fills or empties, and
+// EVENT::BrowseEmpty when it closes.
+void BrowseMail();
+void BrowseMsgNmbr();
