@@ -56,6 +56,7 @@ struct Browse {
     SearchMarking marking;
     rt::BrowseRange range;
     bool foundMode = false;
+    bool seekCurrent = false;  // the next page makes the current message's row current
     std::int32_t tabColour = rt::color::None, normalTabColour = rt::color::None;
     std::int32_t keepColour = rt::color::None, deleteColour = rt::color::None;
     bool activated = false;
@@ -528,6 +529,12 @@ void fill(Browse& b, int event = 0, int field = 0) {
             b.msgRows->add();
         }
     }
+    if (b.seekCurrent) {
+        // The page opened at the current message, or ends with it near the end of the view.
+        b.seekCurrent = false;
+        for (std::size_t r = 1; r <= b.rows(); ++r)
+            if (rowId(b, r) == b.currentId()) rt::TC_PROP_BRW(kList, rt::brw::SetRow, static_cast<int>(r));
+    }
     rt::DISPLAY(kList);
     const std::size_t row = currentRow(b);
     b.win.setProp(kList, rt::prop::Selected, static_cast<long>(row));
@@ -688,6 +695,7 @@ void setUpTab(Browse& b) {
     rt::TC_PROP_BRW(kList, rt::brw::Action, 0);
     positionAtCurrent(b);
     rt::TC_PROP_BRW(kList, rt::brw::Reposition, 1);
+    b.seekCurrent = true;
     if (showAfresh) showCurrentText(b);
 }
 
@@ -925,6 +933,26 @@ bool askToDelete() {
            rt::button::Yes;
 }
 
+// The frame's buttons that move the list, as the list's own events.
+int navigationEvent(int button) {
+    switch (button) {
+        case 2004:
+            return rt::event::ScrollBottom;
+        case 2005:
+            return rt::event::ScrollTop;
+        case 2006:
+            return rt::event::PageDown;
+        case 2007:
+            return rt::event::PageUp;
+        case 2008:
+            return rt::event::ScrollDown;
+        case 2009:
+            return rt::event::ScrollUp;
+        default:
+            return 0;
+    }
+}
+
 bool findGroupRuns() {
     rt::Queue<TmQueueRow> rows;
     const bool any = TmQuery(rows, "", "", "FindGroup") != 0;
@@ -1037,6 +1065,10 @@ void MessageBrowse(const Twin& twin) {
                 if (rt::DROPID() == "NS" || rt::DROPID() == "ns") dropSplitter(b, rt::MOUSEY());
                 break;
             case rt::event::Accepted:
+                if (const int scroll = navigationEvent(field)) {
+                    fill(b, scroll, kList);
+                    break;
+                }
                 switch (field) {
                     case kClose:
                         rt::post(EVENT::MenuAction, kClose);

@@ -17,6 +17,7 @@
 #include "program/browse/browse.h"
 #include "program/browse/browse_window.h"
 #include "program/frame/actions.h"
+#include "program/frame/frame.h"
 #include "runtime/core/keys.h"
 #include "runtime/ui/thread_registry.h"
 #include "runtime/ui/ui.h"
@@ -401,6 +402,11 @@ TEST_F(MessageBrowseTest, ClosingWaitsForTheWindowsBesideIt) {
     EXPECT_EQ(at.top, 9);
     EXPECT_EQ(at.width, 450);
     EXPECT_EQ(at.height, 280);
+    ColumnWidths geometry;
+    ListCol(3, 2, 0, geometry, 5);
+    EXPECT_EQ(geometry.width[0], 110) << "the list's height";
+    EXPECT_EQ(geometry.width[1], kListTop + 110) << "the splitter's top";
+    EXPECT_EQ(geometry.width[2], 280 - kBelowText - (kListTop + 110 + kSplitterHeight)) << "the text box's";
 }
 
 TEST_F(MessageBrowseTest, TheSplitterSharesTheHeightBetweenListAndText) {
@@ -453,6 +459,75 @@ TEST_F(MessageBrowseTest, ADatabaseMarkedForDeletionIsDeletedOnlyOnYes) {
         scratch_.clear();
         SetUp();
     }
+}
+
+// The whole road: the frame activates the marked database, its browse asks, and on Yes the frame
+// deletes it with its directory; on No it stays listed with its mark.
+TEST_F(MessageBrowseTest, TheFrameDeletesAMarkedDatabaseWhenTheBrowseIsToldYes) {
+    for (int answer : {rt::button::No, rt::button::Yes}) {
+        SCOPED_TRACE(answer);
+        mailDatabase(2);
+        closeAll();
+        Mem.ForumNumber = 0;
+        hl::answerMessageBox(answer);
+        ASSERT_EQ(rt::start(Main), 1);
+        ASSERT_TRUE(hl::waitFor([] { return hl::messageBoxes().size() == 1; }));
+        const bool deleted = answer == rt::button::Yes;
+        const std::string dir = data_ + "/F4";
+        if (deleted) {
+            EXPECT_TRUE(hl::waitFor([&] { return !std::filesystem::exists(dir); })) << "its directory went";
+            EXPECT_TRUE(hl::waitFor([] { return TmGetId("BrowseMail") == 0 && Mem.ForumNumber == 0; }));
+        } else {
+            ASSERT_TRUE(hl::waitFor([] { return TmGetId("BrowseMail") != 0; }));
+            ASSERT_TRUE(hl::waitIdle(static_cast<int>(TmGetId("BrowseMail"))));
+            ASSERT_TRUE(hl::waitIdle(1));
+            EXPECT_TRUE(std::filesystem::exists(dir));
+        }
+        rt::post(rt::event::CloseDown, 0, 1);
+        ASSERT_TRUE(hl::waitFor([] { return !rt::threadRunning(1); }));
+        rt::waitForAllThreads();
+        {
+            ASSERT_TRUE(OP_CLOSE(1, TABLE::Forums));
+            FOR = ForumsBuffer{};
+            FOR.ID = 300;
+            Forums.get(ForumsBuffer::ForumKey);
+            EXPECT_EQ(rt::errorCode() == 0, !deleted) << "its list entry";
+            if (!deleted) {
+                EXPECT_EQ(FOR.DUMMY, 2);
+            }
+            OP_CLOSE(0, TABLE::Forums);
+        }
+        for (const auto& b : hl::messageBoxes())
+            EXPECT_EQ(b.box.buttons, rt::button::Yes | rt::button::No) << "no other box: " << b.box.text;
+        TearDown();
+        scratch_.clear();
+        SetUp();
+    }
+}
+
+TEST_F(MessageBrowseTest, ATabChangeOpensAtTheCurrentMessage) {
+    activate(2);
+    addPerson(501, "Smith", "Ann", "ann@x.org");
+    // 40 mails, one a day; subjects run the other way round.
+    for (std::uint32_t i = 0; i < 40; ++i) {
+        char subject[16];
+        std::snprintf(subject, sizeof subject, "S%02u", 39 - i);
+        addMail(700 + i, 80'000 + static_cast<std::int32_t>(i), subject, 501, "SMITH", 501, "SMITH", 501,
+                "Smith");
+        addText(700 + i, "Mail " + std::to_string(700 + i));
+    }
+    open(true);
+    ASSERT_TRUE(hl::pressKey(window_, kList, key::kPageDown) && idle());
+    ASSERT_TRUE(row(4));
+    const std::string chosen = column(2).at(3);
+    const std::string shown = text();
+    ASSERT_NE(chosen, "S00") << "a mail off the first page";
+    ASSERT_TRUE(tab(2));
+    const long current = rt::getProp(window_, kList, rt::prop::Selected).num();
+    ASSERT_GE(current, 1);
+    EXPECT_EQ(column(2).at(static_cast<std::size_t>(current - 1)), chosen);
+    EXPECT_EQ(text(), shown) << "the same message";
+    EXPECT_NE(column(2).at(0), "S00") << "not the start of the view";
 }
 
 TEST_F(MessageBrowseTest, ActionSevenTwiceStartsOneBrowse) {
