@@ -60,7 +60,6 @@ struct Browse {
     std::int32_t tabColour = rt::color::None, normalTabColour = rt::color::None;
     std::int32_t keepColour = rt::color::None, deleteColour = rt::color::None;
     bool activated = false;
-    bool opened = false;
     Geometry geometry;
     int laidOutWidth = 0, laidOutHeight = 0;
 
@@ -825,6 +824,15 @@ void dropSplitter(Browse& b, int y) {
     rt::post(EVENT::PageSizeChanged);
 }
 
+// The backend tells how many rows the list shows only once it has laid the list out, which may be
+// after the last resize the window heard of: the page follows whenever the number changed.
+void followVisibleRows(Browse& b) {
+    const int visible = static_cast<int>(b.win.prop(kList, rt::prop::Items).num());
+    if (!b.activated || visible <= 0 || visible == rt::TC_PROP_BRW(kList, rt::brw::RowsPerPage)) return;
+    rt::TC_PROP_BRW(kList, rt::brw::StartAt, 3);
+    fill(b);
+}
+
 std::uint8_t windowSlot(const Browse& b) {
     return Mem.ScrRes == 1 ? b.twin.windowSlotLarge : b.twin.windowSlotSmall;
 }
@@ -981,7 +989,6 @@ void MessageBrowse(const Twin& twin) {
     b.values = &values;
     b.hitCount = &hitCount;
     open(b);
-    b.opened = true;
     bool focused = false;
     bool closing = false;
     while (win.accept()) {
@@ -1096,6 +1103,7 @@ void MessageBrowse(const Twin& twin) {
                 }
                 break;
         }
+        if (win.isOpen()) followVisibleRows(b);
     }
     rt::releaseBrowses(rt::THREAD());
     mailRows.free();

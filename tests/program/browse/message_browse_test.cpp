@@ -26,7 +26,7 @@
 
 namespace {
 
-using browsetest::BrowseTest;
+using namespace browsetest;
 using namespace qy::browse;
 namespace hl = rt::headless;
 namespace key = rt::key;
@@ -69,42 +69,6 @@ class MessageBrowseTest : public BrowseTest {
     void setDisplay(std::uint8_t item, std::int32_t value) {
         ASSERT_EQ(Konfig(7, item, value), 1);
         ASSERT_EQ(Konfig(9), 1);
-    }
-
-    static void addMail(std::uint32_t id, std::int32_t date, const char* subject, std::uint32_t from,
-                        const char* fromAlpha, std::uint32_t to, const char* toAlpha, std::uint32_t pair,
-                        const char* pairAlpha, std::uint8_t status = 0) {
-        MAI = MailBuffer{};
-        MAI.MAILID = id;
-        MAI.DATE = date;
-        MAI.TIME = 360'001;
-        MAI.SUBJECT = subject;
-        MAI.FROMID = from;
-        MAI.FROMALPHA = fromAlpha;
-        MAI.TOID = to;
-        MAI.TOALPHA = toAlpha;
-        MAI.PAIRID = pair;
-        MAI.PAIRALPHA = pairAlpha;
-        MAI.DUMMY = status;
-        Mail.add();
-        ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
-    }
-    static void addMsg(std::uint32_t number, std::uint32_t section, std::uint32_t thread,
-                       const char* threadAlpha, std::uint32_t from, const char* fromAlpha, std::uint32_t to,
-                       const char* toAlpha, std::int32_t date, std::uint8_t status = 0) {
-        MSG = MsgNmbrBuffer{};
-        MSG.MSGNUMBER = number;
-        MSG.SECSYSID = section;
-        MSG.THREADNUMBER = thread;
-        MSG.THREADALPHA = threadAlpha;
-        MSG.FROMID = from;
-        MSG.FROMALPHA = fromAlpha;
-        MSG.TOID = to;
-        MSG.TOALPHA = toAlpha;
-        MSG.DATE = date;
-        MSG.DUMMY = status;
-        MsgNmbr.add();
-        ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
     }
 
     // Persons: 500 the owner, 501 with both names, 502 without a last name, 503 without a first.
@@ -528,6 +492,28 @@ TEST_F(MessageBrowseTest, ATabChangeOpensAtTheCurrentMessage) {
     EXPECT_EQ(column(2).at(static_cast<std::size_t>(current - 1)), chosen);
     EXPECT_EQ(text(), shown) << "the same message";
     EXPECT_NE(column(2).at(0), "S00") << "not the start of the view";
+}
+
+TEST_F(MessageBrowseTest, TheSearchTabShowsTheResultsWhoseMailsAreThere) {
+    mailDatabase();
+    addMail(606, 0, "Undated", 501, "SMITH", 500, "OWNER", 501, "Smith");
+    open(true);
+    {
+        // A result written after the browse opened, one of whose mails has gone.
+        rt::RuntimeLockGuard lock;
+        ASSERT_TRUE(OP_CLOSE(1, TABLE::Search));
+        for (std::uint32_t id : {601u, 999u, 603u, 606u}) {
+            SEA.ID = id;
+            Search.add();
+        }
+        OP_CLOSE(0, TABLE::Search);
+    }
+    ASSERT_TRUE(tab(8));
+    EXPECT_EQ(column(2), (Rows{"Undated", "Beans", "Roses"})) << "the highest identifier first";
+    EXPECT_EQ(title(), " Mail database: Garden club [4]") << "the gone one still counts";
+    EXPECT_EQ(column(0).at(0), "") << "date 0 shows blank";
+    EXPECT_EQ(column(1).at(0), "") << "time 0 shows blank";
+    EXPECT_EQ(lastFrameEvent(), EVENT::BrowseHasRows);
 }
 
 TEST_F(MessageBrowseTest, ActionSevenTwiceStartsOneBrowse) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-using browsetest::BrowseTest;
+using namespace browsetest;
 using qy::browse::HitSource;
 using qy::browse::SearchMarking;
 using qy::browse::TextDisplay;

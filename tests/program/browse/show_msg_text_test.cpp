@@ -11,7 +11,7 @@
 
 namespace {
 
-using browsetest::BrowseTest;
+using namespace browsetest;
 
 constexpr std::string_view kMore = " ..........<MORE>>";
 constexpr std::string_view kContinued = "<CONTINUED>> \r\n";

@@ -10,7 +10,7 @@
 
 namespace {
 
-using browsetest::BrowseTest;
+using namespace browsetest;
 
 class StatusPopupTest : public BrowseTest {
   protected:

@@ -18,9 +18,12 @@
 #include "program/frame/startup.h"
 #include "runtime/core/error.h"
 #include "runtime/ui/thread_registry.h"
+#include "tests/program/browse/browse_support.h"
 #include "tests/runtime/qt/qt_support.h"
 
 namespace {
+
+using namespace browsetest;
 
 // A long letter: paged in two.
 std::string longText() {
@@ -29,25 +32,6 @@ std::string longText() {
         s += "Line " + std::to_string(line) +
              " of the spring newsletter: roses, apples and the garden show.\r\n";
     return s + "\r\nYours, Ann";
-}
-
-void person(std::uint32_t id, const char* last, const char* first, const char* address,
-            std::uint8_t status = 0) {
-    PER = PersonBuffer{};
-    PER.PERSONID = id;
-    PER.PERSONSTRING = address;
-    PER.LASTNAME = last;
-    PER.FIRSTNAME = first;
-    PER.ADDRESS = address;
-    PER.DUMMY = status;
-    Person.add();
-}
-
-void text(std::uint32_t id, const std::string& body) {
-    TXT = MsgTextBuffer{};
-    TXT.MSGNUMBER = id;
-    TXT.MsgText = body;
-    MsgText.add();
 }
 
 class BrowseScreenshot : public qttest::QtTest {
@@ -88,68 +72,44 @@ class BrowseScreenshot : public qttest::QtTest {
         qttest::QtTest::SetUp();
     }
     static void mails() {
-        person(500, "Owner", "Olga", "olga@home.example");
-        person(501, "Smith", "Ann", "ann.smith@garden.example");
-        person(502, "", "", "newsletter@roses.example", 2);
-        person(503, "Jones", "", "jones@apples.example");
+        addPerson(500, "Owner", "Olga", "olga@home.example");
+        addPerson(501, "Smith", "Ann", "ann.smith@garden.example");
+        addPerson(502, "", "", "newsletter@roses.example", 2);
+        addPerson(503, "Jones", "", "jones@apples.example");
         const char* subjects[] = {"Spring newsletter",   "Re: Pruning the climbers", "Apple tree order",
                                   "Garden show tickets", "Re: Garden show tickets",  "Seed catalogue",
                                   "Weekly roses digest", "Compost question",         "Re: Compost question"};
+        const char* alphas[] = {"SMITH", "", "JONES"};
         for (std::uint32_t i = 0; i < std::size(subjects); ++i) {
-            MAI = MailBuffer{};
-            MAI.MAILID = 601 + i;
-            MAI.DATE = 82'000 - static_cast<std::int32_t>(i);
-            MAI.TIME = 360'001 * (9 + i % 8);
-            MAI.SUBJECT = subjects[i];
             const std::uint32_t partner = 501 + i % 3;
             const bool sent = i % 2 == 1;
-            MAI.FROMID = sent ? 500 : partner;
-            MAI.TOID = sent ? partner : 500;
-            MAI.PAIRID = partner;
-            MAI.DUMMY = i == 2 ? 1 : i == 4 ? 2 : 0;  // a kept and a deleted mail
-            Mail.add();
-            text(MAI.MAILID, i == 0 ? longText() : std::string("A short note about ") + subjects[i] + ".");
+            const char* partnerAlpha = alphas[i % 3];
+            addMail(601 + i, 82'000 - static_cast<std::int32_t>(i), subjects[i], sent ? 500 : partner,
+                    sent ? "OWNER" : partnerAlpha, sent ? partner : 500, sent ? partnerAlpha : "OWNER",
+                    partner, partnerAlpha,
+                    i == 2   ? 1
+                    : i == 4 ? 2
+                             : 0);  // a kept and a deleted mail
+            addText(601 + i, i == 0 ? longText() : std::string("A short note about ") + subjects[i] + ".");
         }
     }
     static void forumMessages(bool newsgroup) {
-        person(501, "Smith", "Ann", newsgroup ? "ann@garden.example" : "76543.210");
-        person(502, "Gardener", "Gus", newsgroup ? "gus@roses.example" : "71234.567");
-        const struct {
-            std::uint32_t sysId;
-            std::uint8_t number;
-            const char* description;
-            std::uint8_t status;
-        } sections[] = {{31, 1, "General", 0}, {32, 2, "Roses", 1}, {33, 3, "Fruit", 2}};
-        for (const auto& s : sections) {
-            SEC = SectionsBuffer{};
-            SEC.SECSYSID = s.sysId;
-            SEC.SECTIONNUMBER = s.number;
-            SEC.DESCRIPTION = s.description;
-            SEC.DUMMY = newsgroup ? 0 : s.status;
-            Sections.add();
-            if (newsgroup) break;
+        addPerson(501, "Smith", "Ann", newsgroup ? "ann@garden.example" : "76543.210");
+        addPerson(502, "Gardener", "Gus", newsgroup ? "gus@roses.example" : "71234.567");
+        addSection(31, 1, "General");
+        if (!newsgroup) {
+            addSection(32, 2, "Roses", 1);
+            addSection(33, 3, "Fruit", 2);
         }
         const char* headings[] = {"PRUNING   Pruning in spring", "CLIMBERS  Climbing roses",
                                   "APPLES    Apple trees"};
-        for (std::uint32_t t = 0; t < 3; ++t) {
-            THR = ThreadsBuffer{};
-            THR.THREADNUMBER = 21 + t;
-            THR.SECSYSID = newsgroup ? 31 : 31 + t;
-            THR.HEADING = headings[t];
-            Threads.add();
-        }
+        for (std::uint32_t t = 0; t < 3; ++t) addThread(21 + t, newsgroup ? 31 : 31 + t, headings[t]);
         for (std::uint32_t i = 0; i < 9; ++i) {
-            MSG = MsgNmbrBuffer{};
-            MSG.MSGNUMBER = 709 - i;
-            MSG.THREADNUMBER = 21 + i % 3;
-            MSG.SECSYSID = newsgroup ? 31 : 31 + i % 3;
-            MSG.THREADALPHA = std::string(headings[i % 3]).substr(0, 10);
-            MSG.FROMID = 501 + i % 2;
-            MSG.TOID = i % 4 == 0 ? 0 : 502 - i % 2;
-            MSG.DATE = 82'000 - static_cast<std::int32_t>(i);
-            MSG.DUMMY = i == 4 ? 1 : 0;
-            MsgNmbr.add();
-            text(MSG.MSGNUMBER, i == 0 ? longText() : "A reply in the thread.");
+            const std::string alpha = std::string(headings[i % 3]).substr(0, 10);
+            addMsg(709 - i, newsgroup ? 31 : 31 + i % 3, 21 + i % 3, alpha.c_str(), 501 + i % 2,
+                   i % 2 ? "GARDENER" : "SMITH", i % 4 == 0 ? 0 : 502 - i % 2, i % 2 ? "SMITH" : "GARDENER",
+                   82'000 - static_cast<std::int32_t>(i), i == 4 ? 1 : 0);
+            addText(709 - i, i == 0 ? longText() : "A reply in the thread.");
         }
     }
     // Starts the program, which opens the browse of the database, and draws it.
