@@ -137,9 +137,11 @@ void generate(bool mail, std::uint32_t n) {
 // The two databases, written unless a run before left them.
 bool prepare(const std::string& data, std::uint32_t n) {
     const std::string marker = data + "/written-" + std::to_string(n);
+    const bool written = std::filesystem::exists(marker);
+    if (!written) std::filesystem::remove_all(data);  // databases of another size go
+    std::filesystem::create_directories(data);
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
     if (!InitProgram()) return false;
-    const bool written = std::filesystem::exists(marker);
     OP_CLOSE(1, TABLE::Forums);
     for (std::uint8_t type : {2, 1}) {
         FOR = ForumsBuffer{};

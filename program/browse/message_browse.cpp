@@ -20,6 +20,7 @@
 #include "program/browse/browse.h"
 #include "program/browse/browse_window.h"
 #include "program/browse/message_text.h"
+#include "program/frame/frame_controls.h"
 #include "runtime/core/error.h"
 #include "runtime/core/keys.h"
 #include "runtime/core/thread.h"
@@ -32,11 +33,11 @@ namespace qy::browse {
 
 namespace {
 
-// The frame's navigation buttons that the browse switches (program/frame/frame_controls.h).
-constexpr int kPrevFilterButton = 2000;
-constexpr int kFilterByRowButton = 2001;
-constexpr int kNextFilterButton = 2002;
-constexpr int kLastNavigationButton = 2012;
+// The frame's navigation buttons, which the browse switches and the frame forwards to it.
+constexpr int kPrevFilterButton = frame::kPrevFilter;
+constexpr int kFilterByRowButton = frame::kFilterByRow;
+constexpr int kNextFilterButton = frame::kNextFilter;
+constexpr int kLastNavigationButton = frame::kLastForwarded;
 
 constexpr std::uint8_t kNewsgroup = 3;
 
@@ -944,17 +945,17 @@ bool askToDelete() {
 // The frame's buttons that move the list, as the list's own events.
 int navigationEvent(int button) {
     switch (button) {
-        case 2004:
+        case frame::kLastPage:
             return rt::event::ScrollBottom;
-        case 2005:
+        case frame::kFirstPage:
             return rt::event::ScrollTop;
-        case 2006:
+        case frame::kNextPage:
             return rt::event::PageDown;
-        case 2007:
+        case frame::kPriorPage:
             return rt::event::PageUp;
-        case 2008:
+        case frame::kNextRecord:
             return rt::event::ScrollDown;
-        case 2009:
+        case frame::kPriorRecord:
             return rt::event::ScrollUp;
         default:
             return 0;

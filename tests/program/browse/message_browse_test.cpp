@@ -297,6 +297,17 @@ TEST_F(MessageBrowseTest, ForumTabsTakeTheirFilterFromTheCurrentRow) {
     EXPECT_EQ(stored.SORTORDER, 6);
     EXPECT_EQ(stored.XSECSYSID, 31u) << "other tabs keep their values";
     EXPECT_EQ(stored.XTHREADNUMBER, 21u);
+    // Newest first: 704, 702, 703, 701. The sender of 704 and the receiver of 702: Smith.
+    ASSERT_TRUE(tab(4));
+    EXPECT_EQ(column(0), (Rows{"PRUNING   Pruning in spring", "PRUNING   Pruning in spring"}));
+    EXPECT_EQ(title(), " Forum database: Garden club Messages [2]") << "Smith's sent count";
+    EXPECT_EQ(rt::getProp(window_, kSenderEntry, rt::prop::Value).text(), "Smith");
+    ASSERT_TRUE(tab(6));
+    ASSERT_TRUE(row(2));
+    ASSERT_TRUE(tab(5));
+    EXPECT_EQ(column(0), Rows{"APPLES    Apple trees"});
+    EXPECT_EQ(title(), " Forum database: Garden club Messages [1]") << "Smith's received count";
+    EXPECT_EQ(text(), "Text of message 702");
 }
 
 TEST_F(MessageBrowseTest, ANewsgroupHasNoSectionTab) {
@@ -492,6 +503,11 @@ TEST_F(MessageBrowseTest, ATabChangeOpensAtTheCurrentMessage) {
     EXPECT_EQ(column(2).at(static_cast<std::size_t>(current - 1)), chosen);
     EXPECT_EQ(text(), shown) << "the same message";
     EXPECT_NE(column(2).at(0), "S00") << "not the start of the view";
+    // The frame's first-message button, forwarded to the browse.
+    rt::post(rt::event::Accepted, 2005, thread_);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(column(2).at(0), "S00");
+    EXPECT_EQ(text(), "Mail 739");
 }
 
 TEST_F(MessageBrowseTest, TheSearchTabShowsTheResultsWhoseMailsAreThere) {
