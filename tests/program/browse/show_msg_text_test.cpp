@@ -84,7 +84,7 @@ TEST_F(ShowMsgTextTest, TextsArePagedByTheirLength) {
         {"... and takes it over", words(23'983), "Hello", 1, 2, 23'953},  // 18 characters in front
         {"47,937 has two", words(47'937), "", 1, 2, 23'951},
         {"47,938: page 2 would pass the box", words(47'938), "", 1, 3, 23'951},
-        {"48,000 has three by the mend", words(48'000), "", 1, 3, 23'951},
+        {"48,000: page 2 would pass the box too", words(48'000), "", 1, 3, 23'951},
         {"without a blank at the cut: up to 47,966 in two", noBlankAtCuts(47'966), "", 1, 2, 23'980},
         {"... 47,967 in three", noBlankAtCuts(47'967), "", 1, 3, 23'980},
         {"48,001 has three", words(48'001), "", 1, 3, 23'951},
