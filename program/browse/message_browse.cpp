@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "library/tables/browse_context.h"
 #include "library/tables/catalogue.h"
@@ -145,6 +147,31 @@ bool readSection(std::uint32_t sysId) {
 // ---------------------------------------------------------------------------------------------
 // Rows.
 
+// What the rows of one page read, each record once a page: the owner of a mail database stands
+// in nearly every mail, and a forum's few sections in many messages. Each read leaves the record
+// in the thread's buffer, as a read of the table does.
+struct PageReads {
+    template <class Buffer>
+    using Cache = std::unordered_map<std::uint32_t, std::pair<bool, Buffer>>;
+    Cache<PersonBuffer> persons;
+    Cache<ThreadsBuffer> threads;
+    Cache<SectionsBuffer> sections;
+
+    template <class Buffer>
+    static bool read(Cache<Buffer>& cache, std::uint32_t id, Buffer& buffer, bool (*reader)(std::uint32_t)) {
+        auto it = cache.find(id);
+        if (it == cache.end()) {
+            const bool found = reader(id);
+            it = cache.emplace(id, std::pair<bool, Buffer>{found, buffer}).first;
+        }
+        buffer = it->second.second;
+        return it->second.first;
+    }
+    bool person(std::uint32_t id) { return read(persons, id, PER, readPerson); }
+    bool thread(std::uint32_t number) { return read(threads, number, THR, readThread); }
+    bool section(std::uint32_t sysId) { return read(sections, sysId, SEC, readSection); }
+};
+
 // The mail browse's sender and receiver text.
 std::string mailName(const PersonBuffer& p) {
     const std::string last = clipped(p.LASTNAME), first = clipped(p.FIRSTNAME), address = clipped(p.ADDRESS);
@@ -207,7 +234,7 @@ void colourMsg(const Browse& b, MsgBrowseRow& r) {
 }
 
 // The row of the message in MAI.
-MailBrowseRow mailRow(const Browse& b, const std::string& position) {
+MailBrowseRow mailRow(const Browse& b, const std::string& position, PageReads& reads) {
     MailBrowseRow r{};
     const MailBuffer m = MAI;
     r.DATE = m.DATE;
@@ -220,11 +247,11 @@ MailBrowseRow mailRow(const Browse& b, const std::string& position) {
     r.RECIPTYPE = m.RECIPTYPE;
     r.MAILCHECK = m.DUMMY;
     r.CCRCHECK = m.CCR;
-    readPerson(m.PAIRID);
+    reads.person(m.PAIRID);
     r.PAIRCHECK = PER.DUMMY;
-    readPerson(m.FROMID);
+    reads.person(m.FROMID);
     r.FROMSTRING = mailName(PER);
-    readPerson(m.TOID);
+    reads.person(m.TOID);
     r.TOSTRING = mailName(PER);
     r.POSITION = position;
     colourMail(b, r);
@@ -233,7 +260,7 @@ MailBrowseRow mailRow(const Browse& b, const std::string& position) {
 }
 
 // The row of the message in MSG.
-MsgBrowseRow msgRow(const Browse& b, const std::string& position) {
+MsgBrowseRow msgRow(const Browse& b, const std::string& position, PageReads& reads) {
     MsgBrowseRow r{};
     const MsgNmbrBuffer m = MSG;
     r.DATE = m.DATE;
@@ -244,14 +271,14 @@ MsgBrowseRow msgRow(const Browse& b, const std::string& position) {
     r.MSGNUMBER = m.MSGNUMBER;
     r.REFNUMBER = m.REFNUMBER;
     r.MSGCHECK = m.DUMMY;
-    readThread(m.THREADNUMBER);
+    reads.thread(m.THREADNUMBER);
     r.HEADER = THR.HEADING;
     r.THREADCHECK = THR.DUMMY;
-    bool found = readPerson(m.FROMID);
+    bool found = reads.person(m.FROMID);
     r.FROMSTRING = forumName(found, PER);
-    found = readPerson(m.TOID);
+    found = reads.person(m.TOID);
     r.TOSTRING = forumName(found, PER);
-    found = readSection(m.SECSYSID);
+    found = reads.section(m.SECSYSID);
     r.SECDESC = sectionText(found, SEC);
     r.SECTIONCHECK = SEC.DUMMY;
     r.POSITION = position;
@@ -513,6 +540,7 @@ void fill(Browse& b, int event = 0, int field = 0) {
                         {}};
     if (!rt::TC_PROP_BRW(kList, rt::brw::Bound) && !rt::TC_INITBROWSE(kList)) return;
     if (b.twin.mail && b.sortOrder() == 1) rt::TC_PROP_BRW(kList, rt::brw::Prop4, 1);
+    PageReads reads;
     int action = 0;
     for (;;) {
         action = rt::TC_BROWSE(kList, call, event, field);
@@ -522,10 +550,10 @@ void fill(Browse& b, int event = 0, int field = 0) {
             continue;
         }
         if (b.twin.mail) {
-            b.mailRows->buf = mailRow(b, call.position);
+            b.mailRows->buf = mailRow(b, call.position, reads);
             b.mailRows->add();
         } else {
-            b.msgRows->buf = msgRow(b, call.position);
+            b.msgRows->buf = msgRow(b, call.position, reads);
             b.msgRows->add();
         }
     }
