@@ -19,6 +19,7 @@
 #include "library/tables/table_manager.h"
 #include "library/tables/tables.h"
 #include "library/tables/window_pos.h"
+#include "library/tables/window_services.h"
 #include "program/browse/browse.h"
 #include "program/browse/browse_window.h"
 #include "program/browse/message_text.h"
@@ -934,7 +935,21 @@ std::uint8_t openingTab(const Browse& b) {
     return static_cast<std::uint8_t>(item);
 }
 
+// The date and time pictures of the settings in the list's columns and the date entry.
+void displayPictures(Browse& b) {
+    rt::Str<30> label;
+    rt::Str<20> date, time;
+    SetDate(label, date);
+    SetTime(label, time);
+    if (date.blank()) return;
+    b.win.setProp(kDateEntry, rt::prop::Picture, date);
+    if (!b.twin.mail) return;
+    b.win.setProp(kList, rt::prop::ColumnPicture, date, 1);
+    if (!time.blank()) b.win.setProp(kList, rt::prop::ColumnPicture, time, 2);
+}
+
 void open(Browse& b) {
+    displayPictures(b);
     if (b.newsgroup) b.win.setProp(tabControl(3), rt::prop::Hide, 1);
     restoreGeometry(b);
     b.sortOrder() = openingTab(b);

@@ -19,6 +19,7 @@
 #include "program/frame/actions.h"
 #include "program/frame/frame.h"
 #include "runtime/core/keys.h"
+#include "runtime/core/picture.h"
 #include "runtime/ui/thread_registry.h"
 #include "runtime/ui/ui.h"
 #include "tests/program/browse/browse_support.h"
@@ -217,6 +218,19 @@ TEST_F(MessageBrowseTest, MailRowsNameSendersByWhatTheyHave) {
     MailContext(3, stored);
     EXPECT_EQ(stored.XMAILID, 605u) << "published with the row change";
     EXPECT_EQ(stored.MAXNUMBER, 5u);
+}
+
+TEST_F(MessageBrowseTest, DatesAndTimesShowInThePicturesOfTheSettings) {
+    mailDatabase();
+    std::int32_t date = 10, time = 1;  // yyyy-mm-dd, hh:mm
+    ASSERT_EQ(Konfig(2, 10, date), 1);
+    ASSERT_EQ(Konfig(2, 13, time), 1);
+    open(true);
+    EXPECT_EQ(rt::getProp(window_, kList, rt::prop::ColumnPicture, 1).text(), "@D10-");
+    EXPECT_EQ(rt::getProp(window_, kList, rt::prop::ColumnPicture, 2).text(), "@T1");
+    EXPECT_EQ(rt::getProp(window_, kDateEntry, rt::prop::Picture).text(), "@D10-");
+    EXPECT_EQ(column(0).at(0), rt::FORMAT(80'004, "@D10-"));
+    EXPECT_EQ(column(1).at(0), "1:00") << "@T1, as the list shows it";
 }
 
 TEST_F(MessageBrowseTest, StatusKeysMarkTheMailAndRecolourItsRow) {
