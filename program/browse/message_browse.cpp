@@ -948,6 +948,23 @@ void displayPictures(Browse& b) {
     if (!time.blank()) b.win.setProp(kList, rt::prop::ColumnPicture, time, 2);
 }
 
+// A font of the display settings (a face and a size) for a control.
+void font(Browse& b, std::uint8_t item, int control) {
+    rt::Str<30> face;
+    std::int32_t size = 0;
+    Konfig(8, item, size, face);
+    if (!face.blank()) b.win.setProp(control, rt::prop::FontName, face);
+    if (size > 0) b.win.setProp(control, rt::prop::FontSize, size);
+}
+
+void fonts(Browse& b) {
+    font(b, 33, kList);
+    font(b, 34, kText);
+    for (const TabDef& t : b.twin.tabs)
+        if (t.entry && (!b.twin.mail || (t.entry != kKeyWordEntry && t.entry != kTopicEntry)))
+            font(b, 35, t.entry);
+}
+
 void open(Browse& b) {
     displayPictures(b);
     if (b.newsgroup) b.win.setProp(tabControl(3), rt::prop::Hide, 1);
@@ -970,6 +987,7 @@ void open(Browse& b) {
     b.keepColour = displayItem(24);
     b.deleteColour = displayItem(25);
     paintTabs(b, 0);
+    fonts(b);
     fill(b);  // posts what fits the page it filled
     rt::SETCURSOR();
     b.activated = true;

@@ -231,6 +231,15 @@ TEST_F(MessageBrowseTest, DatesAndTimesShowInThePicturesOfTheSettings) {
     EXPECT_EQ(rt::getProp(window_, kDateEntry, rt::prop::Picture).text(), "@D10-");
     EXPECT_EQ(column(0).at(0), rt::FORMAT(80'004, "@D10-"));
     EXPECT_EQ(column(1).at(0), "1:00") << "@T1, as the list shows it";
+    // The fonts of the display settings, by their defaults.
+    for (const auto& [control, item] :
+         {std::pair{kList, 33}, std::pair{kText, 34}, std::pair{kPairEntry, 35}}) {
+        rt::Str<30> face;
+        std::int32_t size = 0;
+        Konfig(8, static_cast<std::uint8_t>(item), size, face);
+        EXPECT_EQ(rt::getProp(window_, control, rt::prop::FontName).text(), face.str()) << item;
+        EXPECT_EQ(rt::getProp(window_, control, rt::prop::FontSize).num(), size) << item;
+    }
 }
 
 TEST_F(MessageBrowseTest, StatusKeysMarkTheMailAndRecolourItsRow) {
