@@ -23,6 +23,7 @@
 //   halt_box.h         public   the box before a halt
 //   database_list.h    public   the database list: lookup, selection, adding, removal, self-description
 //   persons.h          public   persons found or added by their sender or receiver text, name parts
+//   browse_context.h   public   where the message browses stand (Context, MailContext)
 //   file_search.h      private  the directory search behind the file services
 //   database_list_windows.h private the descriptions and controls of the database list windows;
 //                               its font, colour and position helpers serve library/setup too

@@ -35,6 +35,7 @@ constexpr int DatabaseChanged = 1330;      // the active database's contents cha
 constexpr int ToolClosed = 1331;           // a tool window that disabled the frame closed
 constexpr int BrowseHasRows = 1345;        // the message browse shows rows
 constexpr int BrowseEmpty = 1346;          // the message browse shows none
+constexpr int PageSizeChanged = 1347;      // the browse's splitter moved: rows per page follow
 constexpr int OpenBatchList = 1384;        // open the list of import procedures
 constexpr int RunStartUpWizard = 1396;     // first run without a database
 

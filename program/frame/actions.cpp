@@ -13,6 +13,7 @@
 #include "library/tables/globals.h"
 #include "library/tables/sema_fore.h"
 #include "library/tables/table_manager.h"
+#include "program/browse/browse.h"
 #include "program/frame/frame.h"
 #include "runtime/core/queue.h"
 #include "runtime/core/thread.h"
@@ -43,8 +44,8 @@ constexpr std::uint8_t kMessageBrowse = 7;
 constexpr ProgramWindow kProgramWindows[] = {
     {2, "ChangeForum", ChangeForum, 50'000},
     {6, "SetIndex", nullptr, 25'000},
-    {kMessageBrowse, "BrowseMsgNmbr", nullptr, 60'000, kForum | kNewsgroup},
-    {kMessageBrowse, "BrowseMail", nullptr, 60'000, kMail},
+    {kMessageBrowse, "BrowseMsgNmbr", BrowseMsgNmbr, 60'000, kForum | kNewsgroup},
+    {kMessageBrowse, "BrowseMail", BrowseMail, 60'000, kMail},
     {8, "BrowsePerson", nullptr, 50'000},
     {9, "BrowseBox", nullptr, 50'000},
     {10, "Duplicates", nullptr, 50'000},

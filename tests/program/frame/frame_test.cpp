@@ -160,7 +160,10 @@ TEST_F(FrameTest, AnActiveDatabaseTitlesTheFrameAndNamesItsPersons) {
     EXPECT_EQ(Mem.ForumNumber, 7u);
     EXPECT_TRUE(enabled(kChangeDatabase));
     EXPECT_TRUE(enabled(kPersonsMenu));
-    EXPECT_TRUE(enabled(kProSearchButton));
+    // Its message browse opens on it and, with no messages to show, disables the message commands.
+    EXPECT_TRUE(hl::waitFor(
+        [&] { return TmGetId("BrowseMail") != 0 && hl::waitIdle(1, std::chrono::milliseconds(0)); }));
+    EXPECT_TRUE(hl::waitFor([&] { return !enabled(kProSearchButton); }));
     EXPECT_EQ(rt::getProp(frame_, kPersonsMenu, rt::prop::Text).text(), "Mail &Partners");
     EXPECT_EQ(rt::getProp(frame_, kMergePersons, rt::prop::Msg).text(),
               "Show Merge Duplicate Mail Partners starting window");
@@ -213,7 +216,8 @@ TEST_F(FrameTest, ChangeActiveDatabaseActivatesTheChosenOneAndGivesTheFrameBack)
     ASSERT_TRUE(hl::waitIdle(1));
     EXPECT_FALSE(enabled(kImportButton)) << "the toolbar waits for the selection";
     ASSERT_TRUE(hl::doubleClickRow(selection, 1, 1));  // "Forum", first by name
-    ASSERT_TRUE(hl::waitFor([&] { return !rt::threadRunning(thread); }));
+    // Its thread's number may go to the browse of the new database at once.
+    ASSERT_TRUE(hl::waitFor([&] { return TmGetId("ChangeForum") == 0; }));
     ASSERT_TRUE(hl::waitFor([&] { return title() == "Quillery [Forum]" && enabled(kImportButton); }))
         << title();
     EXPECT_EQ(Mem.ForumNumber, 8u);
@@ -801,6 +805,13 @@ TEST_F(FrameTest, MessageCommandsGoToTheBrowseOfTheActiveDatabasesType) {
         prepareSettings();
         addDatabase(3, c.name, c.type);
         const rt::WindowId w = startFrame();
+        // The frame's own browse of the (empty) database gives way to the stand-ins.
+        ASSERT_TRUE(hl::waitFor([] { return TmGetId("BrowseMsgNmbr") != 0 || TmGetId("BrowseMail") != 0; }));
+        TmDestroyGroup("NotToolsGroup");
+        ASSERT_TRUE(hl::waitFor([] { return TmGetId("BrowseMsgNmbr") == 0 && TmGetId("BrowseMail") == 0; }));
+        ASSERT_TRUE(hl::waitIdle(1));
+        rt::post(EVENT::BrowseHasRows, 0, 1);
+        ASSERT_TRUE(hl::waitIdle(1));
         WindowLog forum, mail;
         const int forumThread = startToolWindow("BrowseMsgNmbr", "NotToolsGroup", &forum);
         const int mailThread = startToolWindow("BrowseMail", "NotToolsGroup", &mail);

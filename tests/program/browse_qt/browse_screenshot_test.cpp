@@ -1,0 +1,169 @@
+// The message browses as Qt shows them in the frame, each on page 1 of a paged text with its page
+// buttons, drawn on the offscreen platform into the build tree (screenshots/browse_mail.png,
+// browse_forum.png, browse_newsgroup.png).
+
+#include <stdlib.h>
+
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <string>
+
+#include "library/tables/catalogue.h"
+#include "library/tables/globals.h"
+#include "library/tables/table_manager.h"
+#include "library/tables/tables.h"
+#include "program/browse/browse_window.h"
+#include "program/frame/frame.h"
+#include "program/frame/startup.h"
+#include "runtime/core/error.h"
+#include "runtime/ui/thread_registry.h"
+#include "tests/program/browse/browse_support.h"
+#include "tests/runtime/qt/qt_support.h"
+
+namespace {
+
+using namespace browsetest;
+
+// A long letter: paged in two.
+std::string longText() {
+    std::string s = "Dear all,\r\n\r\n";
+    for (int line = 1; s.size() < 30'000; ++line)
+        s += "Line " + std::to_string(line) +
+             " of the spring newsletter: roses, apples and the garden show.\r\n";
+    return s + "\r\nYours, Ann";
+}
+
+class BrowseScreenshot : public qttest::QtTest {
+  protected:
+    void SetUp() override {
+        dir_ = std::make_unique<QTemporaryDir>();
+        ::setenv("XDG_DATA_HOME", dir_->path().toLocal8Bit().constData(), 1);
+    }
+    void TearDown() override {
+        qttest::QtTest::TearDown();
+        ::unsetenv("XDG_DATA_HOME");
+    }
+    // Before the Qt session: the database the frame activates, written through the tables.
+    void prepare(std::uint8_t type, const char* name) {
+        {
+            rt::RuntimeLockGuard lock;  // this main thread is the window system's and holds no lock
+            EXPECT_NE(InitProgram(), 0);
+            ASSERT_TRUE(OP_CLOSE(1, TABLE::Forums));
+            FOR = ForumsBuffer{};
+            FOR.ID = 1;
+            FOR.DESCRIPTION = name;
+            FOR.DIRNUMBER = 1;
+            FOR.TYPE = type;
+            Forums.add();
+            EXPECT_EQ(rt::errorCode(), 0);
+            std::filesystem::create_directories(dir_->path().toStdString() + "/quillery/F1");
+            SetActiveDatabase(FOR);
+            OP_CLOSE(1, TABLE::Person, TABLE::MsgText, TABLE::Mail, TABLE::MsgNmbr, TABLE::Threads,
+                     TABLE::Sections);
+            if (type == 2)
+                mails();
+            else
+                forumMessages(type == 3);
+            OP_CLOSE(0, TABLE::Person, TABLE::MsgText, TABLE::Mail, TABLE::MsgNmbr, TABLE::Threads,
+                     TABLE::Sections, TABLE::Forums);
+            Mem.ForumNumber = 0;
+        }
+        qttest::QtTest::SetUp();
+    }
+    static void mails() {
+        addPerson(500, "Owner", "Olga", "olga@home.example");
+        addPerson(501, "Smith", "Ann", "ann.smith@garden.example");
+        addPerson(502, "", "", "newsletter@roses.example", 2);
+        addPerson(503, "Jones", "", "jones@apples.example");
+        const char* subjects[] = {"Spring newsletter",   "Re: Pruning the climbers", "Apple tree order",
+                                  "Garden show tickets", "Re: Garden show tickets",  "Seed catalogue",
+                                  "Weekly roses digest", "Compost question",         "Re: Compost question"};
+        const char* alphas[] = {"SMITH", "", "JONES"};
+        for (std::uint32_t i = 0; i < std::size(subjects); ++i) {
+            const std::uint32_t partner = 501 + i % 3;
+            const bool sent = i % 2 == 1;
+            const char* partnerAlpha = alphas[i % 3];
+            addMail(601 + i, 82'000 - static_cast<std::int32_t>(i), subjects[i], sent ? 500 : partner,
+                    sent ? "OWNER" : partnerAlpha, sent ? partner : 500, sent ? partnerAlpha : "OWNER",
+                    partner, partnerAlpha,
+                    i == 2   ? 1
+                    : i == 4 ? 2
+                             : 0);  // a kept and a deleted mail
+            addText(601 + i, i == 0 ? longText() : std::string("A short note about ") + subjects[i] + ".");
+        }
+    }
+    static void forumMessages(bool newsgroup) {
+        addPerson(501, "Smith", "Ann", newsgroup ? "ann@garden.example" : "76543.210");
+        addPerson(502, "Gardener", "Gus", newsgroup ? "gus@roses.example" : "71234.567");
+        addSection(31, 1, "General");
+        if (!newsgroup) {
+            addSection(32, 2, "Roses", 1);
+            addSection(33, 3, "Fruit", 2);
+        }
+        const char* headings[] = {"PRUNING   Pruning in spring", "CLIMBERS  Climbing roses",
+                                  "APPLES    Apple trees"};
+        for (std::uint32_t t = 0; t < 3; ++t) addThread(21 + t, newsgroup ? 31 : 31 + t, headings[t]);
+        for (std::uint32_t i = 0; i < 9; ++i) {
+            const std::string alpha = std::string(headings[i % 3]).substr(0, 10);
+            addMsg(709 - i, newsgroup ? 31 : 31 + i % 3, 21 + i % 3, alpha.c_str(), 501 + i % 2,
+                   i % 2 ? "GARDENER" : "SMITH", i % 4 == 0 ? 0 : 502 - i % 2, i % 2 ? "SMITH" : "GARDENER",
+                   82'000 - static_cast<std::int32_t>(i), i == 4 ? 1 : 0);
+            addText(709 - i, i == 0 ? longText() : "A reply in the thread.");
+        }
+    }
+    // Starts the program, which opens the browse of the database, and draws it.
+    void shoot(const char* name, const char* title, const char* file) {
+        qttest::JoinOnExit join;
+        ASSERT_EQ(rt::start(Main), 1);
+        ASSERT_TRUE(qttest::waitFor([&] { return TmGetId(name) != 0; }));
+        const int thread = static_cast<int>(TmGetId(name));
+        const rt::WindowId w = qttest::waitForWindow(thread, title);
+        ASSERT_NE(w, rt::WindowId{});
+        ASSERT_TRUE(qttest::settle(thread));
+        EXPECT_FALSE(rt::getProp(w, qy::browse::kNextPage, rt::prop::Hide).on()) << "page 1 of a paged text";
+        EXPECT_GE(rt::listRows(w, qy::browse::kList).size(), 4u);
+        QTemporaryDir out;
+        const QPixmap shot = rt::qt::windowWidget(w)->grab();
+        ASSERT_TRUE(shot.save(out.filePath(file), "PNG"));
+        qttest::publish(out.filePath(file), file);
+    }
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+TEST_F(BrowseScreenshot, TheMailBrowse) {
+    prepare(2, "Office mail");
+    shoot("BrowseMail", " Mail database: Office mail [9]", "browse_mail.png");
+}
+
+TEST_F(BrowseScreenshot, TheForumBrowse) {
+    prepare(1, "CIS:GARDEN");
+    shoot("BrowseMsgNmbr", " Forum database: CIS:GARDEN Messages [9]", "browse_forum.png");
+}
+
+TEST_F(BrowseScreenshot, TheNewsgroupBrowse) {
+    prepare(3, "rec.gardens.roses");
+    shoot("BrowseMsgNmbr", " Newsgroup database: rec.gardens.roses Messages [9]", "browse_newsgroup.png");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BrowseHelp, EveryTopicOfTheBrowsesHasItsPage) {
+    const struct {
+        const char* topic;
+        const char* page;
+    } cases[] = {
+        {"~Browsing_Mail_Messages", "Browsing_Mail_Messages"},
+        {"~Browsing_CompuServe_Forum_messages", "Browsing_CompuServe_Forum_messages"},
+        {"~Browsing_CompuServe_Forum_Messages", "Browsing_CompuServe_Forum_messages"},
+        {"~Browsing_Usenet_Newsgroup_Messages", "Browsing_Usenet_Newsgroup_Messages"},
+    };
+    for (const auto& c : cases) {
+        const std::string page = rt::qt::helpPage(c.topic);
+        EXPECT_EQ(std::filesystem::path(page).stem(), std::string(c.page)) << c.topic;
+    }
+}
+
+}  // namespace
