@@ -226,6 +226,35 @@ TEST_F(IndexRunTest, TheAutomaticStopListMovesAWordOnlyAfterTenThousandMessages)
     EXPECT_EQ(recsLastTime, 10'002u);
 }
 
+TEST_F(IndexRunTest, BreakIsIgnoredDuringAFlushAndItsCleanUpThenEndsTheRun) {
+    addWord(1, "COMMON", 3000);
+    addPostings(1, 1, 3000);
+    recsLastTime = 10'000;
+    addMessage(20'001, "common first", "", 0);
+    addMessage(20'002, "common second", "", 0);
+    addMessage(20'003, "third words", "", 0);
+    RecordingView view;
+    IndexRun engine(view, 0, 2, lastMsgId, 1, keyFlag, recsLastTime);
+    ASSERT_TRUE(engine.readSettings());
+    ASSERT_TRUE(engine.open());
+    engine.step();  // prepare
+    engine.step();  // two messages, COMMON dropped: the flush starts
+    ASSERT_EQ(engine.flushPhase, 1);
+    EXPECT_FALSE(engine.breakRequested());
+    while (engine.indexStep != step::kIndex || engine.flushPhase != 0 || !engine.droppedWords.empty()) {
+        ASSERT_EQ(engine.step(), StepResult::More);
+        if (engine.indexStep != step::kIndex) {
+            EXPECT_FALSE(engine.breakRequested());
+        }
+    }
+    EXPECT_TRUE(engine.breakRequested());
+    engine.step();  // the third message, queued only
+    EXPECT_EQ(engine.finish(), 1);
+    // The end's flush wrote what was queued.
+    EXPECT_EQ(words()["THIRD"], 1);
+    EXPECT_EQ(recsLastTime, 10'003u);
+}
+
 TEST_F(IndexRunTest, TheAutomaticStopListIsOffByItsSetting) {
     setOption(53, 0);
     addWord(1, "COMMON", 3000);

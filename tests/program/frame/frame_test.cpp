@@ -171,8 +171,7 @@ TEST_F(FrameTest, CommandsWhoseWindowsAreNotThereLeaveTheFrameAsItWas) {
     prepareSettings();
     addDatabase(7, "Office mail", 2);
     const rt::WindowId w = startFrame();
-    for (int feq :
-         {kImportWizard, kPreferences, kScheduleTasks, kPurgeButton, kBuildWordIndex, kAbout, kCountButton}) {
+    for (int feq : {kImportWizard, kPreferences, kScheduleTasks, kPurgeButton, kAbout, kCountButton}) {
         SCOPED_TRACE(feq);
         ASSERT_TRUE(hl::press(w, feq));
         ASSERT_TRUE(hl::waitFor(
@@ -183,6 +182,24 @@ TEST_F(FrameTest, CommandsWhoseWindowsAreNotThereLeaveTheFrameAsItWas) {
         EXPECT_EQ(rt::getProp(rt::kSystem, 0, rt::prop::Cursor).text(), "") << "no wait cursor left behind";
     }
     EXPECT_TRUE(rt::threadRunning(1));
+}
+
+TEST_F(FrameTest, BuildWordIndexOpensTheIndexingWindowAndItsCloseGivesTheFrameBack) {
+    prepareSettings();
+    addDatabase(7, "Office mail", 2);
+    const rt::WindowId w = startFrame();
+    ASSERT_TRUE(hl::press(w, kBuildWordIndex));
+    ASSERT_TRUE(hl::waitFor([] { return TmGetId("AutoIndex") != 0; }));
+    const int thread = static_cast<int>(TmGetId("AutoIndex"));
+    const rt::WindowId indexing = hl::waitForWindow(thread, " Indexing of Mail database [Office mail]");
+    ASSERT_NE(indexing, rt::WindowId{});
+    ASSERT_TRUE(hl::waitIdle(thread));
+    ASSERT_TRUE(hl::closeBox(indexing));
+    ASSERT_TRUE(hl::waitFor([&] { return !rt::threadRunning(thread); }));
+    ASSERT_TRUE(hl::waitFor(
+        [&] { return hl::waitIdle(1, std::chrono::milliseconds(0)) && enabled(kChangeDatabase); }));
+    EXPECT_EQ(title(), "Quillery [Office mail]");
+    EXPECT_TRUE(enabled(kImportButton));
 }
 
 TEST_F(FrameTest, ChangeActiveDatabaseActivatesTheChosenOneAndGivesTheFrameBack) {
