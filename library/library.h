@@ -48,6 +48,13 @@
 //   ascii.h            private  the ASCII upper-casing of the MIME half
 //   padded_text.h      private  1-based reads of blank-padded texts
 //
+// library/wordindex/ (subsystem 4):
+//   wordindex.h        public   the indexer, the advice check and the indexing window
+//   lexer.h            public   the lexer, the acceptance test and the viewers' hit positions
+//   index_run.h        private  the indexer as a step machine
+//   text_rules.h       private  the footer, header and content-type rules of the indexed text
+//   index_windows.h    private  the descriptions and controls of the word index's windows
+//
 // Module globals are process-wide and cleared when the library is loaded: each is defined empty
 // or zero (blank texts), as ResetLibraryGlobals leaves them.
 
