@@ -202,6 +202,24 @@ TEST_F(FrameTest, BuildWordIndexOpensTheIndexingWindowAndItsCloseGivesTheFrameBa
     EXPECT_TRUE(enabled(kImportButton));
 }
 
+TEST_F(FrameTest, WhileIndexingNoCommandOpensTheIndexersTablesOrClosesItsWindow) {
+    prepareSettings();
+    addDatabase(7, "Office mail", 2);
+    const rt::WindowId w = startFrame();
+    const int indexing = testsupport::startToolWindow({"AutoIndex", "NotToolsGroup"});
+    IndexingInProgress = 1;
+    for (int feq :
+         {kBuildWordIndex, kPreferences, kPurgeButton, kIndexedWords, kBrowseMessages, kChangeDatabase}) {
+        SCOPED_TRACE(feq);
+        ASSERT_TRUE(hl::press(w, feq));
+        ASSERT_TRUE(hl::waitIdle(1));
+        EXPECT_TRUE(rt::threadRunning(indexing));
+        EXPECT_TRUE(enabled(kImportButton));
+    }
+    EXPECT_EQ(rt::threadCount(), 2u);
+    IndexingInProgress = 0;
+}
+
 TEST_F(FrameTest, ChangeActiveDatabaseActivatesTheChosenOneAndGivesTheFrameBack) {
     prepareSettings();
     addDatabase(7, "Office mail", 2);
