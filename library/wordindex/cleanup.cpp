@@ -135,7 +135,10 @@ StepResult IndexRun::deletePostingsStep() {
         for (MasIdx.next(); rt::errorCode() == 0 && MAS.WORDID == id; MasIdx.next()) {
             // A posting that cannot be deleted is reported and passed over.
             if (!UppDat(MasIdx, 3, 7)) deletionFailed = true;
-            if (++deleted % kDeletionsPerWrite == 0) MasIdx.flush();
+            if (++deleted % kDeletionsPerWrite == 0) {
+                MasIdx.flush();
+                MasIdx.stream();
+            }
             showProgress(++cleanDone_, cleanRange_);
         }
         MasIdx.flush();

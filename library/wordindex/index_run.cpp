@@ -24,7 +24,6 @@ namespace {
 constexpr long kPostingsBeforeFlush = 50'000;
 constexpr long kUnreadAtTheEnd = 50;
 constexpr long kPostingsPerWrite = 2'000;
-constexpr long kWordsPerWrite = 1'000;
 constexpr std::uint32_t kAutoStopAfter = 10'000;
 constexpr int kRefreshEvery = 50;
 
@@ -366,7 +365,11 @@ bool IndexRun::flushPostings(bool toCompletion) {
         }
         ++postingsDone_;
         ++appended;
-        if (postingsDone_ % kPostingsPerWrite == 0) MasIdx.flush();
+        if (postingsDone_ % kPostingsPerWrite == 0) {
+            // A flush ends buffered writing: it starts again for the next rows.
+            MasIdx.flush();
+            MasIdx.stream();
+        }
     }
     if (postingsDone_ < pendingPostings.size()) return false;
 
@@ -418,7 +421,6 @@ bool IndexRun::flushWords(bool toCompletion) {
         ++wordAt_;
         ++wordsDone_;
         ++written;
-        if (wordsDone_ % kWordsPerWrite == 0) WordList.flush();
     }
     if (wordAt_ != pendingWords.end()) return false;
     WordList.flush();
