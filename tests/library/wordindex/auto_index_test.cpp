@@ -31,13 +31,7 @@ class AutoIndexTest : public wordindextest::WordIndexTest {
         OP_CLOSE(4, TABLE::Task, TABLE::Batch, TABLE::TaskBatch, TABLE::TaskLog, TABLE::TaskLogItem);
         WordIndexTest::TearDown();
     }
-    static void clearEngine() {
-        Mem.DoTask = 2;
-        CleanUp(1, TaskBuffer{});
-        Mem.DoTask = 0;
-        NextTask(11);
-        while (NextTask(13)) NextTask(14);
-    }
+    static void clearEngine() { tasktest::ClearTaskEngine(); }
 
     // The advice check on the list's row of the database, as AutoIndex calls it.
     static std::uint8_t fixup(std::uint8_t adviseOnly = 1, std::uint8_t force = 0) {

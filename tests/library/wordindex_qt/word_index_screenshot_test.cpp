@@ -68,14 +68,7 @@ class WordIndexScreenshot : public qttest::QtTest {
         Mem = MemGroup{};
         MasIdxPath = "";
     }
-    static void shoot(rt::WindowId win, const QString& name) {
-        QTemporaryDir out;
-        const QPixmap shot = rt::qt::windowWidget(win)->window()->grab();
-        ASSERT_TRUE(shot.save(out.filePath(name), "PNG"));
-        EXPECT_EQ(QImage(out.filePath(name)).size(), shot.size());
-        EXPECT_GT(shot.width(), 100);
-        qttest::publish(out.filePath(name), name);
-    }
+    static void shoot(rt::WindowId win, const QString& name) { qttest::shootWindow(win, name); }
     std::unique_ptr<QTemporaryDir> dir_;
 };
 

@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <functional>
@@ -142,6 +145,16 @@ inline void publish(const QString& file, const QString& name) {
     const QString target = outputDir() + QLatin1Char('/') + name;
     QFile::remove(target);
     QFile::copy(file, target);
+}
+
+// Draws the window with its frame into screenshots/<name>, checking its own copy first.
+inline void shootWindow(rt::WindowId win, const QString& name) {
+    QTemporaryDir out;
+    const QPixmap shot = rt::qt::windowWidget(win)->window()->grab();
+    ASSERT_TRUE(shot.save(out.filePath(name), "PNG"));
+    EXPECT_EQ(QImage(out.filePath(name)).size(), shot.size());
+    EXPECT_GT(shot.width(), 100);
+    publish(out.filePath(name), name);
 }
 
 }  // namespace qttest
