@@ -105,3 +105,14 @@ TEST_F(WordIndexScreenshot, ProgressWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WordIndexHelp, BothTopicsHaveTheirPages) {
+    for (const char* topic : {"Word_Indexing", "Professional_Word_Indexing"}) {
+        const std::string page = rt::qt::helpPage(std::string("~") + topic);
+        EXPECT_EQ(std::filesystem::path(page).stem(), topic);
+    }
+}
+
+}  // namespace
