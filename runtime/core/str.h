@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -67,6 +68,14 @@ struct Str {
     // The text without trailing blanks.
     std::string_view clipped() const {
         std::size_t n = N;
+        // Eight blanks at a time first: a long buffer is mostly padding.
+        constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+        while (n >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + n - 8, 8);
+            if (word != kBlanks) break;
+            n -= 8;
+        }
         while (n > 0 && bytes[n - 1] == ' ') --n;
         return {bytes, n};
     }
