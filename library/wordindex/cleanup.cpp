@@ -134,7 +134,7 @@ StepResult IndexRun::deletePostingsStep() {
         long deleted = 0;
         for (MasIdx.next(); rt::errorCode() == 0 && MAS.WORDID == id; MasIdx.next()) {
             // A posting that cannot be deleted is reported and passed over.
-            if (!UppDat(MasIdx, 3, 7)) deletionFailed = true;
+            if (FaultAt(deletionsInRun_, faults.deletion) || !UppDat(MasIdx, 3, 7)) deletionFailed = true;
             if (++deleted % kDeletionsPerWrite == 0) {
                 MasIdx.flush();
                 MasIdx.stream();
@@ -246,7 +246,8 @@ StepResult IndexRun::deleteWordsStep() {
     while (dropAt_ != droppedWords.end() && done < kWordsPerTick) {
         WOR.WORDID = static_cast<std::int32_t>(*dropAt_++);
         WordList.get(WordListBuffer::by_WordId);
-        if (rt::errorCode() == 0 && !UppDat(WordList, 3, 7)) deletionFailed = true;
+        if (rt::errorCode() == 0 && (FaultAt(deletionsInRun_, faults.deletion) || !UppDat(WordList, 3, 7)))
+            deletionFailed = true;
         ++done;
         showProgress(++cleanDone_, cleanRange_);
     }

@@ -217,9 +217,15 @@ StepResult IndexRun::indexStepTick() {
             showProgress(read, range);
         }
         message_ = TXT.MSGNUMBER;
+        const std::uint32_t before = lastPosition_;
         lastPosition_ = static_cast<std::uint32_t>(MsgText.currentPosition());
         indexMessage();
-        if (lookupFailed) return StepResult::Finished;
+        if (lookupFailed) {
+            // The message is taken back whole: the next run reads it again from the start.
+            undoMessage();
+            lastPosition_ = before;
+            return StepResult::Finished;
+        }
     }
     if (atEnd && droppedWords.empty()) return StepResult::Finished;
     if ((static_cast<long>(pendingPostings.size()) >= kPostingsBeforeFlush &&
@@ -239,6 +245,8 @@ void IndexRun::indexMessage() {
     if (rt::errorCode() == 0 && MAS.SYSID == n) return;
 
     messageWords_.clear();
+    messageQueued_.clear();
+    messagePostings_ = pendingPostings.size();
     const std::string_view text = TXT.MsgText.clipped();
     if (databaseType_ == 2) {
         MAI.MAILID = n;
@@ -258,7 +266,22 @@ void IndexRun::indexMessage() {
         if (lookupFailed) return;
         indexWords(indexFooters ? text : text.substr(0, TrimFooter(text)));
     }
+    if (lookupFailed) return;
     ++indexed;
+}
+
+void IndexRun::undoMessage() {
+    pendingPostings.resize(messagePostings_);
+    for (const auto& [word, created] : messageQueued_) {
+        auto it = pendingWords.find(word);
+        if (it == pendingWords.end()) continue;
+        if (created) {
+            pendingWords.erase(it);
+        } else {
+            --it->second.count;
+        }
+    }
+    messageQueued_.clear();
 }
 
 bool IndexRun::autoStopApplies(std::int32_t count) const {
@@ -289,7 +312,8 @@ void IndexRun::indexWords(std::string_view text) {
             if (lookupWordList_) {
                 WOR.THEWORD = word;
                 WordList.get(WordListBuffer::by_theWord);
-                const int code = rt::errorCode();
+                const int code =
+                    FaultAt(lookupsInRun_, faults.lookup) ? rt::err::kDriverError : rt::errorCode();
                 if (code == 0) {
                     found = true;
                 } else if (code != rt::err::kNotFound) {
@@ -319,6 +343,7 @@ void IndexRun::indexWords(std::string_view text) {
         }
         if (!messageWords_.insert(w->id).second) continue;
         pendingPostings.push_back({message_, w->id});
+        messageQueued_.emplace_back(word, isNew);
         if (!isNew) ++w->count;
     }
 }

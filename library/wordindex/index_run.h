@@ -61,6 +61,8 @@ struct IndexFaults {
     long wordWrite = 0;     // the n-th word written in a flush
     long rollback = 0;      // the n-th row a rollback deletes or writes back
     long rewriteBuild = 0;  // the n-th key rebuild after the master index was rewritten
+    long deletion = 0;      // the n-th posting or word the clean-up deletes
+    long lookup = 0;        // the n-th look-up of a word in WordList while indexing
 };
 
 // True at the n-th call for a fault at `at` (never for 0).
@@ -130,6 +132,7 @@ class IndexRun {
     StepResult indexStepTick();
     void indexMessage();
     void indexWords(std::string_view text);
+    void undoMessage();
     bool autoStopApplies(std::int32_t count) const;
     void moveWordToStopList(const std::string& word, std::uint32_t id, std::int32_t count);
     void startFlush();
@@ -171,6 +174,10 @@ class IndexRun {
     std::uint32_t message_ = 0;                       // TXT.MSGNUMBER of the message being indexed
     std::uint32_t lastPosition_ = 0;                  // its record position
     std::unordered_set<std::uint32_t> messageWords_;  // the words of that message so far
+    // What that message queued, to be taken back when its indexing fails halfway: the words it
+    // counted (true: the entry is its own) and where its postings begin.
+    std::vector<std::pair<std::string, bool>> messageQueued_;
+    std::size_t messagePostings_ = 0;
 
     // The running flush.
     std::size_t postingsDone_ = 0;
@@ -181,6 +188,8 @@ class IndexRun {
     long wordWritesInRun_ = 0;
     long rollbackRows_ = 0;
     long rewriteBuildsInRun_ = 0;
+    long deletionsInRun_ = 0;
+    long lookupsInRun_ = 0;
 
     // The clean-up.
     bool cleanUpDuringIndexing_ = false;

@@ -442,6 +442,42 @@ TEST_F(IndexRunTest, AFailureWhileTheIndexIsRewrittenBuildsItInFull) {
     EXPECT_EQ(recsLastTime, 2u);
 }
 
+// The run goes on past either failure, and says so by its result.
+TEST_F(IndexRunTest, AFailedDeletionOrWordListReadMakesTheResultTwo) {
+    addMessage(100, "alpha beta", "", 0);
+    addMessage(101, "alpha beta gamma", "", 0);
+    ASSERT_EQ(run(0).result, 1);
+    markForDeletion(static_cast<std::int32_t>(idOf("GAMMA")));
+    IndexFaults f;
+    f.deletion = 1;  // GAMMA's posting stays
+    Run r = run(2, f);
+    EXPECT_EQ(r.result, 2);
+    EXPECT_EQ(idOf("GAMMA"), 0u);
+    EXPECT_EQ(stopWords(), std::vector<std::string>{"GAMMA"});
+
+    addMessage(102, "alpha delta", "", 0);
+    addMessage(103, "epsilon", "", 0);
+    f = {};
+    f.lookup = 2;  // ALPHA is queued, DELTA fails
+    r = run(0, f);
+    EXPECT_EQ(r.result, 2);
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].box.title, "Unexpected Error");
+    EXPECT_EQ(shown[0].box.text.rfind("Unexpected file error:Wordlist(Get)|", 0), 0u);
+    EXPECT_NE(shown[0].box.text.find("|on Message#102|Word=DELTA"), std::string::npos) << shown[0].box.text;
+    EXPECT_EQ(shown[1].box.title, "Corrupt Data");
+    // The window closed at once; the failed message was taken back whole and is read again.
+    EXPECT_EQ(words()["ALPHA"], 2);
+    EXPECT_EQ(recsLastTime, 2u);
+    EXPECT_EQ(run(0).result, 1);
+    EXPECT_EQ(words()["ALPHA"], 3);
+    EXPECT_EQ(postingsOf(idOf("ALPHA")), 3);
+    EXPECT_EQ(words()["DELTA"], 1);
+    EXPECT_EQ(words()["EPSILON"], 1);
+    EXPECT_EQ(recsLastTime, 4u);
+}
+
 TEST_F(IndexRunTest, AFullRunOverAnIndexAsksFirst) {
     addMessage(100, "alpha", "", 0);
     ASSERT_EQ(run(0).result, 1);
