@@ -56,6 +56,13 @@
 //                               the directory selection dialog
 //   setup_windows.h    private  the wizard's and the dialog's controls and descriptions
 //
+// library/wordindex/ (subsystem 4):
+//   wordindex.h        public   the indexer, the advice check and the indexing window
+//   lexer.h            public   the lexer, the acceptance test and the viewers' hit positions
+//   index_run.h        private  the indexer as a step machine
+//   text_rules.h       private  the footer, header and content-type rules of the indexed text
+//   index_windows.h    private  the descriptions and controls of the word index's windows
+//
 // Module globals are process-wide and cleared when the library is loaded: each is defined empty
 // or zero (blank texts), as ResetLibraryGlobals leaves them.
 

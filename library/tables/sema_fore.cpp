@@ -7,6 +7,7 @@
 #include "library/tables/database_list.h"
 #include "library/tables/record_io.h"
 #include "library/tables/task_engine.h"
+#include "library/wordindex/wordindex.h"
 #include "runtime/core/thread.h"
 #include "runtime/ui/events.h"
 
@@ -33,7 +34,7 @@ constexpr DispatchEntry kTable[] = {
     {214, Start, 40'000, 0, nullptr, nullptr},           // UserPanel: the preferences
     {215, Start, 40'000, 0, nullptr, nullptr},           // RebuildIt: the database list rebuild
     {217, Start, 30'000, 0, nullptr, nullptr},           // WordList: the indexed words
-    {218, Start, 50'000, 0, nullptr, nullptr},           // AutoIndex: the word indexing window
+    {218, Start, 50'000, 0, AutoIndex, nullptr},         // AutoIndex: the word indexing window
     {219, Start, 40'000, 0, nullptr, nullptr},           // SearchWz: the word index set-up
     {221, Call, 0, 0, SelectBatchDatabase, nullptr},     // the current step's database made active
 };

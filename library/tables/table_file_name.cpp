@@ -48,8 +48,8 @@ rt::Str<254> TableFileName(int n) {
     }
 
     // With the word index kept beside the data the database's directory exists already.
-    // The word sets' table does not ask for it.
-    const bool makesWordIndexDir = n == TABLE::WordList || n == TABLE::MasIdx || n == TABLE::Purge;
+    const bool makesWordIndexDir =
+        n == TABLE::WordList || n == TABLE::MasIdx || n == TABLE::Purge || n == TABLE::WordSets;
     if (makesWordIndexDir && rt::UPPER(rt::CLIP(Mem.FileDir)) != rt::UPPER(rt::CLIP(MasIdxPath))) {
         ExistPath(3, 0, 1, wordIndexDir);
     }

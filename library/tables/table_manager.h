@@ -54,7 +54,7 @@ requires(sizeof...(T) >= 1 && sizeof...(T) <= 10 &&
 // The full path of the table's file, from the directory globals: the configuration directory
 // (Mem.Net + "\CFG"), the temporary directory, the word-index directory of the active database
 // (MasIdxPath + "\" + Mem.Dirnamn), the import source file (FileTmpName, unchanged) or the active
-// database's directory. For the word-index tables 28, 29 and 33 it creates the database's
+// database's directory. For the word-index tables 28, 29, 33 and 39 it creates the database's
 // word-index directory quietly when it lies apart from the data directory. An empty result (a
 // source table with an empty FileTmpName) halts after its box.
 rt::Str<254> TableFileName(int table);

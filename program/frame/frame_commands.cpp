@@ -21,6 +21,10 @@ namespace {
 // A command refused while a due task's countdown window is opening.
 bool refused(bool refusable) { return refusable && Mem.DoTask == 1; }
 
+// While the indexer runs, the tables it reopened exclusively are its own: no command may open
+// them, nor close its window with the groups. The task log and About open none of them.
+bool indexerRuns(std::uint8_t action) { return IndexingInProgress != 0 && action != 36 && action != 20; }
+
 struct Immediate {
     int control;
     int twin;  // the toolbar button doing the same, 0 for none
@@ -129,7 +133,8 @@ void FrameAcceptedHandler(FrameState&) {
         if (c.control != control && (c.twin == 0 || c.twin != control)) continue;
         // While an import runs the active-database globals are the import's: such a window would
         // open the tables of the database being written.
-        if (!refused(c.refusable) && !(c.opensTables && ImportRuns())) DoAction(c.action);
+        if (!refused(c.refusable) && !(c.opensTables && ImportRuns()) && !indexerRuns(c.action))
+            DoAction(c.action);
         return;
     }
     switch (control) {
@@ -145,7 +150,8 @@ void FrameAcceptedHandler(FrameState&) {
         case kClassifyButton: {
             static constexpr std::uint8_t kChoices[] = {26, 27, 43};
             const int choice = rt::POPUP("Topics|Attach Topics|Classify Message sets");
-            if (choice >= 1 && choice <= 3) DoAction(kChoices[choice - 1]);
+            if (choice >= 1 && choice <= 3 && !indexerRuns(kChoices[choice - 1]))
+                DoAction(kChoices[choice - 1]);
             break;
         }
     }
@@ -158,6 +164,8 @@ void FrameFieldHandler(FrameState& s) {
     if (!d) return;
     if (event == rt::event::Accepted) {
         if (refused(d->refusable)) return;
+        // Exit asks, and its routine refuses while indexing.
+        if (d->routine != Routine::Exit && indexerRuns(d->action)) return;
         if (d->routine != Routine::Exit) rt::SETCURSOR(rt::cursor::Wait);
         rt::post(EVENT::MenuAction, d->item);
         return;

@@ -2,7 +2,8 @@
 //
 //   meta(name TEXT PRIMARY KEY, value) WITHOUT ROWID
 //       magic, version, signature (RecordDef::signature()), keys_valid (one '1' or '0' per key),
-//       count (records, so that RECORDS() does not walk the table)
+//       count (records, so that RECORDS() does not walk the table), built (the highest position
+//       the last build of every key covered without finding a duplicate; absent: none did)
 //   records(pos INTEGER PRIMARY KEY AUTOINCREMENT, data BLOB NOT NULL, m0 BLOB, m1 BLOB, ...)
 //       the fixed part as stored, then each memo without its trailing blanks; AUTOINCREMENT keeps
 //       positions growing after deletes and EMPTY
@@ -54,6 +55,9 @@ constexpr int kCheckpointPages = 4000;
 constexpr int kBusyMilliseconds = 2000;
 
 std::string keyTable(std::size_t key) { return "k" + std::to_string(key); }
+
+// Not a runtime code: the keys need a rebuild of their own.
+constexpr int kWholeBuild = -1;
 
 // The runtime code for an SQLite result that is not a success.
 int codeOf(int rc) {
@@ -226,6 +230,7 @@ class KeyedDriver final : public FileDriver {
             return codeOf(rc);
         }
         text_ = "key " + keyName(key) + " is damaged, build the keys: " + why;
+        keysDamaged_ = true;
         return err::kKeysDamaged;
     }
     std::string reason(int& rc, const char* message = nullptr);
@@ -266,6 +271,7 @@ class KeyedDriver final : public FileDriver {
     int markKeysStale();
     int recreateKeyTable(std::size_t key, bool salvage);
     int rebuild(const std::vector<std::size_t>& targets, bool salvage, std::string& duplicate);
+    int buildAppended(std::string& duplicate);
     int forgetTable(const std::string& table);
     int addDeferredRows(const std::vector<std::size_t>& targets, std::string& duplicate);
     bool isDeferred(std::size_t key) const { return !deferred_.empty() && deferred_[key]; }
@@ -282,6 +288,7 @@ class KeyedDriver final : public FileDriver {
     bool encrypted_ = false;
     bool readOnly_ = false;
     bool countOnly_ = false;
+    bool keysDamaged_ = false;  // found so by the last open: only a whole rebuild mends that
     Tx tx_ = Tx::None;
     Tx lost_ = Tx::None;  // what SQLite rolled back by itself after an error
     // Records added less records removed in the open stream or transaction and not yet in the
@@ -655,6 +662,7 @@ int KeyedDriver::validate() {
     }
     std::string valid;
     if (int rc = metaValue("keys_valid", valid, found); rc != 0) return rc;
+    keysDamaged_ = keysDamaged;
     if (keysDamaged) return fail(err::kKeysDamaged, path_ + ": a key is damaged, build the keys");
     if (valid != std::string(def_->keys().size(), '1')) {
         return fail(err::kKeysDamaged, path_ + ": the keys were not built after appending");
@@ -934,6 +942,7 @@ int KeyedDriver::seekKey(std::size_t key, const SeekBound* bound, bool forward, 
     }
     const int rc = read(at, buffer);
     if (rc == err::kNotFound) {
+        keysDamaged_ = true;
         return fail(err::kKeysDamaged, "key " + keyName(key) + " names record " + std::to_string(at) +
                                            ", which is gone; build the keys");
     }
@@ -1148,8 +1157,14 @@ int KeyedDriver::build(int key) {
     }
     const bool own = tx_ == Tx::None;
     std::string duplicate;
-    int rc = whole.empty() ? 0 : rebuild(whole, false, duplicate);
-    if (rc == 0 && !added.empty()) rc = addDeferredRows(added, duplicate);
+    int rc = 0;
+    if (!deferred_.empty()) {
+        rc = whole.empty() ? 0 : rebuild(whole, false, duplicate);
+        if (rc == 0 && !added.empty()) rc = addDeferredRows(added, duplicate);
+    } else {
+        rc = key < 0 ? buildAppended(duplicate) : kWholeBuild;
+        if (rc == kWholeBuild) rc = rebuild(targets, false, duplicate);
+    }
     const bool salvaged = rc == err::kKeysDamaged && own;
     if (salvaged) rc = rebuild(targets, true, duplicate);
     if (rc == 0 && salvaged) execRaw("VACUUM");  // best effort: frees the cut-out tables' pages
@@ -1167,6 +1182,65 @@ int KeyedDriver::build(int key) {
     return 0;
 }
 
+// Positions only grow, so the records appended since the last build are those past its
+// position: their key rows are added to the keys as they stand, which costs what was appended,
+// not what the file holds. kWholeBuild when the keys need a rebuild of their own: no build of
+// every key recorded, a key table missing or found damaged.
+int KeyedDriver::buildAppended(std::string& duplicate) {
+    if (keysDamaged_) return kWholeBuild;
+    sqlite3_int64 built = 0;
+    {
+        QY_USE(u, "SELECT value FROM meta WHERE name = 'built'");
+        const int rc = u.step();
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sqlFail(rc, path_);
+        if (rc == SQLITE_DONE || sqlite3_column_type(u.get(), 0) != SQLITE_INTEGER) return kWholeBuild;
+        built = sqlite3_column_int64(u.get(), 0);
+    }
+    const auto n = def_->keys().size();
+    for (std::size_t k = 0; k < n; ++k) {
+        bool found = false;
+        if (int rc = hasTable(keyTable(k), found); rc != 0) return rc;
+        if (!found) return kWholeBuild;
+    }
+    Op op(*this, Op::Inside::Savepoint);
+    if (int rc = op.begin(); rc != 0) return rc;
+    duplicate.clear();
+    sqlite3_int64 last = built;
+    {
+        QY_USE(u, "SELECT pos, data FROM records WHERE pos > ?1 ORDER BY pos");
+        u.integer(1, built);
+        std::string encoding;
+        int rc;
+        while ((rc = u.step()) == SQLITE_ROW) {
+            const RecordPosition at = sqlite3_column_int64(u.get(), 0);
+            const std::string data = padded(u.columnBlob(1));
+            for (std::size_t k = 0; k < n; ++k) {
+                def_->encodeKey(k, data.data(), encoding);
+                if (int r = addKeyRow(k, encoding, at); r != 0) return r;
+                if (def_->keys()[k].unique && duplicate.empty()) {
+                    const int d = checkUnique(k, encoding, at);
+                    if (d == err::kDuplicateKey) {
+                        duplicate = keyName(k);
+                    } else if (d != 0) {
+                        return d;
+                    }
+                }
+            }
+            last = at;
+        }
+        if (rc != SQLITE_DONE) return sqlFail(rc, path_ + ": the records are damaged");
+    }
+    // A duplicate is reported again by the next build, which then builds every key anew.
+    if (duplicate.empty()) {
+        if (int rc = setMeta("built", nullptr, last); rc != 0) return rc;
+    } else if (int rc = exec("DELETE FROM meta WHERE name = 'built'"); rc != 0) {
+        return rc;
+    }
+    const std::string valid(n, '1');
+    if (int rc = setMeta("keys_valid", &valid, 0); rc != 0) return rc;
+    return op.commit();
+}
+
 int KeyedDriver::rebuild(const std::vector<std::size_t>& targets, bool salvage, std::string& duplicate) {
     Op op(*this, Op::Inside::Savepoint);
     if (int rc = op.begin(); rc != 0) return rc;
@@ -1174,6 +1248,7 @@ int KeyedDriver::rebuild(const std::vector<std::size_t>& targets, bool salvage, 
         if (int rc = recreateKeyTable(k, salvage); rc != 0) return rc;
     }
     sqlite3_int64 records = 0;
+    sqlite3_int64 last = 0;
     {
         QY_USE(u, "SELECT pos, data FROM records ORDER BY pos");
         std::string encoding;
@@ -1186,6 +1261,7 @@ int KeyedDriver::rebuild(const std::vector<std::size_t>& targets, bool salvage, 
                 if (int r = addKeyRow(k, encoding, at); r != 0) return r;
             }
             ++records;
+            last = at;
         }
         if (rc != SQLITE_DONE) return sqlFail(rc, path_ + ": the records are damaged");
     }
@@ -1199,8 +1275,15 @@ int KeyedDriver::rebuild(const std::vector<std::size_t>& targets, bool salvage, 
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) return keyFail(rc, k);
     }
     if (int rc = markBuilt(targets); rc != 0) return rc;
+    // Where the next build after appends starts; a duplicate makes it build every key again.
+    if (targets.size() == def_->keys().size()) {
+        int rc = duplicate.empty() ? setMeta("built", nullptr, last)
+                                   : exec("DELETE FROM meta WHERE name = 'built'");
+        if (rc != 0) return rc;
+    }
     if (int rc = op.commit(); rc != 0) return rc;
     uncounted_ = 0;  // the count row now counts every record
+    keysDamaged_ = false;
     return 0;
 }
 

@@ -334,8 +334,11 @@ TEST_F(TableManager, TableFileNameForEveryDirectoryKind) {
         SCOPED_TRACE(c.table);
         EXPECT_EQ(TableFileName(c.table).str(), c.path);
     }
-    MasIdxPath = "/q/Index";
-    EXPECT_EQ(TableFileName(TABLE::WordSets).str(), "/q/Index\\F12\\IDX039.TPS");
+    // Apart from the data, the word-index directory is made for the name.
+    makeDir("Index");
+    MasIdxPath = sys("Index");
+    EXPECT_EQ(TableFileName(TABLE::WordSets).str(), sys("Index") + "\\F12\\IDX039.TPS");
+    EXPECT_TRUE(exists("Index/F12"));
     EXPECT_EQ(TableFileName(TABLE::DbRef).str(), "/q/Data\\F12\\IDX022.DAT");
     EXPECT_TRUE(boxes().empty());
 }
@@ -374,7 +377,7 @@ TEST_F(TableManager, TheWordIndexDirectoryIsCreatedQuietlyOnlyApartFromTheDataDi
         {"ApartForWordList", sys("Data2"), sys("INDEX"), 28, true},
         {"ApartForMasIdx", sys("Data2"), sys("INDEX"), 29, true},
         {"ApartForPurge", sys("Data2"), sys("INDEX"), 33, true},
-        {"NotForWordSets", sys("Data2"), sys("INDEX"), 39, false},
+        {"ApartForWordSets", sys("Data2"), sys("INDEX"), 39, true},
         {"NotForADatabaseTable", sys("Data2"), sys("INDEX"), 3, false},
     };
     for (const Case& c : cases) {

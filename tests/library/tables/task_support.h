@@ -110,6 +110,17 @@ class Frame {
     std::atomic<bool> done_{false};
 };
 
+// The task engine's run state, open jobs and postponement as no run left them.
+inline void ClearTaskEngine() {
+    Mem.DoTask = 2;
+    CleanUp(1, TaskBuffer{});
+    Mem.DoTask = 0;
+    NextTask(11);
+    while (NextTask(13)) NextTask(14);
+    TaskPostponeDate = 0;
+    TaskPostponeTime = 0;
+}
+
 // The tables of the scheduled runs in a scratch configuration directory, and the engine's state
 // cleared before and after each test.
 class TaskTest : public tablestest::TablesTest {
@@ -128,15 +139,7 @@ class TaskTest : public tablestest::TablesTest {
         TablesTest::TearDown();
     }
 
-    static void clearEngine() {
-        Mem.DoTask = 2;
-        CleanUp(1, TaskBuffer{});
-        Mem.DoTask = 0;
-        NextTask(11);
-        while (NextTask(13)) NextTask(14);
-        TaskPostponeDate = 0;
-        TaskPostponeTime = 0;
-    }
+    static void clearEngine() { ClearTaskEngine(); }
 
     static void at(long date, long time) { rt::setTestClock(rt::TestClock{date, time}); }
 

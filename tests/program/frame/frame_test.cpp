@@ -174,7 +174,7 @@ TEST_F(FrameTest, CommandsWhoseWindowsAreNotThereLeaveTheFrameAsItWas) {
     prepareSettings();
     addDatabase(7, "Office mail", 2);
     const rt::WindowId w = startFrame();
-    for (int feq : {kPreferences, kScheduleTasks, kPurgeButton, kBuildWordIndex, kAbout, kCountButton}) {
+    for (int feq : {kPreferences, kScheduleTasks, kPurgeButton, kAbout, kCountButton}) {
         SCOPED_TRACE(feq);
         ASSERT_TRUE(hl::press(w, feq));
         ASSERT_TRUE(hl::waitFor(
@@ -201,6 +201,44 @@ TEST_F(FrameTest, ImportOpensTheImportWizardOnce) {
     // Closed, it hands the active database back to the frame.
     ASSERT_TRUE(
         hl::waitFor([&] { return hl::waitIdle(1, std::chrono::milliseconds(0)) && enabled(kImportButton); }));
+}
+
+TEST_F(FrameTest, BuildWordIndexOpensTheIndexingWindowAndItsCloseGivesTheFrameBack) {
+    prepareSettings();
+    addDatabase(7, "Office mail", 2);
+    const rt::WindowId w = startFrame();
+    ASSERT_TRUE(hl::press(w, kBuildWordIndex));
+    ASSERT_TRUE(hl::waitFor([] { return TmGetId("AutoIndex") != 0; }));
+    const int thread = static_cast<int>(TmGetId("AutoIndex"));
+    const rt::WindowId indexing = hl::waitForWindow(thread, " Indexing of Mail database [Office mail]");
+    ASSERT_NE(indexing, rt::WindowId{});
+    ASSERT_TRUE(hl::waitIdle(thread));
+    ASSERT_TRUE(hl::closeBox(indexing));
+    ASSERT_TRUE(hl::waitFor([&] { return !rt::threadRunning(thread); }));
+    ASSERT_TRUE(hl::waitFor(
+        [&] { return hl::waitIdle(1, std::chrono::milliseconds(0)) && enabled(kChangeDatabase); }));
+    EXPECT_EQ(title(), "Quillery [Office mail]");
+    EXPECT_TRUE(enabled(kImportButton));
+}
+
+TEST_F(FrameTest, WhileIndexingNoCommandOpensTheIndexersTablesOrClosesItsWindow) {
+    prepareSettings();
+    addDatabase(7, "Office mail", 2);
+    const rt::WindowId w = startFrame();
+    const int indexing = testsupport::startToolWindow({"AutoIndex", "NotToolsGroup"});
+    IndexingInProgress = 1;
+    ASSERT_TRUE(hl::waitIdle(1));
+    const auto threads = rt::threadCount();  // the frame, the indexer and the browse the frame opened
+    for (int feq :
+         {kBuildWordIndex, kPreferences, kPurgeButton, kIndexedWords, kBrowseMessages, kChangeDatabase}) {
+        SCOPED_TRACE(feq);
+        ASSERT_TRUE(hl::press(w, feq));
+        ASSERT_TRUE(hl::waitIdle(1));
+        EXPECT_TRUE(rt::threadRunning(indexing));
+        EXPECT_TRUE(enabled(kImportButton));
+    }
+    EXPECT_EQ(rt::threadCount(), threads);
+    IndexingInProgress = 0;
 }
 
 TEST_F(FrameTest, ChangeActiveDatabaseActivatesTheChosenOneAndGivesTheFrameBack) {

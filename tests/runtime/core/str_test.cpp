@@ -66,6 +66,23 @@ TEST(StringFunctions, ClipAndLenIgnoreTrailingBlanks) {
     EXPECT_EQ(rt::LEN(rt::Str<20>("four")), 4u);
 }
 
+TEST(Str, ClippedKeepsInnerBlanksAndFindsALoneCharacterInALongBuffer) {
+    // Each length from none to beyond a word of eight, in a buffer that is not a multiple of eight.
+    for (std::size_t length = 0; length <= 21; ++length) {
+        rt::Str<21> s(std::string(length, 'x'));
+        EXPECT_EQ(s.clipped().size(), length);
+        if (length > 1) {
+            s.at(length - 1) = ' ';  // an inner blank stays
+            EXPECT_EQ(s.clipped().size(), length);
+        }
+    }
+    rt::Str<64000> text;
+    text.at(9) = 'a';
+    EXPECT_EQ(text.clipped().size(), 9u);
+    text.at(64000) = '\t';
+    EXPECT_EQ(text.clipped().size(), 64000u);
+}
+
 TEST(StringFunctions, TrimmedDropsBlanksOnBothSidesOnly) {
     EXPECT_EQ(rt::trimmed("  a b  "), "a b");
     EXPECT_EQ(rt::trimmed("   "), "");

@@ -401,6 +401,49 @@ TEST_F(KeyedTest, AppendThenBuildWithDuplicateGives40AndStaysReadable) {
     EXPECT_EQ(walk(*d, def, 0, false, &NameBuf::ID), (std::vector<std::int32_t>{2, 3, 1}));
 }
 
+// A build after appends adds only what was appended since the last one: the keys come out as a
+// whole build leaves them, duplicates among the new rows included, whatever was changed meanwhile.
+TEST_F(KeyedTest, BuildsAfterAppendsKeepEveryKeyWhole) {
+    const RecordDef def = mailDef();
+    auto d = fresh(def, path());
+    RecordPosition pos = 0;
+    for (int i = 1; i <= 3; ++i) {
+        const MailBuf b = mail(i * 10, 100 + i, 1, "first");
+        ASSERT_EQ(d->insert(&b, false, pos), 0);
+    }
+    ASSERT_EQ(d->build(-1), 0) << d->errorText();
+    // Appended, one of them changed and one deleted before the next build; one added with its keys.
+    const MailBuf added = mail(5, 90, 1, "added");
+    ASSERT_EQ(d->insert(&added, true, pos), 0);
+    RecordPosition changed = 0, gone = 0;
+    for (int i = 4; i <= 6; ++i) {
+        const MailBuf b = mail(i * 10, 100 + i, 1, "second");
+        ASSERT_EQ(d->insert(&b, false, pos), 0);
+        if (i == 4) changed = pos;
+        if (i == 5) gone = pos;
+    }
+    const MailBuf renumbered = mail(41, 104, 1, "second");
+    ASSERT_EQ(d->update(changed, &renumbered), 0);
+    ASSERT_EQ(d->remove(gone), 0);
+    ASSERT_EQ(d->build(-1), 0) << d->errorText();
+    EXPECT_EQ(mailOrder(*d, def, kIdKey, true), (std::vector<std::int32_t>{5, 10, 20, 30, 41, 60}));
+    EXPECT_EQ(mailOrder(*d, def, kDateKey, true), (std::vector<std::int32_t>{60, 41, 30, 20, 10, 5}));
+    d->close();
+    ASSERT_EQ(d->open(params(path(), def)), 0) << d->errorText();
+
+    // A duplicate among new rows gives 40, and again at the next build.
+    const RecordDef names = nameDef();
+    auto n = fresh(names, path("names"));
+    const NameBuf alpha = name("ALPHA", 1);
+    ASSERT_EQ(n->insert(&alpha, false, pos), 0);
+    ASSERT_EQ(n->build(-1), 0);
+    const NameBuf again = name("alpha", 2);
+    ASSERT_EQ(n->insert(&again, false, pos), 0);
+    EXPECT_EQ(n->build(-1), rt::err::kDuplicateKey);
+    EXPECT_EQ(n->build(-1), rt::err::kDuplicateKey);
+    EXPECT_EQ(walk(*n, names, 0, true, &NameBuf::ID), (std::vector<std::int32_t>{1, 2}));
+}
+
 TEST_F(KeyedTest, ChangedDefinitionGives47) {
     const RecordDef original = mailDef();
     { auto d = fresh(original, path()); }
