@@ -181,14 +181,16 @@ struct ChildRun {
     std::string out;  // stdout, when captured
 };
 
-// Runs argv in a child process (stdout captured or sent to `log`, stderr to `log`), waiting with
-// wait4 for its peak RSS.
+// Runs argv in a child process (stdout captured or sent to `log`, stderr to `log`). The child is
+// this program afresh (--measure), which runs argv in a grandchild and reports its wait4 figures:
+// a child forked from this process would count the mails it holds in its peak RSS.
 ChildRun runChild(const std::vector<std::string>& argv, const std::string& log, bool capture,
                   const std::string& home = {}) {
     ChildRun c;
+    const std::string figures = log + ".wait4";
+    fs::remove(figures);
     int pipeFds[2] = {-1, -1};
     if (capture && pipe(pipeFds) != 0) return c;
-    const auto t0 = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid < 0) return c;
     if (pid == 0) {
@@ -202,10 +204,12 @@ ChildRun runChild(const std::vector<std::string>& argv, const std::string& log, 
             close(pipeFds[0]);
         }
         if (!home.empty()) setenv("HOME", home.c_str(), 1);
+        std::vector<std::string> all{"/proc/self/exe", "--measure", figures};
+        all.insert(all.end(), argv.begin(), argv.end());
         std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : all) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        execvp(args[0], args.data());
+        execv(args[0], args.data());
         _exit(127);
     }
     if (capture) {
@@ -215,12 +219,30 @@ ChildRun runChild(const std::vector<std::string>& argv, const std::string& log, 
         while ((n = read(pipeFds[0], buf, sizeof buf)) > 0) c.out.append(buf, static_cast<std::size_t>(n));
         close(pipeFds[0]);
     }
-    rusage usage{};
-    if (wait4(pid, &c.status, 0, &usage) != pid) return c;
-    c.seconds = seconds(t0);
-    c.rssKiB = usage.ru_maxrss;
+    int launcher = 0;
+    if (waitpid(pid, &launcher, 0) != pid) return c;
+    std::ifstream in(figures);
+    if (!(in >> c.status >> c.seconds >> c.rssKiB)) return c;
     c.ran = WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0;
     return c;
+}
+
+// --measure FILE PROGRAM ARGS...: runs the program and writes its wait status, seconds and peak
+// RSS (KiB) into FILE.
+int measure(const char* file, char** argv) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) return 1;
+    if (pid == 0) {
+        execvp(argv[0], argv);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return 1;
+    const double took = seconds(t0);
+    std::ofstream(file) << status << ' ' << took << ' ' << usage.ru_maxrss << '\n';
+    return 0;
 }
 
 bool onPath(const std::string& program) {
@@ -436,7 +458,7 @@ int fullRun(const std::string& dir, const char* self) {
             std::printf("%-10s %s\n", p.name, p.note.c_str());
             continue;
         }
-        std::printf("%-10s %7.1f s  %7.0f msg/s  peak RSS %5ld MiB  ratio (ours / theirs) %.2f\n", p.name,
+        std::printf("%-10s %7.1f s  %7.0f msg/s  peak RSS %5ld MiB  speed ratio ours/theirs %.2f\n", p.name,
                     p.seconds, count / p.seconds, p.rssKiB / 1024, p.seconds / ours.seconds);
         std::fflush(stdout);
     }
@@ -463,6 +485,7 @@ int fullRun(const std::string& dir, const char* self) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 3 && std::string_view(argv[1]) == "--measure") return measure(argv[2], argv + 3);
     if (argc == 3 || argc == 4) {
         rt::RuntimeLockGuard lock;
         return importFile(argv[1], argv[2], argc == 4 ? argv[3] : "Unix Mail");
