@@ -149,11 +149,13 @@ int importFile(const std::string& dir, const std::string& file, const std::strin
     const auto t0 = std::chrono::steady_clock::now();
     run.start();
     std::uint32_t readerSkipped = 0;
+    double convertSeconds = 0;
     bool converted = false;
     qy::import::StepResult r;
     while ((r = run.step()) == qy::import::StepResult::More) {
         if (!converted && run.state == qy::import::state::kNextDatabase) {
             converted = true;
+            convertSeconds = seconds(t0);
             readerSkipped = ImportCounters.skipped;
         }
     }
@@ -166,6 +168,7 @@ int importFile(const std::string& dir, const std::string& file, const std::strin
     const long persons = recordsInDatabases(TABLE::Person);
     const long threads = recordsInDatabases(TABLE::Threads);
     const double read = counts.converted + readerSkipped;
+    std::printf("conversion %.2f s, storing and counts %.2f s\n", convertSeconds, took - convertSeconds);
     std::printf("RESULT stored=%u duplicates=%u skipped=%u persons=%ld threads=%ld msg_per_s=%.0f\n",
                 counts.imported, duplicates, readerSkipped, persons, threads, took > 0 ? read / took : 0.0);
     return 0;
