@@ -1,6 +1,8 @@
 # make run   - install what is missing, build, start Quillery
 # make test  - install what is missing, build, run every test
 # make bench [B=name] - every benchmark, or the one named (record_file_bench ...)
+#   ARGS="..."         - more arguments after the scratch directory: B=import_bench ARGS='FILE "Unix Mail"'
+#                        imports that one mailbox file (type as the Import Wizard lists it)
 # SANITIZE=1 - build into build-san with address and undefined-behaviour sanitizers
 # make fuzz  - run every libFuzzer target of tests/fuzz for FUZZ_SECONDS each (build-fuzz);
 #              findings go to build-fuzz/findings/<target>/, to be kept in tests/fuzz/regressions/<target>/
@@ -37,11 +39,12 @@ test: build
 		ctest --output-on-failure -j $(JOBS)
 
 # Benchmarks print their figures; each takes a scratch directory.
-bench: setup
+bench:
+	@./scripts/setup.sh bench
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQY_BENCH=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	@for b in $(if $(B),build-bench/bench/$(B),build-bench/bench/*_bench); do \
-		d=$$(mktemp -d); echo "== $$b"; $$b $$d; rm -rf $$d; done
+		d=$$(mktemp -d); echo "== $$b"; $$b $$d $(ARGS); rm -rf $$d; done
 
 # Each kit target is built with the kit's sources and the runtime's pure text and date code; a target that runs longer than FUZZ_TIMEOUT seconds
 # on one input (a hang) or needs more than FUZZ_RSS_MB is a finding like a crash.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Quillery builds and tests with, and nothing else.
-# Quiet and quick when everything is already there. "setup.sh fuzz" adds clang and its libFuzzer runtime.
+# Quiet and quick when everything is already there. "setup.sh fuzz" adds clang and its libFuzzer runtime;
+# "setup.sh bench" the mail indexers the import benchmark runs beside.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,10 @@ packages=(
 # `setup.sh fuzz`: the compiler and runtime of libFuzzer too, for make fuzz only.
 if [ "${1:-}" = fuzz ]; then
     packages+=(clang libclang-rt-14-dev)
+fi
+# `setup.sh bench`: the peers of the import benchmark, for make bench only.
+if [ "${1:-}" = bench ]; then
+    packages+=(notmuch maildir-utils mairix)
 fi
 
 missing=()
