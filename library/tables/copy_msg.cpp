@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "library/tables/browse_context.h"
@@ -49,6 +51,15 @@ std::string_view clip(std::string_view s) {
     return s;
 }
 
+// The same for a 64,000-byte buffer that mostly holds blanks: whole blocks go first.
+std::string_view clipLong(std::string_view s) {
+    static constexpr std::size_t kBlock = 64;
+    static const std::string blanks(kBlock, ' ');
+    std::size_t n = s.size();
+    while (n >= kBlock && std::memcmp(s.data() + n - kBlock, blanks.data(), kBlock) == 0) n -= kBlock;
+    return clip(s.substr(0, n));
+}
+
 bool sameNoCase(std::string_view a, std::string_view b) {
     a = clip(a);
     b = clip(b);
@@ -87,6 +98,11 @@ struct Run {
     bool msgStringOpen = false;
     bool mainOpen = false;
     bool secondOpen = false;
+    // The persons, thread headings and sections read so far in this run: a set names the same
+    // few again and again.
+    std::unordered_map<std::uint32_t, HeaderPerson> persons;
+    std::unordered_map<std::uint32_t, std::string> headings;
+    std::unordered_map<std::uint32_t, std::pair<std::uint8_t, std::string>> sections;
 };
 
 // Per thread: a clipboard copy on the browse's thread must not reset an export running on the
@@ -117,12 +133,33 @@ int formatOf(std::uint8_t type) {
 // Whether the current mail (MAI) goes out as the owner's own.
 bool sentMail() { return run.format != 1 && MAI.FROMID == Mem.PersonID; }
 
-HeaderPerson person(std::uint32_t id) {
+const HeaderPerson& person(std::uint32_t id) {
+    if (const auto it = run.persons.find(id); it != run.persons.end()) return it->second;
     PER = PersonBuffer{};
     PER.PERSONID = id;
     Person.get(PersonBuffer::PersonKey);
-    if (rt::errorCode() != 0) return {};
-    return {PER.FIRSTNAME.str(), PER.LASTNAME.str(), PER.ADDRESS.str()};
+    HeaderPerson found;
+    if (rt::errorCode() == 0) found = {PER.FIRSTNAME.str(), PER.LASTNAME.str(), PER.ADDRESS.str()};
+    return run.persons.emplace(id, std::move(found)).first->second;
+}
+
+const std::string& heading(std::uint32_t thread) {
+    if (const auto it = run.headings.find(thread); it != run.headings.end()) return it->second;
+    THR = ThreadsBuffer{};
+    THR.THREADNUMBER = thread;
+    Threads.get(ThreadsBuffer::ThreadKey);
+    return run.headings.emplace(thread, rt::errorCode() == 0 ? THR.HEADING.str() : std::string())
+        .first->second;
+}
+
+const std::pair<std::uint8_t, std::string>& section(std::uint32_t id) {
+    if (const auto it = run.sections.find(id); it != run.sections.end()) return it->second;
+    SEC = SectionsBuffer{};
+    SEC.SECSYSID = id;
+    Sections.get(SectionsBuffer::SysIdKey);
+    std::pair<std::uint8_t, std::string> found;
+    if (rt::errorCode() == 0) found = {SEC.SECTIONNUMBER, SEC.DESCRIPTION.str()};
+    return run.sections.emplace(id, std::move(found)).first->second;
 }
 
 std::string idString(std::uint32_t number) {
@@ -147,10 +184,7 @@ std::string header(bool clipboard) {
     v.number = MSG.MSGNUMBER;
     v.parent = MSG.REFNUMBER;
     v.date = MSG.DATE;
-    THR = ThreadsBuffer{};
-    THR.THREADNUMBER = MSG.THREADNUMBER;
-    Threads.get(ThreadsBuffer::ThreadKey);
-    if (rt::errorCode() == 0) v.subject = THR.HEADING.str();
+    v.subject = heading(MSG.THREADNUMBER);
     v.sender = person(MSG.FROMID);
     v.database = Mem.Description.str();
     if (run.type == kNews) {
@@ -159,13 +193,9 @@ std::string header(bool clipboard) {
         return NewsHeader(clipboard, v);
     }
     v.receiver = person(MSG.TOID);
-    SEC = SectionsBuffer{};
-    SEC.SECSYSID = MSG.SECSYSID;
-    Sections.get(SectionsBuffer::SysIdKey);
-    if (rt::errorCode() == 0) {
-        v.sectionNumber = SEC.SECTIONNUMBER;
-        v.sectionName = SEC.DESCRIPTION.str();
-    }
+    const auto& [number, name] = section(MSG.SECSYSID);
+    v.sectionNumber = number;
+    v.sectionName = name;
     return clipboard ? ForumClipboardHeader(v) : ForumHeader(run.format, v);
 }
 
@@ -174,7 +204,7 @@ std::string_view messageText(std::uint32_t id) {
     TXT.MSGNUMBER = id;
     MsgText.get(MsgTextBuffer::IdKey);
     if (rt::errorCode() != 0) return {};
-    return clip(TXT.MsgText.view());
+    return clipLong(TXT.MsgText.view());
 }
 
 std::string fullPath(const rt::Str<40>& name) {
@@ -206,20 +236,43 @@ bool openOutput(rt::File& file, rt::Str<254>& nameVariable, const rt::Str<40>& n
     return true;
 }
 
-bool writeLine(bool second, std::string_view line) {
-    rt::File& file = second ? EXPFile : ASCFile;
-    auto& field = second ? EXP.LINE : ASC.LINE;
-    if (run.format == 1 && !second) {
-        std::string converted(line);
-        AnsiToOem(converted);
-        field = converted;
-    } else {
-        field = line;
+// The lines of one message on their way to a file. They go out joined by CR LF in records of up
+// to 64,000 bytes: the bytes of one record a line (each without its trailing blanks, as the
+// driver writes a record), without a 64,000-byte record to fill for every line.
+class Block {
+  public:
+    explicit Block(bool second) : second_(second) {}
+
+    bool add(std::string_view line) {
+        line = clip(line);
+        if (any_ && text_.size() + 2 + line.size() > ASC.LINE.size() && !flush()) return false;
+        if (any_) text_ += "\r\n";
+        text_.append(line);
+        any_ = true;
+        return true;
     }
-    file.add();
-    if (rt::errorCode() != 0) return fileFailed(file.name());
-    return true;
-}
+
+    bool flush() {
+        if (!any_) return true;
+        rt::File& file = second_ ? EXPFile : ASCFile;
+        if (run.format == 1 && !second_) AnsiToOem(text_);
+        if (second_) {
+            EXP.LINE = text_;
+        } else {
+            ASC.LINE = text_;
+        }
+        file.add();
+        text_.clear();
+        any_ = false;
+        if (rt::errorCode() != 0) return fileFailed(file.name());
+        return true;
+    }
+
+  private:
+    bool second_;
+    bool any_ = false;
+    std::string text_;
+};
 
 // The per-message steps on the current message: false when the run must end.
 bool writeMessage(std::uint32_t id, long date) {
@@ -233,20 +286,20 @@ bool writeMessage(std::uint32_t id, long date) {
             run.secondOpen = true;
         }
     }
-    const bool second = run.type == kMail && sentMail() && run.secondOpen;
+    Block block(run.type == kMail && sentMail() && run.secondOpen);
     for (std::size_t at = 0; at < head.size();) {
         const std::size_t end = head.find("\r\n", at);
-        if (!writeLine(second, std::string_view(head).substr(at, end - at))) return false;
+        if (!block.add(std::string_view(head).substr(at, end - at))) return false;
         at = end + 2;
     }
-    if (!writeLine(second, {})) return false;
+    if (!block.add({})) return false;
     // Readers that split at "From " lines would see a text line starting so as a new message.
     const bool fromSeparated = run.type == kNews || (run.type == kMail && run.format == 2);
     for (const std::string& line : ExportTextLines(messageText(id), run.wrap, run.width)) {
         const bool escape = fromSeparated && line.starts_with("From ");
-        if (!writeLine(second, escape ? ">" + line : line)) return false;
+        if (!block.add(escape ? ">" + line : line)) return false;
     }
-    if (!writeLine(second, {})) return false;
+    if (!block.add({}) || !block.flush()) return false;
     ++run.written;
     return true;
 }

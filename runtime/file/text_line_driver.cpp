@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -25,6 +26,16 @@ namespace rt::detail {
 namespace {
 
 constexpr std::size_t kWindowBytes = 64 * 1024;
+
+// The length of `p` without its trailing blanks. A line mostly fills little of its 64,000-byte
+// field, so whole blocks of blanks are passed first.
+std::size_t withoutTrailingBlanks(const char* p, std::size_t n) {
+    static constexpr std::size_t kBlock = 64;
+    static const std::string blanks(kBlock, ' ');
+    while (n >= kBlock && std::memcmp(p + n - kBlock, blanks.data(), kBlock) == 0) n -= kBlock;
+    while (n > 0 && p[n - 1] == ' ') --n;
+    return n;
+}
 
 class TextLineDriver final : public FileDriver {
   public:
@@ -106,8 +117,8 @@ class TextLineDriver final : public FileDriver {
     int insert(const void* buffer, bool, RecordPosition& pos) override {
         if (int rc = writeAllowed()) return rc;
         if (int rc = refresh()) return rc;
-        std::string_view text(static_cast<const char*>(buffer) + line_->offset, line_->size);
-        while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+        const char* field = static_cast<const char*>(buffer) + line_->offset;
+        const std::string_view text(field, withoutTrailingBlanks(field, line_->size));
         std::string out;
         // A last line without its line end would run into the new one.
         if (size_ > 0) {
