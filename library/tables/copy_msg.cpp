@@ -51,15 +51,6 @@ std::string_view clip(std::string_view s) {
     return s;
 }
 
-// The same for a 64,000-byte buffer that mostly holds blanks: whole blocks go first.
-std::string_view clipLong(std::string_view s) {
-    static constexpr std::size_t kBlock = 64;
-    static const std::string blanks(kBlock, ' ');
-    std::size_t n = s.size();
-    while (n >= kBlock && std::memcmp(s.data() + n - kBlock, blanks.data(), kBlock) == 0) n -= kBlock;
-    return clip(s.substr(0, n));
-}
-
 bool sameNoCase(std::string_view a, std::string_view b) {
     a = clip(a);
     b = clip(b);
@@ -204,7 +195,7 @@ std::string_view messageText(std::uint32_t id) {
     TXT.MSGNUMBER = id;
     MsgText.get(MsgTextBuffer::IdKey);
     if (rt::errorCode() != 0) return {};
-    return clipLong(TXT.MsgText.view());
+    return TXT.MsgText.view().substr(0, rt::unpaddedLength(TXT.MsgText.view()));
 }
 
 std::string fullPath(const rt::Str<40>& name) {
@@ -361,8 +352,8 @@ bool positionScope() {
         Search.set(SearchBuffer::IdKey);
         return true;
     }
+    std::size_t key = 0;
     if (run.type == kMail) {
-        std::size_t key = 0;
         switch (run.scope) {
             case 2:
                 run.alpha = MAI.FROMALPHA;
@@ -385,54 +376,47 @@ bool positionScope() {
             default:
                 return false;
         }
-        const MailBuffer current = MAI;
-        MAI = MailBuffer{};
-        MAI.FROMALPHA = current.FROMALPHA;
-        MAI.FROMID = current.FROMID;
-        MAI.TOALPHA = current.TOALPHA;
-        MAI.TOID = current.TOID;
-        MAI.PAIRALPHA = current.PAIRALPHA;
-        MAI.PAIRID = current.PAIRID;
+        // The group's oldest end, as date, time and identifier descend: read backward from it.
+        MAI.DATE = 0;
+        MAI.TIME = 0;
+        MAI.MAILID = 0;
         Mail.setFromBuffer(key);
         return true;
     }
-    std::size_t key = 0;
-    const MsgNmbrBuffer current = MSG;
-    MSG = MsgNmbrBuffer{};
     switch (run.scope) {
         case 2:
-            run.alpha = current.FROMALPHA;
-            run.group = current.FROMID;
-            MSG.FROMALPHA = current.FROMALPHA;
-            MSG.FROMID = current.FROMID;
+            run.alpha = MSG.FROMALPHA;
+            run.group = MSG.FROMID;
             MSG.MSGNUMBER = 0xFFFFFFFFu;
             key = MsgNmbrBuffer::FromKey;
             break;
         case 3:
-            run.alpha = current.TOALPHA;
-            run.group = current.TOID;
-            MSG.TOALPHA = current.TOALPHA;
-            MSG.TOID = current.TOID;
+            run.alpha = MSG.TOALPHA;
+            run.group = MSG.TOID;
             MSG.MSGNUMBER = 0xFFFFFFFFu;
             key = MsgNmbrBuffer::ToKey;
             break;
         case 4:
-            run.alpha = current.THREADALPHA;
-            run.group = current.THREADNUMBER;
-            MSG.THREADALPHA = current.THREADALPHA;
-            MSG.THREADNUMBER = current.THREADNUMBER;
+            run.group = MSG.THREADNUMBER;
+            MSG.MSGNUMBER = 0;
             key = MsgNmbrBuffer::Threadkey;
             break;
-        case 5:
+        case 5: {
             // The section the message's thread lies in; blank fields when the thread is gone.
             THR = ThreadsBuffer{};
-            THR.THREADNUMBER = current.THREADNUMBER;
+            THR.THREADNUMBER = MSG.THREADNUMBER;
             Threads.get(ThreadsBuffer::ThreadKey);
             run.group = rt::errorCode() == 0 ? THR.SECSYSID : 0;
             MSG.SECSYSID = run.group;
+            MSG.THREADALPHA = "";
+            MSG.THREADNUMBER = 0;
+            MSG.MSGNUMBER = 0;
             key = MsgNmbrBuffer::SECkey;
             break;
+        }
         case 6:
+            MSG.DATE = 0;
+            MSG.MSGNUMBER = 0;
             key = MsgNmbrBuffer::DateKey;
             break;
         default:

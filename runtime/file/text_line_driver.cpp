@@ -19,6 +19,7 @@
 #include <string_view>
 #include <utility>
 
+#include "runtime/core/str.h"
 #include "runtime/file/driver.h"
 #include "runtime/file/posix_io.h"
 
@@ -26,16 +27,6 @@ namespace rt::detail {
 namespace {
 
 constexpr std::size_t kWindowBytes = 64 * 1024;
-
-// The length of `p` without its trailing blanks. A line mostly fills little of its 64,000-byte
-// field, so whole blocks of blanks are passed first.
-std::size_t withoutTrailingBlanks(const char* p, std::size_t n) {
-    static constexpr std::size_t kBlock = 64;
-    static const std::string blanks(kBlock, ' ');
-    while (n >= kBlock && std::memcmp(p + n - kBlock, blanks.data(), kBlock) == 0) n -= kBlock;
-    while (n > 0 && p[n - 1] == ' ') --n;
-    return n;
-}
 
 class TextLineDriver final : public FileDriver {
   public:
@@ -118,7 +109,7 @@ class TextLineDriver final : public FileDriver {
         if (int rc = writeAllowed()) return rc;
         if (int rc = refresh()) return rc;
         const char* field = static_cast<const char*>(buffer) + line_->offset;
-        const std::string_view text(field, withoutTrailingBlanks(field, line_->size));
+        const std::string_view text(field, unpaddedLength(std::string_view(field, line_->size)));
         std::string out;
         // A last line without its line end would run into the new one.
         if (size_ > 0) {

@@ -817,4 +817,26 @@ TEST_F(CopyMsgTest, LineWidthBelowThreeWrapsAt78) {
         std::string::npos);
 }
 
+TEST_F(CopyMsgTest, MissingRowsGiveBlankFields) {
+    open(kForum);
+    MSG = MsgNmbrBuffer{};
+    MSG.MSGNUMBER = 7;
+    MSG.SECSYSID = 99;
+    MSG.THREADNUMBER = 98;
+    MSG.FROMID = 97;
+    MSG.TOID = 96;
+    MSG.DATE = static_cast<std::int32_t>(kJan3);
+    MsgNmbr.add();
+    ok();
+    exportRun({.operation = 1, .scope = 1, .messageId = 7});
+    EXPECT_EQ(file("SaveMsg.Txt"),
+              "#: 7 S0/  [Modem Forum]\r\n"
+              "    03-Jan-00 00:00:00\r\n"
+              "Sb:\r\n"
+              "Fm:\r\n"
+              "To:\r\n"
+              "\r\n"
+              "\r\n");
+}
+
 }  // namespace
