@@ -43,7 +43,7 @@ bench: setup
 	@for b in $(if $(B),build-bench/bench/$(B),build-bench/bench/*_bench); do \
 		d=$$(mktemp -d); echo "== $$b"; $$b $$d; rm -rf $$d; done
 
-# Each target is built with the kit's sources and the runtime's pure text and date code; a target that runs longer than FUZZ_TIMEOUT seconds
+# Each kit target is built with the kit's sources and the runtime's pure text and date code; a target that runs longer than FUZZ_TIMEOUT seconds
 # on one input (a hang) or needs more than FUZZ_RSS_MB is a finding like a crash.
 FUZZ_SECONDS ?= 30
 FUZZ_TIMEOUT ?= 10
@@ -52,13 +52,23 @@ FUZZ_CXX ?= clang++
 FUZZ_LINKED = library/import/kit/*.cpp runtime/core/str.cpp runtime/core/cp1252.cpp runtime/core/date.cpp \
 	library/tables/aisinb.cpp
 FUZZ_FLAGS := -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$(CURDIR)
+# The targets that drive the import engine (they include tests/fuzz/fuzz_engine.h) link the whole
+# library and runtime, built once with the same compiler and sanitizers into build-fuzz/lib.
+FUZZ_LIB = build-fuzz/lib
+FUZZ_ENGINE_LINKED = -L$(FUZZ_LIB)/library -L$(FUZZ_LIB)/runtime -lqyfil32 -lqyrt \
+	-Wl,-rpath,$(CURDIR)/$(FUZZ_LIB)/library:$(CURDIR)/$(FUZZ_LIB)/runtime
 fuzz:
 	@./scripts/setup.sh fuzz
 	@mkdir -p build-fuzz
+	@cmake -S . -B $(FUZZ_LIB) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
+		"-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
+		"-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined" >/dev/null
+	@cmake --build $(FUZZ_LIB) -j $(JOBS) --target qyfil32 qyrt
 	@set -e; failed=""; for src in tests/fuzz/*.cpp; do \
 		t=$$(basename $$src .cpp); \
 		echo "== fuzz $$t ($(FUZZ_SECONDS) s)"; \
-		$(FUZZ_CXX) $(FUZZ_FLAGS) $$src $(FUZZ_LINKED) -o build-fuzz/$$t; \
+		if grep -q 'tests/fuzz/fuzz_engine.h' $$src; then linked="$(FUZZ_ENGINE_LINKED)"; else linked="$(FUZZ_LINKED)"; fi; \
+		$(FUZZ_CXX) $(FUZZ_FLAGS) $$src $$linked -o build-fuzz/$$t; \
 		mkdir -p build-fuzz/corpus/$$t build-fuzz/findings/$$t; \
 		cp -n tests/fuzz/seeds/* build-fuzz/corpus/$$t/ 2>/dev/null || true; \
 		if [ -d tests/fuzz/regressions/$$t ]; then cp -n tests/fuzz/regressions/$$t/* build-fuzz/corpus/$$t/ 2>/dev/null || true; fi; \

@@ -1,10 +1,14 @@
 // Adds 100,000 message-header records in transactions of 400 and walks them by two keys, through
-// the keyed driver as the import writer and the browses use it.
+// the keyed driver as the import writer and the browses use it; then commits small transactions
+// over three files (a keyed file, an encrypted keyed file in another directory, a fixed-record
+// file), which commit as one, and over one file.
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "runtime/core/str.h"
 #include "runtime/core/thread.h"
@@ -101,8 +105,48 @@ int main(int argc, char** argv) {
                 kRecords / add);
     std::printf("walk by IdKey: %ld records in %.2f s\n", byId.first, byId.second);
     std::printf("walk by Threadkey: %ld records in %.2f s\n", byThread.first, byThread.second);
-    std::printf("RESULT record_file_bench add_records_per_s=%.0f walk_idkey_s=%.2f walk_threadkey_s=%.2f\n",
-                kRecords / add, byId.second, byThread.second);
     file.close();
-    return 0;
+
+    // One record into each file per transaction, as a store writes a message, its text and a count.
+    rt::File text(def, rt::DriverKind::Keyed, [] { return static_cast<void*>(&t_msg); });
+    rt::File counts(def, rt::DriverKind::Fixed, [] { return static_cast<void*>(&t_msg); });
+    std::filesystem::create_directories(dir + "/CFG");
+    file.setName(dir + "/IDX004.TPS");
+    text.setName(dir + "/CFG/TEXTS.TPS");
+    text.setOwner("bench owner");
+    counts.setName(dir + "/IDX005.DAT");
+    for (rt::File* f : {&file, &text, &counts}) {
+        f->create();
+        f->open();
+        if (rt::errorCode()) {
+            std::fprintf(stderr, "open failed: %s\n", f->fileErrorText().c_str());
+            return 1;
+        }
+    }
+    constexpr int kTransactions = 2000;
+    auto commits = [&](const std::vector<rt::File*>& files, std::uint32_t first) {
+        double committing = 0;
+        for (int i = 0; i < kTransactions; ++i) {
+            rt::LOGOUT(5, files);
+            t_msg.MSGNUMBER = first + static_cast<std::uint32_t>(i);
+            for (rt::File* f : files) f->add();
+            const auto t = std::chrono::steady_clock::now();
+            rt::COMMIT();
+            committing += seconds(t);
+            if (rt::errorCode()) {
+                std::fprintf(stderr, "commit failed: %s\n", rt::errorText().c_str());
+                return -1.0;
+            }
+        }
+        return committing / kTransactions * 1e6;
+    };
+    const double three = commits({&file, &text, &counts}, 1);
+    const double one = commits({&file}, 1'000'000);
+    for (rt::File* f : {&file, &text, &counts}) f->close();
+    std::printf("commit of a transaction over 3 files: %.0f us; over 1 file: %.0f us\n", three, one);
+    std::printf(
+        "RESULT record_file_bench add_records_per_s=%.0f walk_idkey_s=%.2f walk_threadkey_s=%.2f "
+        "commit_3_files_us=%.0f commit_1_file_us=%.0f\n",
+        kRecords / add, byId.second, byThread.second, three, one);
+    return three < 0 || one < 0;
 }

@@ -27,7 +27,8 @@
 //   persons.h          public   persons found or added by their sender or receiver text, name parts
 //   browse_context.h   public   where the message browses stand (Context, MailContext)
 //   file_search.h      private  the directory search behind the file services
-//   database_list_windows.h private the descriptions and controls of the database list windows
+//   database_list_windows.h private the descriptions and controls of the database list windows;
+//                               its font, colour and position helpers serve library/setup too
 //   layout_store.h     private  the Control record pairs of the window stores
 //   owner_passwords.h  private  the owner passwords of the encrypted tables
 //   settings_group.h   private  what the settings groups share
@@ -51,6 +52,11 @@
 //   kit_mime.h         public   MIME parts, quoted-printable, base64, encoded words, HTML, enriched
 //   ascii.h            private  the ASCII upper-casing of the MIME half
 //   padded_text.h      private  1-based reads of blank-padded texts
+//
+// library/setup/ (subsystem 5):
+//   setup.h            public   the file-type table, procedure file lists, the Import Wizard and
+//                               the directory selection dialog
+//   setup_windows.h    private  the wizard's and the dialog's controls and descriptions
 //
 // Module globals are process-wide and cleared when the library is loaded: each is defined empty
 // or zero (blank texts), as ResetLibraryGlobals leaves them.

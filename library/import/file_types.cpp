@@ -51,6 +51,7 @@ constexpr std::array<FileType, 31> kTypes{{
 // The readers that have landed, by the type's code; a reader's entry goes in its type's row.
 std::array<ReaderEntry, kTypes.size()> landedReaders() {
     std::array<ReaderEntry, kTypes.size()> readers{};
+    for (int code : {26, 27, 30}) readers[static_cast<std::size_t>(code - 1)].raw = ImpUnixMail;
     return readers;
 }
 

@@ -11,8 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "library/import/kit/kit_mime.h"
 #include "runtime/core/queue.h"
 #include "runtime/core/str.h"
 
@@ -183,6 +186,64 @@ using TQQueue = rt::Queue<TQEntry>;
 void AddSplitLine(TQQueue& queue, std::string_view line);
 
 // ---------------------------------------------------------------------------------------------
+// Header blocks into the staged record. The mail and news readers hand the line queue of one
+// message (entries of at most 400 bytes, 0-based indices) to these; they fill NHR's header fields
+// (the reader cleared the record before), number message ids and references into TempID rows (a
+// failed append is reported, mode 7, and the parse goes on), and say where the body begins and how
+// its text is built: `body` takes the content kind (0 plain, 1 HTML, 2 enriched), the kept MIME
+// part's marks and the transfer encoding that BuildMessageText decodes.
+
+using LineQueue = std::vector<qy::kit::MimeLine>;
+
+// A further recipient of a mail, staged as a CCT row.
+struct FurtherRecipient {
+    std::string address;  // lower case
+    std::string name;
+    std::string_view type;  // "TO" or "CC"
+};
+
+// A mailbox message's header block from `first` to its first blank line: date, subject, sender and
+// receiver, and MAILTYPE with the owner on its side as OwnAddress 3 decides. `next` becomes the
+// line after the blank line. The To line's further addresses and the Cc line's addresses, the
+// owner's excepted, go to `further`. False for a news article or a multipart message without a
+// boundary: the reader skips it.
+bool ParseMailHeaders(qy::kit::MimeBody& body, LineQueue& lines, std::size_t first, std::size_t& next,
+                      std::vector<FurtherRecipient>* further = nullptr);
+
+namespace qy::import {
+// The text with its encoded words decoded, cut at `size`. The header parsers decode before a text is
+// cut to its field, so that a long encoded word still decodes.
+std::string DecodedField(std::string_view text, std::size_t size);
+}  // namespace qy::import
+
+// Appends the CCT rows of the staged mail numbered `mailId` (append, report mode 7).
+void AppendFurtherRecipients(std::uint32_t mailId, const std::vector<FurtherRecipient>& further);
+
+// The overview record of the index-based news readers (710 bytes).
+struct NewsIndexEntry {
+    rt::Str<60> MSGID;
+    rt::Str<50> SUBJECT;
+    rt::Str<100> SENDER;
+    rt::Str<400> REFERENCES;
+    rt::Str<100> NEWSGROUPS;
+};
+
+// The header block of a news, forum or mixed file from `first`, with the overview record of the
+// article or none. Returns the kind: 1 forum (a block that opens with "Subject:"), 2 mail, 3
+// newsgroup (a Newsgroups line, or an overview record). The message id and the last reference
+// take numbers from `counter`; a newsgroup takes what its lines lack from the overview record
+// unless the ids differ. `linesCount` is the Lines header's number, `next` the first non-blank
+// line behind the block.
+std::uint8_t ParseHeaderBlock(qy::kit::MimeBody& body, ImportDbQueue& queue, LineQueue& lines,
+                              const NewsIndexEntry* overview, std::uint32_t& linesCount,
+                              std::uint32_t& counter, std::size_t& next, std::size_t first);
+
+// Stores a sender (mode 2) or receiver (mode 1) text of a message of `kind` into NHR's fields. A
+// mail's sender decides MAILTYPE (OwnAddress 3); the owner then stands on the receiver's side of a
+// received mail and on the sender's side of a sent one, with the mail database's name.
+void ParseAddressLine(std::uint8_t mode, std::uint8_t kind, std::string_view text);
+
+// ---------------------------------------------------------------------------------------------
 // The import process (import_run.h drives it) and its readers.
 
 // What the import window shows, process-wide: the file being converted and the database being
@@ -237,6 +298,10 @@ bool ReaderLanded(std::string_view fileType);
 // Puts `entry` in the type's place and returns what was there (tests plug in their readers).
 ReaderEntry PlugReader(std::string_view fileType, ReaderEntry entry);
 }  // namespace qy::import
+
+// The reader of "Unix Mail", "Becky Mail" and "Agent Mail" files: Internet mails one after the
+// other, with or without mbox "From " separator lines; one message per work call.
+bool ImpUnixMail(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, double& position);
 
 // The import process of the current request (import_request.h): the window that converts the
 // input files and stores their messages. The Import Wizard starts it on a thread of its own

@@ -16,6 +16,10 @@ struct FoundEntry {
     bool nameable = true;
 };
 
+// An entry the file listings leave out: the system could not write its name (outside code page
+// 1252), or the name would split a ";"-separated list or become a separator in a path.
+bool Unlistable(const FoundEntry& entry);
+
 // The entries of the directory part of `systemPattern` whose names match its last component, in
 // the order the directory gives them; "." and ".." never. A last component without wildcards names
 // at most one entry. Empty when the directory cannot be read.

@@ -6,9 +6,9 @@
 //
 // Paths are the system's ("\" separated); a directory that ends in a separator (a drive root or
 // "/") is joined to a name directly, any other gets a "\" in between. Mask lists are ";"-separated
-// and read from their end: the last mask is taken first; a list of fewer than two characters
-// holds no mask. Masks follow the platform's wildcard rules (NameMatches); a mask ending in "*."
-// takes only names without a dot. Sizes are 64-bit sums of file sizes.
+// and read from their end: the last mask is taken first; an empty list holds none. Masks follow the
+// platform's wildcard rules (NameMatches); a mask ending in "*." takes only names without a dot. Sizes are
+// 64-bit sums of file sizes.
 //
 // The listings keep nothing between calls: each call has its own work queues.
 
@@ -46,8 +46,21 @@ std::string JoinPath(std::string_view directory, std::string_view name);
 // ones too), none when the list without trailing blanks is shorter than `minimum` characters.
 std::vector<std::string> SplitFromEnd(std::string_view list, std::size_t minimum);
 
+// False for a mask that holds a separator: it would name a path, not match names.
+inline bool MaskOnly(std::string_view mask) { return mask.find_first_of("/\\") == std::string_view::npos; }
+
 // The masks of a mask list, each cut to 12 characters.
 std::vector<std::string> SplitMasks(std::string_view masks);
+
+// The names of the files of one directory that `mask` matches, in the directory's order,
+// unlistable ones left out (`leftOut` counts them); a mask ending in "*." takes only names
+// without a dot. The step the import's listing and the directory dialog share.
+std::vector<std::string> MatchingFiles(std::string_view directory, std::string_view mask,
+                                       std::size_t* leftOut = nullptr);
+
+// The names of the subdirectories of `directory` as they are written, in order without regard to
+// case, unlistable ones left out. The other shared step.
+std::vector<std::string> SubdirectoryNames(std::string_view directory);
 
 // The full paths of the subdirectories of `directory`, the names upper case and in order, leaving
 // out those seen before and those whose path would not fit in `maxLength` characters (a cut path
@@ -89,28 +102,32 @@ void ScanDirTree(rt::Queue<Row>& queue, rt::Str<N> Row::*name, std::uint8_t Row:
     const std::vector<std::string> masks = d::SplitMasks(ImpMasks.clipped());
     for (std::size_t row = 1; row <= queue.records(); ++row) {
         const std::string_view dir = (queue[row].*name).clipped();
-        for (const std::string& mask : masks) total += GetFSize(d::JoinPath(dir, mask));
+        for (const std::string& mask : masks)
+            if (d::MaskOnly(mask)) total += GetFSize(d::JoinPath(dir, mask));
     }
 }
 
 // Puts the names of the files of ImpPath that one of the masks matches into ImpFileNames,
-// ";"-separated, sorted by name (a file that two masks match is named twice), cut to its 64,000
-// characters. Mode 0 names every file found; any other mode only the files marked in the listing,
-// and this listing marks none. Returns 1 when a file was found; 0, leaving ImpFileNames as it was,
-// when ImpPath has two characters or fewer, the masks hold none, or nothing matches.
-std::uint8_t ListDirFiles(std::uint8_t mode, std::string_view masks);
+// ";"-separated, sorted by name (a file that two masks match is named twice). The list ends at the
+// last whole name within its 64,000 characters. Mode 0 names every file found; any other mode
+// only the files marked in the listing, and this listing marks none. A name the system cannot
+// write, or holding ";" or "\", is not listed. `leftOut`, when given, counts the files matched but
+// not named (those names, and those past the end). Returns 1 when a file was found; 0, leaving
+// ImpFileNames as it was, when ImpPath has two characters or fewer, the masks hold none, or
+// nothing matches.
+std::uint8_t ListDirFiles(std::uint8_t mode, std::string_view masks, std::size_t* leftOut = nullptr);
 
 // Fills the caller's queue with one row per name of ImpFileNames, from the last name to the first:
 // the name (cut to the field) and the size of that file in `directory` (0 when it is missing;
-// capped at the field's largest value). The queue is emptied first; a list of one character or
-// none queues nothing. Returns the total of the sizes.
+// capped at the field's largest value). The queue is emptied first; an empty list queues nothing. Returns the
+// total of the sizes.
 template <class Row, std::size_t N, class Size>
 std::uint64_t QueueImportFiles(rt::Queue<Row>& queue, rt::Str<N> Row::*name, Size Row::*size,
                                std::string_view directory) {
     namespace d = import_files_detail;
     queue.free();
     std::uint64_t total = 0;
-    for (const std::string& entry : d::SplitFromEnd(ImpFileNames.clipped(), 2)) {
+    for (const std::string& entry : d::SplitFromEnd(ImpFileNames.clipped(), 1)) {
         const std::uint64_t bytes = GetFSize(d::JoinPath(rt::CLIP(directory), entry));
         queue.buf = Row{};
         queue.buf.*name = entry;

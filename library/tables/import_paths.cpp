@@ -27,7 +27,8 @@ std::vector<std::string> SplitFromEnd(std::string_view list, std::size_t minimum
 }
 
 std::vector<std::string> SplitMasks(std::string_view masks) {
-    std::vector<std::string> out = SplitFromEnd(masks, 2);
+    // "*" alone is a mask too: a list of one character is one entry.
+    std::vector<std::string> out = SplitFromEnd(masks, 1);
     for (std::string& m : out) {
         if (m.size() > 12) m.resize(12);
     }

@@ -122,3 +122,18 @@ void RunNextBatch() {
     endImports(task, run, result);
     closeTables();
 }
+
+void FailBatch() {
+    TaskBatchBuffer row{};
+    NextTask(20, row);
+    if (row.TASKID == 0) return;
+    OP_CLOSE(1, TABLE::TaskBatch, TABLE::TaskLogItem);
+    TIM = row;
+    if (HoldRec(TaskBatch, TaskBatchBuffer::TASKKEY, 1, {})) {
+        TIM.RESULTCODE = 2;
+        TIM.EVENTTIME = 0;
+        UppDat(TaskBatch, 2, 7);
+    }
+    finishImportItem(CurrentTaskRun(), row.BATCHID, 2);
+    OP_CLOSE(0, TABLE::TaskBatch, TABLE::TaskLogItem);
+}

@@ -12,6 +12,11 @@
 #include "runtime/core/str.h"
 #include "runtime/sys/path.h"
 
+bool Unlistable(const FoundEntry& e) {
+    // A name this system cannot write would name nothing when the import comes back to it.
+    return !e.nameable || e.name.find_first_of(";\\") != std::string::npos;
+}
+
 namespace import_files_detail {
 
 bool SeenDirectories::add(std::string_view directory) {
@@ -20,13 +25,19 @@ bool SeenDirectories::add(std::string_view directory) {
     return ids_.emplace(static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)).second;
 }
 
+std::vector<std::string> SubdirectoryNames(std::string_view directory) {
+    std::vector<std::string> names;
+    for (const FoundEntry& e : FindEntries(JoinPath(directory, "*.*")))
+        if (e.directory && !Unlistable(e)) names.push_back(rt::CLIP(e.name));
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::string& a, const std::string& b) { return rt::UPPER(a) < rt::UPPER(b); });
+    return names;
+}
+
 std::vector<std::string> Subdirectories(std::string_view directory, std::size_t maxLength,
                                         SeenDirectories& seen) {
     std::vector<std::string> names;
-    for (const FoundEntry& e : FindEntries(JoinPath(directory, "*.*"))) {
-        // A name this system cannot write would name nothing when the import comes back to it.
-        if (e.directory && e.nameable) names.push_back(rt::UPPER(rt::CLIP(e.name)));
-    }
+    for (const std::string& n : SubdirectoryNames(directory)) names.push_back(rt::UPPER(n));
     std::sort(names.begin(), names.end());
     std::vector<std::string> dirs;
     for (const std::string& n : names) {

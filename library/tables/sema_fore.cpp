@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "library/setup/setup.h"
 #include "library/tables/database_list.h"
 #include "library/tables/record_io.h"
 #include "library/tables/task_engine.h"
@@ -16,7 +17,7 @@ using enum DispatchAction;
 // A window not in the library yet keeps its row without a procedure; the stacks are each window's own.
 constexpr DispatchEntry kTable[] = {
     {22, Start, 30'000, 0, nullptr, nullptr},            // StartUpWizard: the first-run wizard
-    {201, Start, 50'000, 0, nullptr, nullptr},           // ImportMeny: the Import Wizard
+    {201, Start, 50'000, 0, ImportMeny, nullptr},        // ImportMeny: the Import Wizard
     {202, Start, 25'000, 0, nullptr, nullptr},           // ShowLog: the task log
     {203, Start, 50'000, 0, nullptr, nullptr},           // MergeMeny: the database merge
     {204, Start, 50'000, 0, nullptr, nullptr},           // BrowseTasks: the scheduled tasks

@@ -85,6 +85,10 @@ void RunNextBatch();
 // run. Nothing in mode 6.
 void SetBatchResult(std::uint8_t result, std::int32_t seconds);
 
+// The current procedure could not run: its TaskBatch row gets result 2 and its import log item
+// finishes with 2, so the run's log says Error. Posts nothing; the caller winds the run up.
+void FailBatch();
+
 // The clean-up steps. Returns 0 at once while Mem.DoTask is 0. Operations:
 //   1 begin a run of the task in the buffer: both queues emptied
 //   2 register `database` as touched by an import (each database once)

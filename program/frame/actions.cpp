@@ -190,6 +190,8 @@ void DoAction(std::uint8_t action) {
     rt::SETCURSOR();  // a code without an action
 }
 
+bool ImportRuns() { return TmGetId("ImportMeny") != 0 || groupRuns("ImportGroup"); }
+
 bool ActionHasWindow(std::uint8_t action) {
     if (const ProgramWindow* w = programWindow(action, Mem.ForumType)) return w->procedure != nullptr;
     if (hasProgramWindows(action)) return false;

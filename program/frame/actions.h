@@ -33,6 +33,10 @@ std::uint32_t DirectoryNumber(std::string_view dirName);
 // closed.
 void DeleteMarkedDatabase(const DatabaseToDelete& db);
 
+// True while the Import Wizard or a worker of "ImportGroup" is registered. The import repoints the
+// active-database globals, so no window that opens the active database's tables may start then.
+bool ImportRuns();
+
 // False for an action whose window this program does not hold yet.
 bool ActionHasWindow(std::uint8_t action);
 

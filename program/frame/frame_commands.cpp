@@ -26,18 +26,19 @@ struct Immediate {
     int twin;  // the toolbar button doing the same, 0 for none
     bool refusable;
     std::uint8_t action;
+    bool opensTables = false;  // its window opens the active database's tables
 };
 
 constexpr Immediate kImmediate[] = {
     {kShowTaskLog, 0, false, 36},
-    {kBrowsePersons, kPersonsButton, false, 8},
-    {kMergePersons, kMergePersonsButton, true, 10},
-    {kExportAddressBook, kAddressBookButton, false, 40},
-    {kBrowseMessages, 0, false, 7},
-    {kCountMessages, kCountButton, true, 11},
+    {kBrowsePersons, kPersonsButton, false, 8, true},
+    {kMergePersons, kMergePersonsButton, true, 10, true},
+    {kExportAddressBook, kAddressBookButton, false, 40, true},
+    {kBrowseMessages, 0, false, 7, true},
+    {kCountMessages, kCountButton, true, 11, true},
     {kStandardSearch, kSearchButton, false, 25},
     {kProfessionalSearch, kProSearchButton, false, 37},
-    {kTopics, 0, false, 26},
+    {kTopics, 0, false, 26, true},
     {kAttachTopics, 0, false, 27},
     {kClassifySets, 0, false, 43},
     {kMessageStatus, 0, false, 44},
@@ -45,9 +46,9 @@ constexpr Immediate kImmediate[] = {
     {kPrintMessages, kPrintButton, false, 42},
     {kCopyToClipboard, kCopyButton, false, 13},
     {kThreadTree, 0, false, 24},
-    {kIndexedWords, kIndexedWordsButton, false, 31},
+    {kIndexedWords, kIndexedWordsButton, false, 31, true},
     {kNonIndexedWords, 0, false, 32},
-    {kWordIndexStatus, 0, false, 6},
+    {kWordIndexStatus, 0, false, 6, true},
     {kAbout, 0, false, 20},
 };
 
@@ -126,7 +127,9 @@ void FrameAcceptedHandler(FrameState&) {
     const int control = rt::FIELD();
     for (const Immediate& c : kImmediate) {
         if (c.control != control && (c.twin == 0 || c.twin != control)) continue;
-        if (!refused(c.refusable)) DoAction(c.action);
+        // While an import runs the active-database globals are the import's: such a window would
+        // open the tables of the database being written.
+        if (!refused(c.refusable) && !(c.opensTables && ImportRuns())) DoAction(c.action);
         return;
     }
     switch (control) {

@@ -325,7 +325,8 @@ void CheckActiveDatabase(FrameState& s) {
     rt::post(EVENT::EnableMenus);
     if (!s.noDatabase) {
         SetPersonMenuTexts(s);
-        if (!s.deletePending) DoAction(7);
+        // The wizard's CloseDatabase after the import brings the browse back.
+        if (!s.deletePending && !ImportRuns()) DoAction(7);
     }
     EnableFrameMenus(s);
 }

@@ -57,7 +57,8 @@ struct Str {
 
     void assign(std::string_view s) {
         const std::size_t n = std::min(N, s.size());
-        std::memmove(bytes, s.data(), n);
+        // An empty view may have no data at all, which memmove must not be given.
+        if (n != 0) std::memmove(bytes, s.data(), n);
         std::memset(bytes + n, ' ', N - n);
     }
 

@@ -77,6 +77,27 @@ class FileDriver {
     virtual int commit() = 0;
     virtual int rollback() = 0;
 
+    // A transaction over several files commits in steps (joint_commit.h), so that the files that
+    // have committed can still be taken back until all of them have:
+    //   changed()      whether the transaction wrote anything; one that did not needs no steps
+    //   prepare(undo)  before any file commits: what takes this file's commit back after a kill,
+    //                  for the file's commit record ("" when nothing needs taking back)
+    //   commitKept()   commits, keeping what takes the commit back
+    //   takeBack()     after commitKept(): undoes the commit; a driver that cannot closes the
+    //                  file, leaving the undo to the file's record and next open
+    //   settle()       after the commit point, or the rollback of a prepared file: the commit
+    //                  stays and what would undo it goes; false when that could not go, so the
+    //                  file's record must stay for its next open
+    // Drivers whose transactions change nothing keep the defaults.
+    virtual bool changed() const { return false; }
+    virtual int prepare(std::string& undo) {
+        undo.clear();
+        return 0;
+    }
+    virtual int commitKept() { return commit(); }
+    virtual int takeBack() { return 0; }
+    virtual bool settle() { return true; }
+
     virtual std::string errorText() const = 0;
     // Bytes that the last read delivered; -1 when it was a whole record.
     virtual long lastBytes() const { return -1; }

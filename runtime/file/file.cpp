@@ -1,5 +1,6 @@
 #include "runtime/file/file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "runtime/core/thread.h"
 #include "runtime/file/driver.h"
+#include "runtime/file/joint_commit.h"
 #include "runtime/file/share.h"
 #include "runtime/sys/path.h"
 
@@ -199,6 +201,27 @@ void releaseHoldsOf(FileState& s, std::optional<detail::ThreadId> who,
 
 void closeFile(File& f);
 
+// By the file itself, not its name: a file reached by two names is one file.
+bool openHere(const std::string& absolute) {
+    struct stat want {};
+    const bool known = ::stat(absolute.c_str(), &want) == 0;
+    std::lock_guard lock(detail::g_openMutex);
+    for (const std::string& p : detail::g_openPaths) {
+        struct stat st {};
+        if (known ? ::stat(p.c_str(), &st) == 0 && st.st_dev == want.st_dev && st.st_ino == want.st_ino
+                  : detail::absolutePath(p) == absolute) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Settles a transaction over several files that a dead process left half committed (joint_commit.h),
+// before anything reads the file at `path`: 0, or 90 with the text in `why`.
+int settleInterrupted(const std::string& path, std::string& why) {
+    return detail::settleJointCommit(path, openHere, why);
+}
+
 }  // namespace
 
 File::File(const RecordDef& def, DriverKind driver, BufferFn buffer)
@@ -241,6 +264,10 @@ void File::open(int accessCode) {
         return;
     }
     detail::OpenParams params{sys::osPath(s.name), accessCode, s.owner, &s.def};
+    if (const int rc = settleInterrupted(params.path, s.driverError)) {
+        setError(rc);
+        return;
+    }
     const int rc = driver->open(params);
     // Damaged keys leave the file open, so that build() can mend them.
     if (rc != 0 && rc != err::kKeysDamaged) {
@@ -280,6 +307,11 @@ void File::create() {
     auto driver = makeDriver(s.kind);
     if (!driver) {
         setError(err::kDriverError);
+        return;
+    }
+    // A half committed transaction that the old file took part in is settled first.
+    if (const int rc = settleInterrupted(path, s.driverError)) {
+        setError(rc);
         return;
     }
     detail::OpenParams params{path, access::kReadWriteDenyAll, s.owner, &s.def};
@@ -387,6 +419,8 @@ long File::storedRecords() {
     auto driver = makeDriver(s.kind);
     if (!driver) return -1;
     detail::OpenParams params{sys::osPath(s.name), access::kReadOnlyDenyNone, s.owner, &s.def, true};
+    std::string why;
+    if (settleInterrupted(params.path, why) != 0) return -1;
     long n = -1;
     if (driver->open(params) == 0 && driver->count(n) != 0) n = -1;
     driver->close();
@@ -813,6 +847,11 @@ void REMOVE(std::string_view name) {
             return;
         }
     }
+    std::string why;
+    if (const int rc = settleInterrupted(path, why)) {
+        setError(rc);
+        return;
+    }
     if (::unlink(path.c_str()) != 0) {
         setError(errno == ENOENT         ? err::kFileNotFound
                  : errno == ENOTDIR      ? err::kPathNotFound
@@ -886,17 +925,77 @@ void LOGOUT(int waitSeconds, const std::vector<File*>& files) {
 
 namespace {
 
+// Commits files that the transaction changed as one (joint_commit.h): 0, or the first failure,
+// with its text on the file it happened to. Every file's transaction has ended then, and a
+// failure leaves each file as it was before the transaction.
+int commitJointly(const std::vector<File*>& files) {
+    const auto driverOf = [&](std::size_t i) -> detail::FileDriver& { return *files[i]->state().driver; };
+    int rc = 0;
+    std::size_t failed = 0;
+    std::string why;
+    std::vector<detail::JointFile> parts;
+    for (std::size_t i = 0; i < files.size() && rc == 0; ++i) {
+        FileState& s = files[i]->state();
+        parts.push_back({s.kind, s.osPath, {}});
+        if ((rc = s.driver->prepare(parts.back().undo)) != 0) {
+            failed = i;
+            why = s.driver->errorText();
+        }
+    }
+    detail::JointCommit joint;
+    if (rc == 0) rc = joint.begin(parts, why);
+    std::size_t committed = 0;
+    for (; rc == 0 && committed < files.size(); ++committed) {
+        detail::jointStep(detail::JointStep::Committing, committed);
+        if ((rc = driverOf(committed).commitKept()) != 0) {
+            failed = committed;
+            why = driverOf(committed).errorText();
+            break;
+        }
+    }
+    if (rc == 0) rc = joint.commitPoint(why);
+    if (rc != 0) {
+        bool takenBack = true;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            FileState& s = files[i]->state();
+            if (i >= committed) {
+                s.driver->rollback();
+            } else if (s.driver->takeBack() != 0) {
+                takenBack = false;
+                why += "; " + s.driver->errorText() +
+                       ", so it was closed and its next open takes the commit back";
+                continue;
+            }
+            s.driver->settle();
+        }
+        // What could not be taken back now is, by the records, at the file's next open.
+        if (takenBack) joint.abandon();
+        files[failed]->state().driverError = why;
+        return rc;
+    }
+    // The coordinator's record, which says the commit stands, goes last.
+    for (std::size_t i = files.size(); i-- > 0;) {
+        const bool settled = driverOf(i).settle();
+        if (settled && i > 0) joint.forget(i);
+        if (settled && i == 0) joint.finish();
+        detail::jointStep(detail::JointStep::Settled, i);
+    }
+    return 0;
+}
+
 void endTransaction(bool commit) {
     auto& tx = detail::transaction();
     if (!tx.active) {
         setError(err::kNotAvailable);
         return;
     }
-    // Files are made durable one by one in the order LOGOUT listed them. A crash between two of
-    // them leaves each file whole; callers list the records before the counts that sum them, so
-    // that a recount repairs what the crash left.
-    int first = 0;
-    for (File* f : tx.files) {
+    // Two or more files that the transaction changed commit as one; the others have nothing to
+    // make durable, and commit (or roll back) after them.
+    std::vector<File*> changed, unchanged;
+    for (File* f : tx.files) (commit && f->state().driver->changed() ? changed : unchanged).push_back(f);
+    const bool joint = changed.size() > 1;
+    int first = joint ? commitJointly(changed) : 0;
+    for (File* f : joint ? unchanged : tx.files) {
         FileState& s = f->state();
         const int rc = commit && first == 0 ? s.driver->commit() : s.driver->rollback();
         if (rc != 0 && first == 0) {

@@ -171,7 +171,7 @@ void REMOVE(std::string_view name);
 
 // Transactions over an explicit list of files, waiting up to `waitSeconds` for files that another
 // thread has in a transaction or locked. They belong to the calling thread and may stay open across
-// events. COMMIT() commits the files in the order they were listed.
+// events.
 //
 // What a commit promises (of COMMIT, flush(), and every write outside a transaction or stream,
 // which commits itself): once it returns, the writes survive a crash or kill of the program; a
@@ -179,6 +179,17 @@ void REMOVE(std::string_view name);
 // disk: after a power cut or a crash of the operating system a file may have lost its last commits,
 // but it still opens, consistent, at an earlier committed state. Keyed files get this from SQLite's
 // write-ahead log with synchronous NORMAL; the fixed-record driver keeps the same promise.
+//
+// COMMIT of a transaction that changed several keyed and fixed-record files, in any directories
+// and encrypted or not, commits them as one: whether the program is killed during it or it fails
+// on one of the files (a full disk), every file holds all of the transaction or none of it. A
+// failure is reported with the failing file's text, and the files are as before the transaction
+// (one whose commit cannot be taken back at once is closed, and its next open takes it back).
+// After a kill, the next open (create, REMOVE) of any of the files settles all of them; one that
+// would have to settle a file open elsewhere (in this process, or a keyed file in another) fails
+// with 90 and changes nothing until that file is closed (joint_commit.h). This holds against
+// kills, not power cuts (see above), and assumes that no other process writes or checkpoints one
+// of the files while the commit runs.
 void LOGOUT(int waitSeconds, std::initializer_list<File*> files);
 void LOGOUT(int waitSeconds, const std::vector<File*>& files);
 void COMMIT();

@@ -305,6 +305,13 @@ class FixedDriver final : public FileDriver {
     int begin() override;
     int commit() override;
     int rollback() override;
+
+    bool changed() const override {
+        return tx_ && writable_ && (journal_.active() || !pending_.empty() || countDirty_);
+    }
+    int commitKept() override;
+    int takeBack() override { return rollback(); }
+    bool settle() override;
     std::string errorText() const override { return error_; }
 
   private:
@@ -403,6 +410,7 @@ class FixedDriver final : public FileDriver {
     std::optional<Transaction> tx_;
     FixedJournal journal_;
     std::string error_;
+    bool kept_ = false;  // committed, with the journal kept until settle()
 };
 
 void FixedDriver::reset() {
@@ -1161,27 +1169,45 @@ int FixedDriver::begin() {
 
 // The records are durable before the journal goes, and its removal is the commit.
 int FixedDriver::commit() {
+    if (int rc = commitKept()) return rc;
+    if (kept_ && journal_.active() && !journal_.finish()) {
+        const int rc = ioFailure("cannot remove the journal");
+        const std::string text = error_;
+        rollback();
+        return fail(rc, text);
+    }
+    settle();
+    return 0;
+}
+
+// The records are durable, and the journal still takes them back.
+int FixedDriver::commitKept() {
     if (!isOpen()) return fail(err::kNotOpen, "the file is not open");
     if (!tx_) return 0;
     if (writable_) {
         int rc = writePending();
         if (rc == 0 && countDirty_) rc = writeHeader();
-        if (rc == 0 && journal_.active()) {
-            if (!changeSync(fd_.get())) {
-                rc = ioFailure("cannot make the file durable");
-            } else if (!journal_.finish()) {
-                rc = ioFailure("cannot remove the journal");
-            }
-        }
+        if (rc == 0 && journal_.active() && !changeSync(fd_.get()))
+            rc = ioFailure("cannot make the file durable");
         if (rc != 0) {
             const std::string text = error_;
             rollback();
             return fail(rc, text);
         }
-        share_.endTransaction();
     }
-    tx_.reset();
+    kept_ = true;
     return 0;
+}
+
+bool FixedDriver::settle() {
+    if (!kept_) return true;
+    // A journal left behind would undo the commit at the next open; the file's record then stays
+    // and says that it stands.
+    const bool gone = !journal_.active() || journal_.finish();
+    kept_ = false;
+    if (writable_) share_.endTransaction();
+    tx_.reset();
+    return gone;
 }
 
 int FixedDriver::rollback() {
@@ -1189,6 +1215,7 @@ int FixedDriver::rollback() {
     if (!tx_) return 0;
     Transaction t = std::move(*tx_);
     tx_.reset();
+    kept_ = false;
     pending_.clear();
     pendingBytes_ = 0;
     int rc = 0;

@@ -29,6 +29,7 @@
 
 #include "runtime/file/crypt_vfs.h"
 #include "runtime/file/driver.h"
+#include "runtime/file/joint_commit.h"
 #include "runtime/file/posix_io.h"
 #include "runtime/file/share.h"
 
@@ -139,6 +140,11 @@ class KeyedDriver final : public FileDriver {
     int begin() override;
     int commit() override;
     int rollback() override;
+
+    bool changed() const override;
+    int prepare(std::string& undo) override;
+    int takeBack() override;
+    bool settle() override;
 
     std::string errorText() const override { return text_; }
 
@@ -278,6 +284,15 @@ class KeyedDriver final : public FileDriver {
     std::string recordColumns_;  // "r.data, r.m0, ..."
     std::string insertRecord_;
     std::string updateRecord_;
+
+    // A commit over several files (joint_commit.h): the log's end before it, its frames after it
+    // (from the log hook), and whether checkpoints wait for settle().
+    static int noteLog(void* self, sqlite3*, const char*, int frames);
+    volatile void* logIndex();
+    sqlite3_int64 changesAtBegin_ = 0;
+    WalEnd walEnd_;
+    int logFrames_ = 0;
+    bool holdingCheckpoints_ = false;
 };
 
 // Why the call on db_ that failed with `rc` failed. The encryption layer's failures (a page that
@@ -1163,6 +1178,7 @@ int KeyedDriver::begin() {
     if (int rc = exec(readOnly_ ? "BEGIN" : "BEGIN IMMEDIATE"); rc != 0) return rc;
     tx_ = Tx::Transaction;
     lost_ = Tx::None;
+    changesAtBegin_ = sqlite3_total_changes64(db_);
     return 0;
 }
 
@@ -1181,6 +1197,92 @@ int KeyedDriver::rollback() {
     lost_ = Tx::None;
     if (tx_ != Tx::Transaction) return 0;
     return finish("ROLLBACK");
+}
+
+// A transaction that SQLite lost by itself counts as changed: its commit must fail with the others.
+bool KeyedDriver::changed() const {
+    if (!db_) return false;
+    return tx_ == Tx::Transaction ? sqlite3_total_changes64(db_) != changesAtBegin_
+                                  : lost_ == Tx::Transaction;
+}
+
+// The log's index as SQLite maps it for this connection: read through the connection's own file,
+// since a descriptor of the index opened and closed here would drop the locks SQLite holds on it.
+volatile void* KeyedDriver::logIndex() {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap) {
+        return nullptr;
+    }
+    void volatile* region = nullptr;
+    constexpr int kIndexRegion = 32768;
+    if (file->pMethods->xShmMap(file, 0, kIndexRegion, 0, &region) != SQLITE_OK) return nullptr;
+    return region;
+}
+
+int KeyedDriver::noteLog(void* self, sqlite3*, const char*, int frames) {
+    static_cast<KeyedDriver*>(self)->logFrames_ = frames;
+    return SQLITE_OK;
+}
+
+// Runs inside the transaction, which holds the write lock: the log's end cannot move under it.
+int KeyedDriver::prepare(std::string& undo) {
+    undo.clear();
+    if (!db_ || tx_ != Tx::Transaction) return 0;
+    const volatile void* index = logIndex();
+    const auto end = index ? WalEnd::fromIndex(index) : std::nullopt;
+    if (!end) return fail(err::kDriverError, path_ + ": the end of the write-ahead log cannot be read");
+    walEnd_ = *end;
+    undo = end->text();
+    logFrames_ = 0;
+    // A checkpoint would fold the commit into the file, where no cut of the log takes it back.
+    sqlite3_wal_hook(db_, noteLog, this);
+    holdingCheckpoints_ = true;
+    return 0;
+}
+
+// Cuts the log back under the write lock and marks the log's index for rebuilding: the next read
+// of this connection, or of any other, rebuilds it from the log that is left and drops the pages
+// it kept. The connection stays open, so nothing needs to be written (the disk may be full). One
+// that cannot cut is closed without folding its log in, which its record's cut at the next open
+// then takes back.
+int KeyedDriver::takeBack() {
+    if (!db_) return fail(err::kNotOpen, "the file is not open");
+    int rc = exec("BEGIN IMMEDIATE");
+    if (rc == 0) {
+        volatile void* index = logIndex();
+        const auto now = index ? WalEnd::fromIndex(index) : std::nullopt;
+        sqlite3_file* wal = nullptr;
+        sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal);
+        if (!now || static_cast<int>(now->frames) != logFrames_ || !wal || !wal->pMethods) {
+            rc = fail(err::kDriverError, path_ + ": the log changed after the commit");
+        } else if (wal->pMethods->xTruncate(
+                       wal, static_cast<sqlite3_int64>(walEnd_.cutFor(now->salt.data()))) != SQLITE_OK) {
+            rc = fail(err::kDriverError, path_ + ": the write-ahead log cannot be cut back");
+        } else {
+            auto* header = static_cast<volatile unsigned char*>(index);
+            for (std::size_t i = 0; i < 96; ++i) header[i] = 0;  // both copies of the index's header
+            logFrames_ = 0;
+        }
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (rc != 0) {
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        const std::string text = text_;
+        close();
+        text_ = text;
+    }
+    return rc;
+}
+
+// Checkpoints as every commit would have, now that the whole transaction stands.
+bool KeyedDriver::settle() {
+    if (!db_ || !holdingCheckpoints_) return true;
+    holdingCheckpoints_ = false;
+    sqlite3_wal_autocheckpoint(db_, kCheckpointPages);
+    if (logFrames_ >= kCheckpointPages)
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return true;
 }
 
 // Ends the stream or transaction. One that cannot commit (it met a damaged page, say) is rolled

@@ -24,11 +24,23 @@ struct DriverSides {
 const std::vector<DriverSides>& sideRules() {
     using F = SideRule::Form;
     static const std::vector<DriverSides> rules = {
-        // SQLite's log, its index and its rollback journal.
-        {DriverKind::Keyed, {{F::Append, "-wal"}, {F::Append, "-shm"}, {F::Append, "-journal"}}},
+        // SQLite's log, its index and its rollback journal; a joint commit's record and the name it
+        // is written under (joint_commit.h).
+        {DriverKind::Keyed,
+         {{F::Append, "-wal"},
+          {F::Append, "-shm"},
+          {F::Append, "-journal"},
+          {F::Append, "-commit"},
+          {F::Append, "-commit-new"}}},
         // The keys of fixed_driver.cpp (first: the driver finds them here), the undo journal
-        // (FixedJournal::pathOf) and the file a killed create left before its rename.
-        {DriverKind::Fixed, {{F::ReplaceExtension, ".KEY"}, {F::Append, "-journal"}, {F::Append, "-new"}}},
+        // (FixedJournal::pathOf), the file a killed create left before its rename, and a joint
+        // commit's record as above.
+        {DriverKind::Fixed,
+         {{F::ReplaceExtension, ".KEY"},
+          {F::Append, "-journal"},
+          {F::Append, "-new"},
+          {F::Append, "-commit"},
+          {F::Append, "-commit-new"}}},
     };
     return rules;
 }

@@ -63,17 +63,19 @@ void arrow(QPainter& p, bool left, bool bar) {
     if (bar) p.drawRect(QRectF(left ? 2 : 12, 3, 2, 10));
 }
 
+void folder(QPainter& p) {
+    p.setPen(QPen(kYellow.darker(160), 1));
+    p.setBrush(kYellow.darker(110));
+    p.drawRect(QRectF(1, 3, 6, 3));
+    p.setBrush(kYellow);
+    p.drawRect(QRectF(1, 5, 14, 9));
+}
+
 const QHash<QString, Drawing>& drawings() {
     static const QHash<QString, Drawing> all = {
         {QStringLiteral("FILE"), page},
-        {QStringLiteral("FOLDER"),
-         [](QPainter& p) {
-             p.setPen(QPen(kYellow.darker(160), 1));
-             p.setBrush(kYellow.darker(110));
-             p.drawRect(QRectF(1, 3, 6, 3));
-             p.setBrush(kYellow);
-             p.drawRect(QRectF(1, 5, 14, 9));
-         }},
+        {QStringLiteral("FOLDER"), folder},
+        {QStringLiteral("FLDRCLSD"), folder},  // the directory dialog's closed folder
         {QStringLiteral("MAIL"),
          [](QPainter& p) {
              p.setPen(QPen(kInk, 1));

@@ -349,6 +349,58 @@ const QHash<QString, IconDrawing>& drawings() {
              funnel(p, 5.5, 10);
              motion(p, QPointF(7.5, 12.5), QPointF(15.5, 12.5));
          }},
+        // The directory dialog's drives and folders.
+        {QStringLiteral("FLDROPEN"),
+         [](QPainter& p) {
+             p.setPen(QPen(kYellow.darker(160), 1));
+             p.setBrush(kYellow.darker(110));
+             p.drawRect(QRectF(1.5, 3.5, 12, 10));
+             p.setBrush(kYellow);
+             p.drawPolygon(
+                 QPolygonF({QPointF(1.5, 13.5), QPointF(4.5, 7.5), QPointF(15.5, 7.5), QPointF(12.5, 13.5)}));
+         }},
+        {QStringLiteral("DISK16"),
+         [](QPainter& p) {
+             p.setPen(QPen(kInk, 1));
+             p.setBrush(kMetal);
+             p.drawRect(QRectF(0.5, 5.5, 15, 6));
+             p.setBrush(kGreen);
+             p.drawRect(QRectF(11.5, 8, 2, 1.5));
+         }},
+        {QStringLiteral("DSKET16"),
+         [](QPainter& p) {
+             p.setPen(QPen(kInk, 1));
+             p.setBrush(kBlue);
+             p.drawRect(QRectF(2.5, 1.5, 11, 13));
+             p.setBrush(kPaper);
+             p.drawRect(QRectF(4.5, 8.5, 7, 6));
+             p.setBrush(kMetal);
+             p.drawRect(QRectF(5.5, 1.5, 5, 4));
+         }},
+        {QStringLiteral("NTWRK16"),
+         [](QPainter& p) {
+             p.setPen(QPen(kInk, 1));
+             p.setBrush(kMetal);
+             p.drawRect(QRectF(0.5, 2.5, 15, 6));
+             p.drawLine(QPointF(8, 8.5), QPointF(8, 13.5));
+             p.drawLine(QPointF(2.5, 13.5), QPointF(13.5, 13.5));
+         }},
+        {QStringLiteral("CD16"),
+         [](QPainter& p) {
+             p.setPen(QPen(kInk, 1));
+             p.setBrush(kGlass);
+             p.drawEllipse(QPointF(8, 8), 7, 7);
+             p.setBrush(kPaper);
+             p.drawEllipse(QPointF(8, 8), 2, 2);
+         }},
+        {QStringLiteral("RAM"),
+         [](QPainter& p) {
+             p.setPen(QPen(kInk, 1));
+             p.setBrush(kGreen);
+             p.drawRect(QRectF(0.5, 4.5, 15, 6));
+             p.setBrush(kInk);
+             for (int i = 0; i < 4; ++i) p.drawRect(QRectF(2 + i * 3.5, 6, 2, 3));
+         }},
     };
     return all;
 }

@@ -3,6 +3,7 @@
 // every scrolling key.
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include "runtime/qt/convert.h"
 #include "runtime/qt/gui.h"
 #include "runtime/qt/list_model.h"
+#include "runtime/ui/events.h"
 #include "runtime/ui/input.h"
 
 namespace rt::qt::detail {
@@ -254,7 +256,10 @@ bool WindowView::listWheel(ControlView& c, QEvent* e) {
 
 void WindowView::userChoseRow(ControlView& c, int row) {
     if (row < 1) return;
-    if (!input::chooseRow(id_, c.feq, row)) {
+    const Qt::KeyboardModifiers held = QGuiApplication::keyboardModifiers();
+    const int modifiers =
+        (held & Qt::ShiftModifier ? key::kShift : 0) | (held & Qt::ControlModifier ? key::kCtrl : 0);
+    if (!input::chooseRow(id_, c.feq, row, modifiers ? key::kMouseLeft | modifiers : 0)) {
         Mirroring m(*this);
         applyListSelection(c);
     }

@@ -111,13 +111,13 @@ std::string clampedSpin(const WindowNode& w, const ControlNode& c, std::string t
     return picture.empty() ? PropValue(held).text() : CLIP(LEFT(FORMAT(held, picture)));
 }
 
-bool chooseRowLocked(WindowNode& w, ControlNode& c, int row, Notices& n) {
+bool chooseRowLocked(WindowNode& w, ControlNode& c, int row, Notices& n, int keycode = 0) {
     if (!isList(c) || row < 1 || row > static_cast<int>(c.rows.size())) return false;
     if (!rowShown(c, row)) return false;
     focusTo(w, c, n);
     setUserValue(w, c, prop::Selected, std::to_string(row), n);
     if (c.kind == ControlKind::Combo) setUserValue(w, c, prop::Value, c.rows[row - 1].value, n);
-    send(n, w, event::NewSelection, c.feq);
+    send(n, w, event::NewSelection, c.feq, keycode);
     if (c.kind == ControlKind::Combo || detail::isTrue(c.props, prop::Drop))
         send(n, w, event::Accepted, c.feq);
     return true;
@@ -214,11 +214,11 @@ bool type(WindowId window, int feq, std::string_view text) {
     return true;
 }
 
-bool chooseRow(WindowId window, int feq, int row) {
+bool chooseRow(WindowId window, int feq, int row, int keycode) {
     Notices n;
     std::lock_guard lock(model().mutex);
     auto [w, c] = reach(window, feq);
-    return c && chooseRowLocked(*w, *c, row, n);
+    return c && chooseRowLocked(*w, *c, row, n, keycode);
 }
 
 bool doubleClickRow(WindowId window, int feq, int row) {

@@ -26,8 +26,9 @@ bool press(WindowId window, int feq);
 // a number outside its range as the nearest end of the range.
 bool type(WindowId window, int feq, std::string_view text);
 // Chooses a row (1-based) of a list, not one hidden below a closed tree row: NewSelection; of a
-// drop list or combo also Accepted.
-bool chooseRow(WindowId window, int feq, int row);
+// drop list or combo also Accepted. A click with Shift or Ctrl held gives the NewSelection the
+// KEYCODE() key::kMouseLeft with those bits (a list that marks ranges reads them); 0 otherwise.
+bool chooseRow(WindowId window, int feq, int row, int keycode = 0);
 // Chooses the row and double-clicks it: Accepted with KEYCODE() kMouseLeft2.
 bool doubleClickRow(WindowId window, int feq, int row);
 // Chooses a tab (its control number) of a sheet that shows its tabs: NewSelection of the sheet.

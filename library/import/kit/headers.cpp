@@ -99,3 +99,22 @@ MailHeaderFields ParseMailHeaders(std::span<const std::string_view> lines, std::
     out.ok = !(out.multipart && out.boundary.empty());
     return out;
 }
+
+bool IsMboxSeparator(std::string_view line) {
+    if (!startsWith(line, "From ")) return false;
+    line = line.substr(0, 200);
+    std::size_t i = 5;
+    while (i < line.size() && line[i] == ' ') ++i;
+    const std::size_t senderEnd = line.find(' ', i);
+    if (i == line.size() || senderEnd == std::string_view::npos) return false;
+    const std::string_view date = line.substr(senderEnd);
+    static constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    bool month = false;
+    for (std::string_view m : kMonths) month = month || date.find(m) != std::string_view::npos;
+    const auto digit = [&](std::size_t k) { return k < date.size() && date[k] >= '0' && date[k] <= '9'; };
+    bool time = false;
+    for (std::size_t k = 1; k + 2 < date.size() && !time; ++k)
+        time = date[k] == ':' && digit(k - 1) && digit(k + 1) && digit(k + 2);
+    return month && time;
+}

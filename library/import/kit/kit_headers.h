@@ -46,6 +46,11 @@ struct MailHeaderFields {
 // line the readers pass over (transport and MIME lines, an mbox "From " separator), 0 anything else.
 std::uint8_t HeaderKind(std::string_view line);
 
+// True for an mbox separator line, "From " with a sender and a date ("From joe@x.org Tue Jan  5
+// 10:20:30 1999", "From - Tue Oct 02 00:26:47 2007"): a month name and an hh:mm time stand behind
+// the sender, so that a body line such as "From time to time" is none.
+bool IsMboxSeparator(std::string_view line);
+
 // Splits a sender or receiver text into its address (lower-cased) and name. The engine stores them
 // into the fields of its mode.
 qy::kit::AddressParts SplitAddress(std::string_view text);

@@ -515,4 +515,19 @@ TEST(OemConvert, TranslatesDosTextToWindowsText) {
     EXPECT_EQ(partly, "\xFC\x81") << "bytes beyond the length stay";
 }
 
+TEST(IsMboxSeparator, NeedsASenderAndADate) {
+    const std::pair<const char*, bool> cases[] = {
+        {"From joe@example.org Tue Jan  5 10:20:30 1999", true},
+        {"From MAILER-DAEMON Sun Aug  7 11:40:37 2022 extra info", true},
+        {"From - Tue Oct 02 00:26:47 2007", true},
+        {"From time to time", false},
+        {"From: joe@example.org", false},
+        {"from joe@example.org Tue Jan  5 10:20:30 1999", false},
+        {"From joe@example.org", false},
+        {"From ", false},
+        {">From joe@example.org Tue Jan  5 10:20:30 1999", false},
+    };
+    for (const auto& [line, expected] : cases) EXPECT_EQ(IsMboxSeparator(line), expected) << line;
+}
+
 }  // namespace

@@ -18,18 +18,7 @@ class OwnerTest : public ImportTest {
   protected:
     void SetUp() override {
         ImportTest::SetUp();
-        OP_CLOSE(1, TABLE::Forums);
-        FOR = ForumsBuffer{};
-        FOR.ID = 13;
-        FOR.DESCRIPTION = "Home Mail of a very long owner name that goes on past forty characters";
-        FOR.DIRNUMBER = 3;
-        FOR.TYPE = 2;
-        FOR.MAILADDRESS = "Me@Home.org";
-        FOR.ALTADDRESS[0] = "me@work.org";
-        FOR.PERSONID = 7;
-        Forums.add();
-        ASSERT_EQ(rt::errorCode(), 0);
-        OP_CLOSE(0, TABLE::Forums);
+        addMailOwner("Home Mail of a very long owner name that goes on past forty characters", 7);
     }
 };
 

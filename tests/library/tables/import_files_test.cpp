@@ -64,10 +64,10 @@ TEST_F(ImportFiles, ScanDirTreeListsEveryDirectoryBreadthFirstAndSumsTheMatching
     EXPECT_EQ(dirs, want);
     EXPECT_EQ(total, 10u + 20 + 40 + 80 + 160);
 
-    // A mask of one character is none: the directories are still listed.
+    // A mask of one character is a mask: "*" matches every file.
     ImpMasks = "*";
     EXPECT_EQ(scan(top, total), want);
-    EXPECT_EQ(total, 0u);
+    EXPECT_EQ(total, 10u + 1000 + 20 + 40 + 80 + 160);
 
     // A top directory that ends in its separator gets no second one.
     ImpMasks = "*.OLD";
@@ -101,7 +101,9 @@ TEST_F(ImportFiles, ListDirFilesOnATableOfMasks) {
         {"StarDotTakesNamesWithoutADot", mail, "*.", 0, 1, "NOTE.;READ_ME"},
         {"OneName", mail, "a.msg", 0, 1, "a.msg"},
         {"NothingMatches", mail, "*.XYZ", 0, 0, "before"},
-        {"MasksOfOneCharacterAreNone", mail, "*", 0, 0, "before"},
+        {"AMaskOfOneCharacterIsAMask", mail, "*", 0, 1, "NOTE.;ODD.NAME.;READ.ME;READ_ME;a.msg;b.msg;c.old"},
+        {"NoMasks", mail, "", 0, 0, "before"},
+        {"AMaskNamingAPathMatchesNothing", mail, "..\\mail\\*.msg", 0, 0, "before"},
         {"PathOfTwoCharacters", "C:", "*.MSG", 0, 0, "before"},
         {"MissingDirectory", sys("gone"), "*.MSG", 0, 0, "before"},
         {"OtherModesTakeOnlyMarkedFiles", mail, "*.MSG", 1, 1, ""},
@@ -113,6 +115,23 @@ TEST_F(ImportFiles, ListDirFilesOnATableOfMasks) {
         EXPECT_EQ(ListDirFiles(c.mode, c.masks), c.result);
         EXPECT_EQ(ImpFileNames.str(), c.names);
     }
+}
+
+TEST_F(ImportFiles, ListDirFilesLeavesOutNamesThatWouldSplitTheList) {
+    makeDir("mail");
+    writeFile("mail/a.msg", 1);
+    writeFile("mail/semi;colon.msg", 1);
+    writeFile("mail/back\\slash.msg", 1);
+    ImpPath = sys("mail");
+    std::size_t leftOut = 9;
+    EXPECT_EQ(ListDirFiles(0, "*.msg", &leftOut), 1);
+    EXPECT_EQ(ImpFileNames.str(), "a.msg");
+    EXPECT_EQ(leftOut, 2u);
+    // Only names that cannot be listed: nothing found, and still told.
+    ImpFileNames = "before";
+    EXPECT_EQ(ListDirFiles(0, "semi*", &leftOut), 0);
+    EXPECT_EQ(ImpFileNames.str(), "before");
+    EXPECT_EQ(leftOut, 1u);
 }
 
 TEST_F(ImportFiles, QueueImportFilesQueuesTheNamesFromTheLastWithTheirSizes) {
@@ -132,7 +151,7 @@ TEST_F(ImportFiles, QueueImportFilesQueuesTheNamesFromTheLastWithTheirSizes) {
         {"DirectoryEndingInItsSeparator", mail + "\\", "a.mbx", {{"a.mbx", 300}}, 300},
         {"MissingFileHasSizeZero", mail, "a.mbx;gone.mbx", {{"gone.mbx", 0}, {"a.mbx", 300}}, 300},
         {"ListEndingInASemicolonQueuesAnEmptyName", mail, "b.mbx;", {{"", 0}, {"b.mbx", 5}}, 5},
-        {"OneCharacterQueuesNothing", mail, "a", {}, 0},
+        {"AOneLetterNameIsQueued", mail, "a", {{"a", 0}}, 0},
         {"EmptyListQueuesNothing", mail, "", {}, 0},
     };
     for (const Case& c : cases) {

@@ -171,8 +171,7 @@ TEST_F(FrameTest, CommandsWhoseWindowsAreNotThereLeaveTheFrameAsItWas) {
     prepareSettings();
     addDatabase(7, "Office mail", 2);
     const rt::WindowId w = startFrame();
-    for (int feq :
-         {kImportWizard, kPreferences, kScheduleTasks, kPurgeButton, kBuildWordIndex, kAbout, kCountButton}) {
+    for (int feq : {kPreferences, kScheduleTasks, kPurgeButton, kBuildWordIndex, kAbout, kCountButton}) {
         SCOPED_TRACE(feq);
         ASSERT_TRUE(hl::press(w, feq));
         ASSERT_TRUE(hl::waitFor(
@@ -183,6 +182,22 @@ TEST_F(FrameTest, CommandsWhoseWindowsAreNotThereLeaveTheFrameAsItWas) {
         EXPECT_EQ(rt::getProp(rt::kSystem, 0, rt::prop::Cursor).text(), "") << "no wait cursor left behind";
     }
     EXPECT_TRUE(rt::threadRunning(1));
+}
+
+TEST_F(FrameTest, ImportOpensTheImportWizardOnce) {
+    prepareSettings();
+    addDatabase(7, "Office mail", 2);
+    const rt::WindowId w = startFrame();
+    ASSERT_TRUE(hl::press(w, kImportWizard));
+    ASSERT_TRUE(hl::waitFor([] { return TmGetId("ImportMeny") != 0; }));
+    const int wizard = static_cast<int>(TmGetId("ImportMeny"));
+    EXPECT_EQ(rt::getProp(hl::waitForWindow(wizard), 0, rt::prop::Text).text(), "Import Wizard");
+    ASSERT_TRUE(hl::waitIdle(wizard));
+    rt::requestClose(wizard);
+    ASSERT_TRUE(hl::waitFor([&] { return !rt::threadRunning(wizard); }));
+    // Closed, it hands the active database back to the frame.
+    ASSERT_TRUE(
+        hl::waitFor([&] { return hl::waitIdle(1, std::chrono::milliseconds(0)) && enabled(kImportButton); }));
 }
 
 TEST_F(FrameTest, ChangeActiveDatabaseActivatesTheChosenOneAndGivesTheFrameBack) {
@@ -319,6 +334,30 @@ TEST_F(FrameTest, ExitClosesEachToolGroupFirstAndThenEnds) {
     EXPECT_FALSE(rt::threadRunning(search));
     EXPECT_FALSE(rt::threadRunning(import));
     EXPECT_FALSE(rt::threadRunning(browse));
+}
+
+TEST_F(FrameTest, WhileAnImportRunsNoWindowOfTheActiveDatabaseStarts) {
+    prepareSettings();
+    addDatabase(7, "Office mail", 2);
+    const rt::WindowId w = startFrame();
+    WindowLog persons;
+    ASSERT_TRUE(hl::waitIdle(startToolWindow("BrowsePerson", "", &persons)));
+    const auto fronted = [&] { return persons.read([](WindowLog& l) { return l.events.size(); }); };
+    // No import: the running list comes forward.
+    ASSERT_TRUE(hl::press(w, kPersonsButton));
+    ASSERT_TRUE(hl::waitFor([&] { return fronted() == 1; }));
+    for (const char* group : {"NotToolsGroup", "ImportGroup"}) {
+        SCOPED_TRACE(group);
+        const int import = startToolWindow(group[0] == 'N' ? "ImportMeny" : "ImportIt", group);
+        ASSERT_TRUE(hl::waitIdle(import));
+        ASSERT_TRUE(hl::press(w, kPersonsButton));
+        ASSERT_TRUE(hl::waitIdle(1));
+        EXPECT_EQ(fronted(), 1u);
+        rt::requestClose(import);
+        ASSERT_TRUE(hl::waitFor([&] { return !rt::threadRunning(import); }));
+    }
+    ASSERT_TRUE(hl::press(w, kPersonsButton));
+    ASSERT_TRUE(hl::waitFor([&] { return fronted() == 2; }));
 }
 
 TEST_F(FrameTest, DeletingTheActiveDatabaseClosesItsWindowsThenItsFilesGo) {
@@ -634,6 +673,9 @@ TEST_F(FrameTest, AStepForAnUnlistedDatabaseFailsAndTheRunGoesOnToItsEnd) {
         WindowLog duplicates;
         const int duplicatesThread = startToolWindow("Duplicates", "", &duplicates);
         ASSERT_TRUE(hl::waitIdle(duplicatesThread));
+        // The wizard's part is played below: the frame brings this one forward instead.
+        WindowLog wizard;
+        ASSERT_TRUE(hl::waitIdle(startToolWindow("ImportMeny", "", &wizard)));
 
         {
             rt::RuntimeLockGuard guard;

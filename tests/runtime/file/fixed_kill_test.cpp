@@ -20,6 +20,7 @@
 #include "runtime/file/driver.h"
 #include "runtime/file/file.h"
 #include "runtime/file/fixed_journal.h"
+#include "runtime/file/joint_commit.h"
 #include "tests/support/scratch_dir.h"
 
 namespace rt::detail {
@@ -474,6 +475,14 @@ TEST_F(FixedKillTest, TransactionOverAKeyedAndAFixedFileIsWholeInEachFile) {
         w.close();
     };
     auto states = [&] {
+        // As File's open does, before the drivers read the files.
+        std::string why;
+        for (const std::string& p : {run() + mails, run() + words}) {
+            EXPECT_EQ(settleJointCommit(
+                          p, [](const std::string&) { return false; }, why),
+                      0)
+                << why;
+        }
         return std::make_pair(snapshot(DriverKind::Keyed, mailDef(), run() + mails),
                               snapshot(DriverKind::Fixed, wordDef(), run() + words));
     };
@@ -507,9 +516,8 @@ TEST_F(FixedKillTest, TransactionOverAKeyedAndAFixedFileIsWholeInEachFile) {
                 EXPECT_EQ(got, after);
                 continue;
             }
-            // Inside COMMIT each file is whole; the files commit one after another.
-            EXPECT_TRUE(got.first == before.first || got.first == after.first) << got.first;
-            EXPECT_TRUE(got.second == before.second || got.second == after.second) << got.second;
+            // Inside COMMIT the two files commit as one.
+            EXPECT_TRUE(got == before || got == after) << got.first << "\n" << got.second;
             if (r.marks.find('C') == std::string::npos) {
                 EXPECT_EQ(got, before);
             }

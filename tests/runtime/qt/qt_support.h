@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -147,15 +148,19 @@ inline void publish(const QString& file, const QString& name) {
     QFile::copy(file, target);
 }
 
-// Draws the top-level window that shows `win` into screenshots/<name>, checking the picture on
-// the test's own copy first.
-inline void shootWindow(rt::WindowId win, const QString& name) {
+// Draws a widget's whole window (a window's view, a message box) into screenshots/<name>, after
+// checking that the picture reads back.
+inline void shoot(QWidget* widget, const QString& name) {
+    ASSERT_NE(widget, nullptr);
     QTemporaryDir out;
-    const QPixmap shot = rt::qt::windowWidget(win)->window()->grab();
+    const QPixmap shot = widget->window()->grab();
     ASSERT_TRUE(shot.save(out.filePath(name), "PNG"));
     EXPECT_EQ(QImage(out.filePath(name)).size(), shot.size());
     EXPECT_GT(shot.width(), 100);
     publish(out.filePath(name), name);
 }
+
+// The same for the top-level window that shows `win`.
+inline void shootWindow(rt::WindowId win, const QString& name) { shoot(rt::qt::windowWidget(win), name); }
 
 }  // namespace qttest
