@@ -80,6 +80,11 @@ struct SectionRow {
 
 enum class StepResult { More, Finished, Aborted };
 
+// A test hook, process-wide: the storing phase calls it on the import's thread right before each
+// of its commits (false) and right after one that succeeded (true). Crash tests stop the process
+// there; it is nullptr in every other run.
+extern void (*g_storingCommitHook)(bool committed);
+
 class ImportRun {
   public:
     explicit ImportRun(ImportView& view);

@@ -22,6 +22,8 @@
 
 namespace qy::import {
 
+void (*g_storingCommitHook)(bool committed) = nullptr;
+
 namespace {
 
 constexpr std::uint8_t kForum = 1;
@@ -130,6 +132,7 @@ bool ImportRun::commit() {
     inTransaction = false;
     changes = 0;
     if (!rt::inTransaction()) return false;
+    if (g_storingCommitHook) g_storingCommitHook(false);
     rt::COMMIT();
     if (rt::errorCode() != 0) {
         warn(rt::errorText(), "Warning!");
@@ -137,6 +140,7 @@ bool ImportRun::commit() {
     }
     committedImported_ = ImportCounters.imported;
     committedSkipped_ = ImportCounters.skipped;
+    if (g_storingCommitHook) g_storingCommitHook(true);
     return true;
 }
 

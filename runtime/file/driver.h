@@ -67,6 +67,12 @@ class FileDriver {
     virtual int count(long& records) = 0;
 
     virtual int build(int key) = 0;  // -1 all keys
+    // Bulk adding (File::deferKeys): inserts leave out the keys marked in `deferred` until build().
+    // A driver may keep every key up instead.
+    virtual int deferKeys(const std::vector<bool>& deferred) {
+        (void)deferred;
+        return 0;
+    }
     virtual int pack() = 0;
     virtual int empty() = 0;
     virtual int stream() = 0;

@@ -400,6 +400,20 @@ void File::build(std::size_t key) {
     wholeFile(*s_, [&] { return s_->driver->build(static_cast<int>(key)); });
 }
 
+void File::deferKeys(const std::vector<std::size_t>& kept) {
+    QY_REQUIRE_RUNTIME_LOCK();
+    std::vector<bool> deferred(s_->def.keys().size(), true);
+    for (const std::size_t k : kept) {
+        if (k >= deferred.size()) {
+            setError(err::kDriverError);
+            s_->driverError = "no such key";
+            return;
+        }
+        deferred[k] = false;
+    }
+    wholeFile(*s_, [&] { return s_->driver->deferKeys(deferred); });
+}
+
 long File::records() {
     QY_REQUIRE_RUNTIME_LOCK();
     FileState& s = *s_;
@@ -539,9 +553,23 @@ void File::setFromBuffer(std::size_t key) {
 
 namespace {
 
+// A copy of the thread's buffer for a read to fill, so that a read that fails leaves the buffer
+// as it was. Kept from read to read on the thread: a text's buffer is 64 KB, too much to
+// allocate and clear for every read. Valid until the thread's next read.
+char* scratchCopy(FileState& s) {
+    thread_local std::unique_ptr<char[]> bytes;
+    thread_local std::size_t capacity = 0;
+    if (capacity < s.bufferSize) {
+        bytes = std::make_unique_for_overwrite<char[]>(s.bufferSize);
+        capacity = s.bufferSize;
+    }
+    std::memcpy(bytes.get(), s.buffer(), s.bufferSize);
+    return bytes.get();
+}
+
 // Delivers a record read into `scratch` to the thread's buffer, taking a hold first when one is
 // armed. 43 when another thread keeps the record held through the wait.
-int deliver(FileState& s, ThreadView& v, RecordPosition pos, const std::vector<char>& scratch) {
+int deliver(FileState& s, ThreadView& v, RecordPosition pos, const char* scratch) {
     if (v.holdArmed) {
         v.holdArmed = false;  // a hold applies to the one read that follows it, held or not
         const auto me = THREAD();
@@ -554,7 +582,7 @@ int deliver(FileState& s, ThreadView& v, RecordPosition pos, const std::vector<c
         releaseHoldsOf(s, me);  // one held record per file and thread
         g_waits.update([&] { g_owners.holds[id] = me; });
     }
-    std::memcpy(s.buffer(), scratch.data(), scratch.size());
+    std::memcpy(s.buffer(), scratch, s.bufferSize);
     v.current = pos;
     const long bytes = s.driver->lastBytes();
     v.bytes = bytes < 0 ? static_cast<long>(s.def.size()) : bytes;
@@ -572,8 +600,7 @@ void step(FileState& s, bool forward) {
         setError(err::kNotAvailable);
         return;
     }
-    std::vector<char> scratch(s.bufferSize);
-    std::memcpy(scratch.data(), s.buffer(), scratch.size());
+    char* const scratch = scratchCopy(s);
     for (;;) {
         SeekBound bound = q.at;
         const SeekBound* b = nullptr;
@@ -590,8 +617,8 @@ void step(FileState& s, bool forward) {
         RecordPosition pos = 0;
         std::string key;
         const int rc = q.mode == Sequence::Mode::KeyOrder
-                           ? s.driver->seekKey(q.key, b, forward, scratch.data(), pos, key)
-                           : s.driver->seekFile(b, forward, scratch.data(), pos);
+                           ? s.driver->seekKey(q.key, b, forward, scratch, pos, key)
+                           : s.driver->seekFile(b, forward, scratch, pos);
         if (rc != 0) {
             // A record the driver could not decode is passed: the next read goes on after it.
             if (rc != err::kNotAvailable && pos > 0) {
@@ -640,11 +667,10 @@ void File::get(std::size_t key) {
     }
     ThreadView& v = s.view();
     SeekBound bound{s.def.encodeKey(key, s.buffer()), 0, true};
-    std::vector<char> scratch(s.bufferSize);
-    std::memcpy(scratch.data(), s.buffer(), scratch.size());
+    char* const scratch = scratchCopy(s);
     RecordPosition pos = 0;
     std::string found;
-    int rc = s.driver->seekKey(key, &bound, true, scratch.data(), pos, found);
+    int rc = s.driver->seekKey(key, &bound, true, scratch, pos, found);
     if (rc == err::kNotAvailable || (rc == 0 && found != bound.key)) rc = err::kNotFound;
     if (rc != 0) {
         report(s, rc);
@@ -661,9 +687,8 @@ void File::get(RecordPosition position) {
         return;
     }
     ThreadView& v = s.view();
-    std::vector<char> scratch(s.bufferSize);
-    std::memcpy(scratch.data(), s.buffer(), scratch.size());
-    const int rc = position > 0 ? s.driver->read(position, scratch.data()) : err::kNotFound;
+    char* const scratch = scratchCopy(s);
+    const int rc = position > 0 ? s.driver->read(position, scratch) : err::kNotFound;
     if (rc != 0) {
         report(s, rc);
         return;
@@ -705,13 +730,12 @@ void File::reset(std::size_t key, std::string_view position) {
         return;
     }
     const auto pos = parsePosition(position);
-    std::vector<char> scratch(s.bufferSize);
-    std::memcpy(scratch.data(), s.buffer(), scratch.size());
+    char* const scratch = scratchCopy(s);
     if (!pos || key >= s.def.keys().size()) {
         setError(err::kNotFound);
         return;
     }
-    if (int rc = s.driver->read(*pos, scratch.data())) {
+    if (int rc = s.driver->read(*pos, scratch)) {
         report(s, rc);
         return;
     }
@@ -721,7 +745,7 @@ void File::reset(std::size_t key, std::string_view position) {
     v.seq.key = key;
     v.seq.bounded = true;
     v.seq.wholeValue = false;  // next or previous reads the record at the position itself
-    v.seq.at.key = s.def.encodeKey(key, scratch.data());
+    v.seq.at.key = s.def.encodeKey(key, scratch);
     v.seq.at.position = *pos;
     clearError();
 }

@@ -114,6 +114,16 @@ class File {
     // Rebuilds every key, or one; a duplicate in a unique key gives 40 and leaves the file readable.
     void build();
     void build(std::size_t key);
+    // Bulk adding. Until build(), add() keeps up only the keys listed in `kept` (indexes into
+    // def().keys()) and defers the others, their unique checks too; put() and erase() keep every
+    // key. build() then gives the deferred keys the records added since, sorted, and ends it (40
+    // for a duplicate, as any build); the kept keys are current and stay as they are. build(key)
+    // does so for one key. A read by a deferred key gives 46. While it lasts the file is marked
+    // as needing its keys built: after a kill, or a close before build(), its next open gives 46,
+    // as after append(). It starts outside a transaction or stream only (56), and its build runs
+    // outside a transaction (56). Drivers other than the keyed one keep every key up.
+    void deferKeys(const std::vector<std::size_t>& kept);
+
     long records();
     // The records the named file holds whatever layout it was written with, for deciding what to
     // do with a file that opens with 47; -1 when the file cannot tell (missing, damaged, or a

@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -72,13 +73,22 @@ int codeOf(int rc) {
 }
 
 // The length of `p` without its trailing blanks. A memo is mostly blank (64,000 bytes around a
-// text of a few), so whole blocks are compared first.
+// text of a few KB), so the tail is compared by large blocks, then small ones, then bytes: a call
+// of memcmp costs more than the 64 bytes it compares.
 std::size_t withoutTrailingBlanks(const char* p, std::size_t n) {
-    static constexpr std::size_t kBlock = 64;
-    static const std::string blanks(kBlock, ' ');
-    while (n >= kBlock && std::memcmp(p + n - kBlock, blanks.data(), kBlock) == 0) n -= kBlock;
+    static constexpr std::size_t kLarge = 1024, kSmall = 64;
+    static const std::string blanks(kLarge, ' ');
+    for (const std::size_t block : {kLarge, kSmall}) {
+        while (n >= block && std::memcmp(p + n - block, blanks.data(), block) == 0) n -= block;
+    }
     while (n > 0 && p[n - 1] == ' ') --n;
     return n;
+}
+
+// Which of the six statements of a seek (direction, and no bound, an exclusive or an inclusive
+// one) serves it.
+int seekVariant(const SeekBound* bound, bool forward) {
+    return (forward ? 0 : 3) + (bound ? (bound->inclusive ? 2 : 1) : 0);
 }
 
 bool isCorrupt(int rc) { return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB; }
@@ -132,6 +142,7 @@ class KeyedDriver final : public FileDriver {
     int count(long& records) override;
 
     int build(int key) override;
+    int deferKeys(const std::vector<bool>& deferred) override;
     int pack() override;
     int empty() override;
     int stream() override;
@@ -180,6 +191,8 @@ class KeyedDriver final : public FileDriver {
         }
         // From here on a failure leaves writes behind that only a rollback takes away.
         void written() { wrote_ = true; }
+        // The operation is its own SQLite transaction, not part of a stream or transaction.
+        bool own() const { return own_; }
         int commit() {
             open_ = false;
             return d_.endOp(mode(), true, wrote_);
@@ -244,12 +257,22 @@ class KeyedDriver final : public FileDriver {
     int addKeyRow(std::size_t key, const std::string& encoding, RecordPosition pos);
     int removeKeyRow(std::size_t key, const std::string& encoding, RecordPosition pos);
     int adjustCount(sqlite3_int64 delta);
+    // After an operation that added or removed records: the count row, or for an operation
+    // inside a stream or transaction the running difference that its commit writes.
+    int counted(Op& op, sqlite3_int64 delta);
+    int writeUncounted();
     int setMeta(const char* name, const std::string* text, sqlite3_int64 number);
     int metaValue(const char* name, std::string& value, bool& found);
     int markKeysStale();
     int recreateKeyTable(std::size_t key, bool salvage);
     int rebuild(const std::vector<std::size_t>& targets, bool salvage, std::string& duplicate);
     int forgetTable(const std::string& table);
+    int addDeferredRows(const std::vector<std::size_t>& targets, std::string& duplicate);
+    bool isDeferred(std::size_t key) const { return !deferred_.empty() && deferred_[key]; }
+    // keys_valid as the mode leaves it: every key built but the deferred ones.
+    std::string validKeys() const;
+    // Marks the keys as built in keys_valid, leaving the others as they are.
+    int markBuilt(const std::vector<std::size_t>& targets);
 
     sqlite3* db_ = nullptr;
     const RecordDef* def_ = nullptr;
@@ -261,11 +284,25 @@ class KeyedDriver final : public FileDriver {
     bool countOnly_ = false;
     Tx tx_ = Tx::None;
     Tx lost_ = Tx::None;  // what SQLite rolled back by itself after an error
+    // Records added less records removed in the open stream or transaction and not yet in the
+    // count row: written once, by the commit, rather than a row rewritten by every add. Gone with
+    // a rollback, as the records are.
+    sqlite3_int64 uncounted_ = 0;
     std::string text_;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
     // The statements of every record operation, by slot, so that a call neither builds nor hashes
     // its SQL: the file's own, then kKeySlots for each key. They belong to cache_.
-    enum Slot { kLoadData, kRead, kInsert, kUpdate, kDelete, kAdjustCount, kMarkStale, kFileSlots };
+    enum Slot {
+        kLoadData,
+        kRead,
+        kInsert,
+        kUpdate,
+        kDelete,
+        kAdjustCount,
+        kMarkStale,
+        kSeekFile,  // six variants, as kSeek
+        kFileSlots = kSeekFile + 6
+    };
     enum KeySlot {
         kUnique,
         kAddRow,
@@ -283,6 +320,13 @@ class KeyedDriver final : public FileDriver {
     std::string selectRecord_;   // "SELECT pos, data, m0, ... FROM records"
     std::string recordColumns_;  // "r.data, r.m0, ..."
     std::string insertRecord_;
+    // Bulk adding (deferKeys): the keys that inserts leave out, empty outside the mode; the
+    // highest position when it began, after which build() adds the records to them; and whether
+    // build() must build them from scratch instead (they were stale then, or a record was
+    // appended since).
+    std::vector<bool> deferred_;
+    RecordPosition deferredAfter_ = 0;
+    bool deferredFromScratch_ = false;
     std::string updateRecord_;
 
     // A commit over several files (joint_commit.h): the log's end before it, its frames after it
@@ -392,6 +436,7 @@ void KeyedDriver::noticeLostTransaction() {
     if (tx_ != Tx::None && sqlite3_get_autocommit(db_)) {
         lost_ = tx_;
         tx_ = Tx::None;
+        uncounted_ = 0;
     }
 }
 
@@ -423,13 +468,15 @@ void KeyedDriver::configure() {
 }
 
 void KeyedDriver::close() {
-    if (db_ && tx_ == Tx::Stream) execRaw("COMMIT");  // closing ends a stream as flush() does
+    if (db_ && tx_ == Tx::Stream) finish("COMMIT");  // closing ends a stream as flush() does
     closeDb();
     share_.release();
     encrypted_ = false;
     tx_ = Tx::None;
+    uncounted_ = 0;
     lost_ = Tx::None;
     readOnly_ = false;
+    deferred_.clear();
 }
 
 // 0, or 45 for a name that SQLite could not open, or not name its journal or log after: its limit
@@ -780,6 +827,22 @@ int KeyedDriver::adjustCount(sqlite3_int64 delta) {
     return rc == SQLITE_DONE ? 0 : sqlFail(rc, path_);
 }
 
+int KeyedDriver::counted(Op& op, sqlite3_int64 delta) {
+    if (op.own()) {
+        if (int rc = adjustCount(delta); rc != 0) return rc;
+    }
+    if (int rc = op.commit(); rc != 0) return rc;
+    if (!op.own()) uncounted_ += delta;
+    return 0;
+}
+
+int KeyedDriver::writeUncounted() {
+    if (uncounted_ == 0) return 0;
+    const int rc = adjustCount(uncounted_);
+    if (rc == 0) uncounted_ = 0;
+    return rc;
+}
+
 int KeyedDriver::setMeta(const char* name, const std::string* text, sqlite3_int64 number) {
     QY_USE(u, "INSERT OR REPLACE INTO meta(name, value) VALUES(?1, ?2)");
     u.text(1, name);
@@ -824,6 +887,8 @@ int KeyedDriver::seekKey(std::size_t key, const SeekBound* bound, bool forward, 
     if (!db_) return fail(err::kNotOpen, "the file is not open");
     if (key >= def_->keys().size())
         return fail(err::kDriverError, "the file has no key " + std::to_string(key + 1));
+    if (isDeferred(key))
+        return fail(err::kKeysDamaged, "key " + keyName(key) + " is deferred until the keys are built");
     // Row values make this one range search of the primary key, however large the table. The
     // record comes with its key row in the same statement.
     const auto seekSql = [&](bool withRecord) {
@@ -836,7 +901,7 @@ int KeyedDriver::seekKey(std::size_t key, const SeekBound* bound, bool forward, 
         return sql +
                (forward ? " ORDER BY k.key, k.pos LIMIT 1" : " ORDER BY k.key DESC, k.pos DESC LIMIT 1");
     };
-    const int variant = (forward ? 0 : 3) + (bound ? (bound->inclusive ? 2 : 1) : 0);
+    const int variant = seekVariant(bound, forward);
     const auto step = [&](Use& u) {
         if (bound) {
             u.blob(1, bound->key);
@@ -880,11 +945,14 @@ int KeyedDriver::seekKey(std::size_t key, const SeekBound* bound, bool forward, 
 
 int KeyedDriver::seekFile(const SeekBound* bound, bool forward, void* buffer, RecordPosition& pos) {
     if (!db_) return fail(err::kNotOpen, "the file is not open");
-    std::string sql = selectRecord_;
-    if (bound)
-        sql += std::string(" WHERE pos ") + (forward ? ">" : "<") + (bound->inclusive ? "=" : "") + " ?1";
-    sql += forward ? " ORDER BY pos LIMIT 1" : " ORDER BY pos DESC LIMIT 1";
-    QY_USE(u, sql);
+    const auto seekSql = [&] {
+        std::string sql = selectRecord_;
+        if (bound)
+            sql += std::string(" WHERE pos ") + (forward ? ">" : "<") + (bound->inclusive ? "=" : "") + " ?1";
+        return sql + (forward ? " ORDER BY pos LIMIT 1" : " ORDER BY pos DESC LIMIT 1");
+    };
+    const int variant = seekVariant(bound, forward);
+    QY_USE_SLOT(u, slot(kSeekFile + variant), seekSql());
     if (bound) u.integer(1, bound->position);
     const int rc = u.step();
     if (rc == SQLITE_DONE) return fail(err::kNotAvailable, "no record in that direction");
@@ -908,15 +976,17 @@ int KeyedDriver::read(RecordPosition pos, void* buffer) {
 int KeyedDriver::insert(const void* buffer, bool updateKeys, RecordPosition& pos) {
     if (int rc = writable(); rc != 0) return rc;
     auto& keys = keys_;
-    if (updateKeys) encodings(buffer, keys);
-    const std::size_t keyCount = updateKeys ? keys.size() : 0;
+    const std::size_t keyCount = updateKeys ? def_->keys().size() : 0;
+    keys.resize(def_->keys().size());
+    for (std::size_t k = 0; k < keyCount; ++k) {
+        if (!isDeferred(k)) def_->encodeKey(k, buffer, keys[k]);
+    }
+    if (!updateKeys && !deferred_.empty()) deferredFromScratch_ = true;  // every key is stale now
     Op op(*this);
     if (int rc = op.begin(); rc != 0) return rc;
-    if (updateKeys) {
-        for (std::size_t k = 0; k < keyCount; ++k) {
-            if (!def_->keys()[k].unique) continue;
-            if (int rc = checkUnique(k, keys[k], 0); rc != 0) return rc;
-        }
+    for (std::size_t k = 0; k < keyCount; ++k) {
+        if (!def_->keys()[k].unique || isDeferred(k)) continue;
+        if (int rc = checkUnique(k, keys[k], 0); rc != 0) return rc;
     }
     RecordPosition at = 0;
     op.written();
@@ -927,13 +997,13 @@ int KeyedDriver::insert(const void* buffer, bool updateKeys, RecordPosition& pos
         at = sqlite3_last_insert_rowid(db_);
     }
     for (std::size_t k = 0; k < keyCount; ++k) {
+        if (isDeferred(k)) continue;
         if (int rc = addKeyRow(k, keys[k], at); rc != 0) return rc;
     }
     if (!updateKeys) {
         if (int rc = markKeysStale(); rc != 0) return rc;
     }
-    if (int rc = adjustCount(1); rc != 0) return rc;
-    if (int rc = op.commit(); rc != 0) return rc;
+    if (int rc = counted(op, 1); rc != 0) return rc;
     pos = at;
     return 0;
 }
@@ -984,8 +1054,7 @@ int KeyedDriver::remove(RecordPosition pos) {
         u.integer(1, pos);
         if (const int rc = u.step(); rc != SQLITE_DONE) return sqlFail(rc, path_);
     }
-    if (int rc = adjustCount(-1); rc != 0) return rc;
-    return op.commit();
+    return counted(op, -1);
 }
 
 int KeyedDriver::count(long& records) {
@@ -996,15 +1065,16 @@ int KeyedDriver::count(long& records) {
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sqlFail(rc, path_);
         if (rc == SQLITE_ROW && sqlite3_column_type(u.get(), 0) == SQLITE_INTEGER &&
             sqlite3_column_int64(u.get(), 0) >= 0) {
-            records = static_cast<long>(sqlite3_column_int64(u.get(), 0));
+            records = static_cast<long>(sqlite3_column_int64(u.get(), 0) + uncounted_);
             return 0;
         }
     }
-    // A damaged counter: count the slow way (build() stores it again).
+    // A damaged counter: count the slow way (build() stores it again), which sees the open
+    // transaction's records too.
     QY_USE(u, "SELECT count(*) FROM records");
     const int rc = u.step();
     if (rc != SQLITE_ROW) return sqlFail(rc, path_);
-    records = static_cast<long>(sqlite3_column_int64(u.get(), 0));
+    records = static_cast<long>(sqlite3_column_int64(u.get(), 0) + uncounted_);
     return 0;
 }
 
@@ -1056,10 +1126,20 @@ int KeyedDriver::build(int key) {
     if (key < -1 || (key >= 0 && static_cast<std::size_t>(key) >= n)) {
         return fail(err::kDriverError, "the file has no key " + std::to_string(key + 1));
     }
-    std::vector<std::size_t> targets;
+    std::vector<std::size_t> targets, whole, added;
     for (std::size_t k = 0; k < n; ++k) {
-        if (key < 0 || static_cast<std::size_t>(key) == k) targets.push_back(k);
+        if (key >= 0 && static_cast<std::size_t>(key) != k) continue;
+        // While keys are deferred, the kept ones are up to date (unless a record was appended).
+        if (key < 0 && !deferred_.empty() && !deferred_[k] && !deferredFromScratch_) continue;
+        targets.push_back(k);
+        // A deferred key lacks only the records added since it was deferred.
+        (isDeferred(k) && !deferredFromScratch_ ? added : whole).push_back(k);
     }
+    const bool endsDeferring =
+        std::any_of(targets.begin(), targets.end(), [&](auto k) { return isDeferred(k); });
+    // A rollback would take back the rows, but not the end of the mode.
+    if (endsDeferring && tx_ == Tx::Transaction)
+        return fail(err::kTransactionActive, "deferred keys cannot be built inside a transaction");
     // Built in a transaction of its own where it can be: SQLite cannot commit a write transaction
     // that has met a damaged page, so a damaged key means starting again, salvaging.
     const bool streaming = tx_ == Tx::Stream;
@@ -1068,19 +1148,26 @@ int KeyedDriver::build(int key) {
     }
     const bool own = tx_ == Tx::None;
     std::string duplicate;
-    int rc = rebuild(targets, false, duplicate);
+    int rc = whole.empty() ? 0 : rebuild(whole, false, duplicate);
+    if (rc == 0 && !added.empty()) rc = addDeferredRows(added, duplicate);
     const bool salvaged = rc == err::kKeysDamaged && own;
     if (salvaged) rc = rebuild(targets, true, duplicate);
     if (rc == 0 && salvaged) execRaw("VACUUM");  // best effort: frees the cut-out tables' pages
     if (streaming && exec("BEGIN IMMEDIATE") == 0) tx_ = Tx::Stream;
     if (rc != 0) return rc;
+    if (endsDeferring) {
+        for (std::size_t k : targets) deferred_[k] = false;
+        if (std::none_of(deferred_.begin(), deferred_.end(), [](bool d) { return d; })) {
+            deferred_.clear();
+            deferredFromScratch_ = false;
+        }
+    }
     // Duplicates stay in the key, readable in position order; the caller decides what 40 means.
     if (!duplicate.empty()) return fail(err::kDuplicateKey, "duplicate values in key " + duplicate);
     return 0;
 }
 
 int KeyedDriver::rebuild(const std::vector<std::size_t>& targets, bool salvage, std::string& duplicate) {
-    const auto n = def_->keys().size();
     Op op(*this, Op::Inside::Savepoint);
     if (int rc = op.begin(); rc != 0) return rc;
     for (std::size_t k : targets) {
@@ -1111,13 +1198,102 @@ int KeyedDriver::rebuild(const std::vector<std::size_t>& targets, bool salvage, 
         if (rc == SQLITE_ROW && duplicate.empty()) duplicate = keyName(k);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) return keyFail(rc, k);
     }
+    if (int rc = markBuilt(targets); rc != 0) return rc;
+    if (int rc = op.commit(); rc != 0) return rc;
+    uncounted_ = 0;  // the count row now counts every record
+    return 0;
+}
+
+// The rows of the records added since the mode began, sorted first: a key grows at its end
+// instead of at a random page for every record.
+int KeyedDriver::addDeferredRows(const std::vector<std::size_t>& targets, std::string& duplicate) {
+    Op op(*this, Op::Inside::Savepoint);
+    if (int rc = op.begin(); rc != 0) return rc;
+    std::vector<std::pair<std::string, RecordPosition>> rows;
+    for (std::size_t k : targets) {
+        rows.clear();
+        {
+            QY_USE(u, "SELECT pos, data FROM records WHERE pos > ?1 ORDER BY pos");
+            u.integer(1, deferredAfter_);
+            int rc;
+            while ((rc = u.step()) == SQLITE_ROW) {
+                const std::string data = padded(u.columnBlob(1));
+                rows.emplace_back(def_->encodeKey(k, data.data()), sqlite3_column_int64(u.get(), 0));
+            }
+            if (rc != SQLITE_DONE) return sqlFail(rc, path_ + ": the records are damaged");
+        }
+        std::sort(rows.begin(), rows.end());
+        for (const auto& [encoding, at] : rows) {
+            if (int rc = addKeyRow(k, encoding, at); rc != 0) return rc;
+        }
+        if (!def_->keys()[k].unique || !duplicate.empty()) continue;
+        for (const auto& [encoding, at] : rows) {
+            const int rc = checkUnique(k, encoding, at);
+            if (rc == err::kDuplicateKey) {
+                duplicate = keyName(k);
+                break;
+            }
+            if (rc != 0) return rc;
+        }
+    }
+    if (int rc = markBuilt(targets); rc != 0) return rc;
+    return op.commit();
+}
+
+int KeyedDriver::markBuilt(const std::vector<std::size_t>& targets) {
     std::string valid;
     bool found = false;
     if (int rc = metaValue("keys_valid", valid, found); rc != 0) return rc;
-    if (valid.size() != n) valid.assign(n, '0');
+    if (valid.size() != def_->keys().size()) valid.assign(def_->keys().size(), '0');
     for (std::size_t k : targets) valid[k] = '1';
+    return setMeta("keys_valid", &valid, 0);
+}
+
+// The mark comes first, in a transaction of its own, so that no rollback can take it back while
+// records go in without those keys.
+int KeyedDriver::deferKeys(const std::vector<bool>& deferred) {
+    if (int rc = writable(); rc != 0) return rc;
+    const std::size_t n = def_->keys().size();
+    if (deferred.size() != n) return fail(err::kDriverError, "the file has " + std::to_string(n) + " keys");
+    if (tx_ != Tx::None)
+        return fail(err::kTransactionActive, "keys cannot be deferred inside a transaction or stream");
+    std::vector<bool> now = deferred_.empty() ? std::vector<bool>(n, false) : deferred_;
+    for (std::size_t k = 0; k < n; ++k) now[k] = now[k] || deferred[k];  // deferred stays deferred
+    if (std::none_of(now.begin(), now.end(), [](bool d) { return d; })) return 0;
+    Op op(*this);
+    if (int rc = op.begin(); rc != 0) return rc;
+    std::string valid;
+    bool found = false;
+    if (int rc = metaValue("keys_valid", valid, found); rc != 0) return rc;
+    const bool built = valid == std::string(n, '1');
+    if (valid.size() != n) valid.assign(n, '0');
+    RecordPosition last = 0;
+    {
+        QY_USE(u, "SELECT coalesce(max(pos), 0) FROM records");
+        if (const int rc = u.step(); rc != SQLITE_ROW) return sqlFail(rc, path_);
+        last = sqlite3_column_int64(u.get(), 0);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        if (now[k]) valid[k] = '0';
+    }
+    op.written();
     if (int rc = setMeta("keys_valid", &valid, 0); rc != 0) return rc;
-    return op.commit();
+    if (int rc = op.commit(); rc != 0) return rc;
+    if (deferred_.empty()) {
+        // Positions only grow, so the records after the highest one now are those added since.
+        deferredAfter_ = last;
+        deferredFromScratch_ = !built;
+    }
+    deferred_ = std::move(now);
+    return 0;
+}
+
+std::string KeyedDriver::validKeys() const {
+    std::string valid(def_->keys().size(), '1');
+    for (std::size_t k = 0; k < valid.size(); ++k) {
+        if (isDeferred(k)) valid[k] = '0';
+    }
+    return valid;
 }
 
 int KeyedDriver::pack() {
@@ -1126,8 +1302,7 @@ int KeyedDriver::pack() {
         return fail(err::kTransactionActive, "a file cannot be packed inside a transaction");
     const bool streaming = tx_ == Tx::Stream;
     if (streaming) {
-        if (int rc = exec("COMMIT"); rc != 0) return rc;
-        tx_ = Tx::None;
+        if (int rc = finish("COMMIT"); rc != 0) return rc;
     }
     int rc = exec("VACUUM");
     if (streaming && exec("BEGIN IMMEDIATE") == 0) tx_ = Tx::Stream;
@@ -1143,10 +1318,12 @@ int KeyedDriver::empty() {
     for (std::size_t k = 0; k < def_->keys().size(); ++k) {
         if (int rc = exec("DELETE FROM " + keyTable(k)); rc != 0) return rc;
     }
-    const std::string valid(def_->keys().size(), '1');
+    const std::string valid = validKeys();
     if (int rc = setMeta("count", nullptr, 0); rc != 0) return rc;
     if (int rc = setMeta("keys_valid", &valid, 0); rc != 0) return rc;
-    return op.commit();
+    if (int rc = op.commit(); rc != 0) return rc;
+    uncounted_ = 0;
+    return 0;
 }
 
 int KeyedDriver::stream() {
@@ -1288,9 +1465,11 @@ bool KeyedDriver::settle() {
 // Ends the stream or transaction. One that cannot commit (it met a damaged page, say) is rolled
 // back rather than left open to hold the write lock.
 int KeyedDriver::finish(const char* sql) {
-    const int rc = exec(sql);
+    int rc = std::string_view(sql) == "COMMIT" ? writeUncounted() : 0;
+    if (rc == 0) rc = exec(sql);
     if (rc != 0 && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     tx_ = Tx::None;
+    uncounted_ = 0;
     return rc;
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "library/import/import.h"
 #include "library/import/import_it_window.h"
@@ -118,6 +119,45 @@ TEST_F(ImportItTest, AScheduledRunClosedEarlyIsCancelled) {
         EXPECT_TRUE(wizard.received(EVENT::WorkerDone));
         EXPECT_TRUE(hl::messageBoxes().empty());
     }
+}
+
+TEST_F(ImportItTest, AbortWhileStoringAsksAndOnYesKeepsWhatWasStored) {
+    importtest::LineReader reader;
+    reader.perCall = 200;
+    PluggedReader plug("VirtualAccess", reader.entry());
+    std::vector<std::string> lines;
+    for (int n = 1; n <= 1200; ++n) lines.push_back("CIS:GARDEN;" + std::to_string(n));
+    writeInput("a.txt", lines);
+    importtest::Wizard wizard;
+    const rt::WindowId w = startImport();
+    ASSERT_NE(w, rt::WindowId{});
+    ASSERT_TRUE(hl::waitFor([&] { return text(w, kImpCaption) == "Importing messages"; }));
+
+    hl::answerMessageBox(rt::button::No);
+    ASSERT_TRUE(hl::press(w, kImpAbort));
+    ASSERT_TRUE(hl::waitFor([] { return hl::messageBoxes().size() == 1; }));
+    const std::uint32_t atNo = ImportCounters.imported;
+    ASSERT_TRUE(hl::waitFor([&] { return ImportCounters.imported > atNo; })) << "No goes on";
+    ASSERT_TRUE(rt::threadRunning(thread_));
+
+    hl::answerMessageBox(rt::button::Yes);
+    ASSERT_TRUE(hl::press(w, kImpAbort));
+    ASSERT_TRUE(ended());
+    ASSERT_EQ(hl::messageBoxes().size(), 2u);
+    for (const auto& b : hl::messageBoxes()) EXPECT_EQ(b.box.title, "Import process interrupted");
+    EXPECT_TRUE(wizard.received(EVENT::WorkerDone));
+    EXPECT_FALSE(wizard.log.received(rt::event::CloseWindow));
+
+    const std::uint32_t kept = ImportCounters.imported;
+    ASSERT_GT(kept, atNo);
+    ASSERT_LT(kept, 1200u) << "the abort came while storing";
+    useDatabase(11, 1, 1);
+    OP_CLOSE(1, TABLE::MsgNmbr, TABLE::MsgText);
+    EXPECT_EQ(MsgNmbr.records(), static_cast<long>(kept)) << "what was stored when Yes was chosen";
+    EXPECT_EQ(MsgText.records(), static_cast<long>(kept));
+    OP_CLOSE(0, TABLE::MsgNmbr, TABLE::MsgText);
+    EXPECT_TRUE(InSaveFile(11, 1)) << "SaveFile's key is built";
+    EXPECT_EQ(database(11).COUNTFLAG, 1) << "the counts are known to be stale";
 }
 
 TEST_F(ImportItTest, ARefusedTypeEndsTheWindowAndTellsTheWizard) {

@@ -41,18 +41,21 @@ class PluggedReader {
     ReaderEntry before_;
 };
 
-// Stages one forum message of the line "forum;number" as a reader does.
+// Stages one forum message of the line "forum;number" as a reader does: passed over (and counted)
+// in a database closed to imports, in a request that only makes databases, and when imported
+// before unless the request re-imports.
 inline void stageLine(const std::string& line, ImportDbQueue& queue) {
     const std::size_t semi = line.find(';');
     const std::string forum = line.substr(0, semi);
+    const auto number = static_cast<std::uint32_t>(std::stoul(line.substr(semi + 1)));
     NHR = NewHRBuffer{};
     std::uint8_t kind = 1, allowed = 0;
     if (!FindOrAddForum(5, forum, queue, NHR.INTERNAL, kind, allowed)) return;
-    if (!allowed) {
+    if (!allowed || ImpNoMessages == 2 || (ImpReimport == 0 && InSaveFile(NHR.INTERNAL, number))) {
         ++ImportCounters.skipped;
         return;
     }
-    NHR.MSGNUMBER = static_cast<std::uint32_t>(std::stoul(line.substr(semi + 1)));
+    NHR.MSGNUMBER = number;
     NHR.FOR_DESCRIPTION = forum;
     NHR.SECTIONNUMBER = 1;
     NHR.SEC_DESCRIPTION = "General";

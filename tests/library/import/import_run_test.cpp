@@ -7,6 +7,8 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +58,13 @@ class ImportRunTest : public ImportRunSetup {
         return StepResult::More;
     }
     StepResult runToEnd() { return tickUntil(255); }
+    // Another run from its start to its end; the last result.
+    static StepResult startAndRun(ImportRun& run) {
+        run.start();
+        StepResult r = StepResult::More;
+        for (int i = 0; i < 10'000 && r == StepResult::More; ++i) r = run.step();
+        return r;
+    }
     static std::vector<std::string> boxTexts() {
         std::vector<std::string> texts;
         for (const hl::ShownMessageBox& b : hl::messageBoxes()) texts.push_back(b.box.text);
@@ -303,19 +312,123 @@ TEST_F(ImportRunTest, AbortAsksOnlyOnceStoringHasBegun) {
     storing.close();
 }
 
-TEST_F(ImportRunTest, AScheduledRunShowsNoBoxAndACloseRequestCancelsIt) {
+TEST_F(ImportRunTest, AScheduledRunShowsNoBoxHasItsResultAfterTheSaveFileStepAndACloseCancelsItBefore) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::uint8_t closeAt;  // the state at which the close request comes; 255 after the end
+        std::uint8_t result;
+        std::uint8_t doTask;
+    };
+    const Case cases[] = {
+        {"no message at all", {"Closed Forum;101"}, 255, 2, 6},
+        {"closed while storing", {"CIS:GARDEN;1", "CIS:GARDEN;2"}, st::kStore, 2, 6},
+        {"closed after the SaveFile step", {"CIS:GARDEN;3", "CIS:GARDEN;4"}, 255, 1, 2},
+    };
     PluggedReader plug("VirtualAccess", reader_.entry());
-    writeInput("closed.txt", {"Closed Forum;101"});
-    chooseFiles("gone.txt;closed.txt");
-    Mem.DoTask = 2;
     std::int32_t on = 1;
     Konfig(7, 32, on);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hl::reset();
+        writeInput("a.txt", c.lines);
+        chooseFiles("gone.txt;a.txt");
+        Mem.DoTask = 2;
+        RecordingView view;
+        ImportRun run(view);
+        run.start();
+        StepResult r = StepResult::More;
+        std::uint8_t resultBefore88 = 0;
+        for (int i = 0; i < 1000 && r == StepResult::More && run.state != c.closeAt; ++i) {
+            if (run.state == st::kSaveFileIndex) resultBefore88 = run.result;
+            r = run.step();
+            if (run.result == 1) {
+                EXPECT_EQ(resultBefore88, 2) << "1 only once the SaveFile step ran";
+            }
+        }
+        EXPECT_EQ(r, c.closeAt == 255 ? StepResult::Finished : StepResult::More);
+        EXPECT_EQ(run.result, c.result);
+        run.closeRequested();
+        EXPECT_EQ(Mem.DoTask, c.doTask);
+        run.close();
+        EXPECT_TRUE(boxes().empty());
+    }
+}
+
+TEST_F(ImportRunTest, AForumFileImportedAgainIsSkippedAtConversion) {
+    PluggedReader plug("VirtualAccess", reader_.entry());
+    writeInput("a.txt", {"CIS:GARDEN;1", "CIS:GARDEN;2", "CIS:GARDEN;3"});
+    chooseFiles("a.txt");
     run_.start();
     EXPECT_EQ(runToEnd(), StepResult::Finished);
+    EXPECT_EQ(ImportCounters.imported, 3u);
+    EXPECT_EQ(view_.captions.back(), "The import process has finished!");
+    run_.close();
+
+    RecordingView view;
+    ImportRun again(view);
+    EXPECT_EQ(startAndRun(again), StepResult::Finished);
+    EXPECT_EQ(ImportCounters.skipped, 3u);
+    EXPECT_EQ(ImportCounters.converted, 0u);
+    EXPECT_EQ(ImportCounters.imported, 0u);
+    EXPECT_EQ(view.captions.back(), "No messages to import!");
     EXPECT_TRUE(boxes().empty());
-    EXPECT_EQ(run_.result, 2) << "the SaveFile step was not reached";
-    run_.closeRequested();
-    EXPECT_EQ(Mem.DoTask, 6);
+    again.close();
+    useDatabase(11, 1, 1);
+    OP_CLOSE(1, TABLE::MsgNmbr);
+    EXPECT_EQ(MsgNmbr.records(), 3);
+    OP_CLOSE(0, TABLE::MsgNmbr);
+}
+
+TEST_F(ImportRunTest, ARequestThatOnlyMakesDatabasesMakesEachOnceAndNeverReusesAnId) {
+    PluggedReader plug("VirtualAccess", reader_.entry());
+    ImpNoMessages = 2;
+    struct Import {
+        std::vector<std::string> lines;
+        std::vector<std::string> made;
+    };
+    const Import imports[] = {
+        {{"New A;1", "New B;1", "new a;2", "New C;1", "CIS:GARDEN;5"}, {"New A", "New B", "New C"}},
+        {{"NEW B;2", "New D;1"}, {"New D"}},
+    };
+    std::map<std::string, ForumsBuffer> made;
+    for (const Import& imp : imports) {
+        hl::reset();
+        writeInput("a.txt", imp.lines);
+        chooseFiles("a.txt");
+        RecordingView view;
+        ImportRun run(view);
+        EXPECT_EQ(startAndRun(run), StepResult::Finished);
+        EXPECT_EQ(run.result, 1);
+        EXPECT_EQ(ImportCounters.skipped, imp.lines.size());
+        EXPECT_EQ(ImportCounters.imported, 0u);
+        EXPECT_TRUE(boxes().empty());
+        run.close();
+        for (const std::string& name : imp.made) {
+            SCOPED_TRACE(name);
+            OP_CLOSE(1, TABLE::Forums);
+            FOR = ForumsBuffer{};
+            FOR.DESCRIPTION = name;
+            Forums.get(ForumsBuffer::AlphaKey);
+            ASSERT_EQ(rt::errorCode(), 0) << "made at its first import";
+            made[name] = FOR;
+            OP_CLOSE(0, TABLE::Forums);
+            EXPECT_TRUE(exists("data/F" + std::to_string(made[name].DIRNUMBER)));
+        }
+    }
+    EXPECT_EQ(databases(), 6);
+    std::set<std::uint32_t> ids{11, 12}, dirs{1, 2};
+    for (const auto& [name, row] : made) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(ids.insert(row.ID).second) << "an id issued twice";
+        EXPECT_TRUE(dirs.insert(row.DIRNUMBER).second) << "a directory used twice";
+        EXPECT_LT(row.ID, counter());
+        useDatabase(row.ID, row.DIRNUMBER, row.TYPE);
+        OP_CLOSE(1, TABLE::MsgNmbr);
+        EXPECT_EQ(MsgNmbr.records(), 0);
+        OP_CLOSE(0, TABLE::MsgNmbr);
+    }
+    EXPECT_GT(made["New D"].ID, made["New C"].ID);
 }
 
 TEST_F(ImportRunTest, TheCompletionTimeIsShownWhenTheSettingAsksForIt) {

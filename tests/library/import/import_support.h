@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "library/import/import.h"
 #include "library/tables/catalogue.h"
@@ -59,6 +62,49 @@ class ImportTest : public dblisttest::DatabaseListTest {
         PER.PERSONSTRING = std::to_string(id);
         Person.add();
         ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
+    }
+
+    template <class Buffer>
+    static std::vector<Buffer> rows(rt::File& file, Buffer& buffer) {
+        std::vector<Buffer> all;
+        file.set();
+        for (file.next(); rt::errorCode() == 0; file.next()) all.push_back(buffer);
+        return all;
+    }
+
+    // Every stored count of the open database equals what its stored messages give, and its flag
+    // is clear: `kind` 1 forum, 2 mail, 3 newsgroup.
+    static void expectCountsOfMessages(std::uint32_t id, std::uint8_t kind) {
+        std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> persons;
+        std::map<std::uint32_t, std::uint32_t> threads, sections;
+        long messages = 0;
+        if (kind == 2) {
+            for (const MailBuffer& m : rows(Mail, MAI)) {
+                ++persons[m.FROMID].first;
+                ++persons[m.TOID].second;
+                ++messages;
+            }
+        } else {
+            for (const MsgNmbrBuffer& m : rows(MsgNmbr, MSG)) {
+                ++persons[m.FROMID].first;
+                ++persons[m.TOID].second;
+                ++threads[m.THREADNUMBER];
+                ++sections[m.SECSYSID];
+                ++messages;
+            }
+        }
+        for (const PersonBuffer& p : rows(Person, PER)) {
+            SCOPED_TRACE("person " + p.PERSONSTRING.str());
+            EXPECT_EQ(p.FROMCOUNT, persons[p.PERSONID].first);
+            EXPECT_EQ(p.TOCOUNT, persons[p.PERSONID].second);
+        }
+        for (const ThreadsBuffer& t : rows(Threads, THR)) EXPECT_EQ(t.MSGCOUNT, threads[t.THREADNUMBER]);
+        if (kind == 1) {
+            for (const SectionsBuffer& s : rows(Sections, SEC)) EXPECT_EQ(s.MSGCOUNT, sections[s.SECSYSID]);
+        }
+        const ForumsBuffer row = database(id);
+        EXPECT_EQ(row.MSGCOUNT, messages);
+        EXPECT_EQ(row.COUNTFLAG, 0);
     }
 };
 

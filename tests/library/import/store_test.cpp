@@ -220,13 +220,6 @@ class StoreTest : public importtest::ImportTest {
                      TABLE::Sections, TABLE::CCR, TABLE::MsgString);
         }
     };
-    template <class Buffer>
-    static std::vector<Buffer> rows(rt::File& file, Buffer& buffer) {
-        std::vector<Buffer> all;
-        file.set();
-        for (file.next(); rt::errorCode() == 0; file.next()) all.push_back(buffer);
-        return all;
-    }
     static std::string text(std::uint32_t number) {
         TXT.MSGNUMBER = number;
         MsgText.get(MsgTextBuffer::IdKey);
@@ -239,39 +232,6 @@ class StoreTest : public importtest::ImportTest {
         return PER;
     }
 
-    // Every stored count equals what the stored messages give, and the database's flag is clear.
-    void expectCountsOfMessages(std::uint32_t id, std::uint8_t kind) {
-        std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> persons;
-        std::map<std::uint32_t, std::uint32_t> threads, sections;
-        long messages = 0;
-        if (kind == 2) {
-            for (const MailBuffer& m : rows(Mail, MAI)) {
-                ++persons[m.FROMID].first;
-                ++persons[m.TOID].second;
-                ++messages;
-            }
-        } else {
-            for (const MsgNmbrBuffer& m : rows(MsgNmbr, MSG)) {
-                ++persons[m.FROMID].first;
-                ++persons[m.TOID].second;
-                ++threads[m.THREADNUMBER];
-                ++sections[m.SECSYSID];
-                ++messages;
-            }
-        }
-        for (const PersonBuffer& p : rows(Person, PER)) {
-            SCOPED_TRACE("person " + p.PERSONSTRING.str());
-            EXPECT_EQ(p.FROMCOUNT, persons[p.PERSONID].first);
-            EXPECT_EQ(p.TOCOUNT, persons[p.PERSONID].second);
-        }
-        for (const ThreadsBuffer& t : rows(Threads, THR)) EXPECT_EQ(t.MSGCOUNT, threads[t.THREADNUMBER]);
-        if (kind == 1) {
-            for (const SectionsBuffer& s : rows(Sections, SEC)) EXPECT_EQ(s.MSGCOUNT, sections[s.SECSYSID]);
-        }
-        const ForumsBuffer row = database(id);
-        EXPECT_EQ(row.MSGCOUNT, messages);
-        EXPECT_EQ(row.COUNTFLAG, 0);
-    }
     bool boxShown(const std::string& start) const {
         for (const auto& b : boxes())
             if (b.box.text.rfind(start, 0) == 0) return true;

@@ -39,8 +39,8 @@ struct MailBuf {
     std::int32_t DATE;
     std::int32_t TIME;
     rt::Str<20> SUBJECT;
-    rt::Str<200> TEXT;  // memo
-    rt::Str<10> NOTE;   // memo
+    rt::Str<3000> TEXT;  // memo, long enough for blank tails of every block size
+    rt::Str<10> NOTE;    // memo
 };
 struct NameBuf {
     rt::Str<12> NAME;
@@ -344,7 +344,7 @@ TEST_F(KeyedTest, PositionsOnlyGrowAfterDeleteEmptyPackAndReopen) {
 TEST_F(KeyedTest, MemosRoundTripBlankPadded) {
     const RecordDef def = mailDef();
     auto d = fresh(def, path());
-    const std::string full(200, 'x');
+    const std::string full(3000, 'x');
     struct Case {
         const char* name;
         std::string text;
@@ -356,7 +356,10 @@ TEST_F(KeyedTest, MemosRoundTripBlankPadded) {
         {"leading blanks stay", "   indented", " x"},
         {"full capacity", full, "0123456789"},
         {"blank blocks before the last character", std::string(150, ' ') + "z", ""},
-        {"blank tail of exactly one block", std::string(136, 'x'), ""},
+        {"blank tail of exactly one block", std::string(2936, 'x'), ""},
+        {"large and small blank blocks before the last character", std::string(1999, ' ') + "z", ""},
+        {"blank tail of one large block", std::string(1976, 'x'), ""},
+        {"blank tail of one byte", std::string(2999, 'x'), ""},
         {"line breaks", "line one\r\nline two\r\n", ""},
     };
     for (const auto& c : cases) {

@@ -149,7 +149,8 @@ void killAt(long at) {
 }
 }  // namespace writes
 
-enum class Scenario { Create, Transaction };
+// DeferredKeys: the transaction's adds keep only IdKey, and the subject key is built after it.
+enum class Scenario { Create, Transaction, DeferredKeys };
 
 // Before every run the table holds mails 1..kBefore; a transaction adds kBefore+1..kAfter.
 constexpr std::uint32_t kBefore = 3, kAfter = 40;
@@ -166,6 +167,8 @@ void runChild(Scenario scenario, const std::string& path, bool encrypted, long k
     } else {
         f.open();
         if (rt::errorCode()) _exit(3);
+        if (scenario == Scenario::DeferredKeys) f.deferKeys({kIdKey});
+        if (rt::errorCode()) _exit(3);
         rt::LOGOUT(1, {&f});
         for (std::uint32_t id = kBefore + 1; id <= kAfter && rt::errorCode() == 0; ++id) {
             t_mail = mailOf(id);
@@ -176,6 +179,8 @@ void runChild(Scenario scenario, const std::string& path, bool encrypted, long k
         rt::COMMIT();
         if (rt::errorCode()) _exit(3);
         if (write(report, "c", 1) != 1) _exit(3);
+        if (scenario == Scenario::DeferredKeys) f.build();
+        if (rt::errorCode()) _exit(3);
         f.close();
     }
     if (rt::errorCode()) _exit(3);
@@ -252,12 +257,18 @@ class KeyedKills : public ScratchDir {
         fs::copy_file(path("TEMPLATE.TPS"), target);
     }
 
-    // What the next open finds: the mails, or {} with `code` for a table that does not open.
-    std::vector<std::uint32_t> found(const std::string& target, bool encrypted, int& code, bool& keysAgree) {
+    // What the next open finds: the mails, or {} with `code` for a table that does not open. With
+    // `mend`, keys that need building are built first, as the program's open does.
+    std::vector<std::uint32_t> found(const std::string& target, bool encrypted, int& code, bool& keysAgree,
+                                     bool mend = false) {
         const auto owned = mailFile(target, encrypted);
         rt::File& f = *owned;
         f.open();
         code = rt::errorCode();
+        if (code == err::kKeysDamaged && mend) {
+            f.build();
+            code = rt::errorCode();
+        }
         if (code != 0) return {};
         bool exact = true;
         const auto byFile = idsOf(f, -1, exact);
@@ -281,6 +292,7 @@ TEST_F(KeyedKills, EveryKillLeavesTheLastCommittedStateOrAMissingFileToCreateAga
         {"encrypted create over a table", Scenario::Create, true},
         {"transaction and close", Scenario::Transaction, false},
         {"encrypted transaction and close", Scenario::Transaction, true},
+        {"transaction with deferred keys, build and close", Scenario::DeferredKeys, false},
     };
     const std::string target = path("MAIL.TPS");
     for (const Case& c : cases) {
@@ -291,7 +303,7 @@ TEST_F(KeyedKills, EveryKillLeavesTheLastCommittedStateOrAMissingFileToCreateAga
         long kills = 0;
         // Kill points: before COMMIT (transactions), then before each write of SQLite's in turn
         // until the child gets through all of them.
-        for (long at = c.scenario == Scenario::Transaction ? kKillBeforeCommit : 1;; ++at) {
+        for (long at = c.scenario != Scenario::Create ? kKillBeforeCommit : 1;; ++at) {
             if (at == 0) continue;
             SCOPED_TRACE("killed at write " + std::to_string(at));
             restore(target);
@@ -299,7 +311,8 @@ TEST_F(KeyedKills, EveryKillLeavesTheLastCommittedStateOrAMissingFileToCreateAga
             ASSERT_TRUE(end.killed || end.done) << "the child failed with " << end.exitCode;
             int code = 0;
             bool keysAgree = false;
-            const auto ids = found(target, c.encrypted, code, keysAgree);
+            const auto ids =
+                found(target, c.encrypted, code, keysAgree, c.scenario == Scenario::DeferredKeys);
             if (code == err::kFileNotFound && c.scenario == Scenario::Create) {
                 const auto owned = mailFile(target, c.encrypted);
                 rt::File& f = *owned;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <functional>
@@ -101,6 +102,17 @@ class FileFront : public ::testing::Test {
         mail_.erase();
         t_word = WordRec{6, "beta", 1};
         words_.add();
+        ASSERT_EQ(rt::errorCode(), 0);
+    }
+
+    void addThree() {
+        for (std::uint32_t id = 4; id <= 6; ++id) addMail(id, 2, 1, "added");
+    }
+    void eraseMail(std::uint32_t id) {
+        t_mail.MAILID = id;
+        mail_.get(kIdKey);
+        ASSERT_EQ(rt::errorCode(), 0);
+        mail_.erase();
         ASSERT_EQ(rt::errorCode(), 0);
     }
 
@@ -487,6 +499,199 @@ TEST_F(FileFront, AnAddFailingHalfWayLeavesNothingOfIt) {
         EXPECT_EQ(walk(kDateKey, true), (std::vector<std::uint32_t>{1}));
         EXPECT_EQ(t_mail.DATE, 10);
     }
+}
+
+// The record count that a stream or transaction keeps while it runs: what RECORDS says inside it,
+// after its end, and after the file is opened again.
+TEST_F(FileFront, RecordsCountsExactlyThroughTransactionsAndStreams) {
+    struct Case {
+        const char* name;
+        std::function<void()> run;  // starts with mails 1 to 3 stored
+        long inside;                // RECORDS before the end
+        std::function<void()> end;
+        long after;
+    } cases[] = {
+        {"adds, then COMMIT", [this] { addThree(); }, 6, [] { rt::COMMIT(); }, 6},
+        {"adds, then ROLLBACK", [this] { addThree(); }, 6, [] { rt::ROLLBACK(); }, 3},
+        {"adds and deletes, then COMMIT",
+         [this] {
+             addThree();
+             eraseMail(1);
+             eraseMail(4);
+         },
+         4, [] { rt::COMMIT(); }, 4},
+        {"a refused duplicate counts nothing",
+         [this] {
+             addMail(7, 1, 1, "new");
+             t_mail = MailRec{1, 1, "duplicate", 2};
+             mail_.add();
+             EXPECT_EQ(rt::errorCode(), rt::err::kDuplicateKey);
+         },
+         4, [] { rt::COMMIT(); }, 4},
+        {"adds, a build, more adds, then COMMIT",
+         [this] {
+             addThree();
+             mail_.build();
+             ASSERT_EQ(rt::errorCode(), 0);
+             addMail(9, 1, 1, "after the build");
+         },
+         7, [] { rt::COMMIT(); }, 7},
+        {"adds, a build, then ROLLBACK",
+         [this] {
+             addThree();
+             mail_.build();
+         },
+         6, [] { rt::ROLLBACK(); }, 3},
+        {"adds, EMPTY, one add, then COMMIT",
+         [this] {
+             addThree();
+             mail_.empty();
+             addMail(9, 1, 1, "after the empty");
+         },
+         1, [] { rt::COMMIT(); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool streamed : {false, true}) {
+            SCOPED_TRACE(streamed ? "in a stream" : "in a transaction");
+            mail_.close();
+            mail_.create();
+            mail_.open(rt::access::kReadWriteDenyNone);
+            for (std::uint32_t id = 1; id <= 3; ++id) addMail(id, 1, 1, "stored");
+            streamed ? mail_.stream() : rt::LOGOUT(5, {&mail_});
+            ASSERT_EQ(rt::errorCode(), 0);
+            c.run();
+            EXPECT_EQ(mail_.records(), c.inside);
+            // A stream has no rollback: it keeps what it wrote, by flush or by close.
+            const long after = streamed ? c.inside : c.after;
+            if (streamed) {
+                mail_.flush();
+            } else {
+                c.end();
+            }
+            ASSERT_EQ(rt::errorCode(), 0) << mail_.fileErrorText();
+            EXPECT_EQ(mail_.records(), after);
+            if (streamed) {
+                mail_.stream();
+                addMail(50, 1, 1, "closed in the stream");
+            }
+            mail_.close();
+            mail_.open(rt::access::kReadWriteDenyNone);
+            ASSERT_EQ(rt::errorCode(), 0);
+            EXPECT_EQ(mail_.records(), after + (streamed ? 1 : 0));
+            EXPECT_EQ(long(walk(kIdKey, true).size()), mail_.records());
+        }
+    }
+}
+
+// Writes with keys deferred end, after build(), with the keys that the same writes give with
+// every key kept up; until then a read by a deferred key gives 46.
+TEST_F(FileFront, DeferredKeysBuiltAtTheEndEqualKeysKeptUp) {
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> kept;
+        bool append;            // one record appended among the adds
+        bool closeBeforeBuild;  // the next open finds the keys stale
+    } cases[] = {
+        {"keeping the id key", {kIdKey}, false, false},
+        {"keeping the date key", {kDateKey}, false, false},
+        {"keeping no key", {}, false, false},
+        {"with an append among the adds", {kIdKey}, true, false},
+        {"closed before the build", {kIdKey}, false, true},
+    };
+    // The writes: mails 1-4 stored before, 5-12 added in a transaction, old and new mails
+    // changed and deleted (found by position: mail n is at n). Returns the walks by every key
+    // after the build; without `defer`, of the same writes with every key kept up.
+    const auto run = [this](const Case& c, bool defer) {
+        mail_.close();
+        mail_.create();
+        mail_.open(rt::access::kReadWriteDenyNone);
+        for (std::uint32_t id = 1; id <= 4; ++id) addMail(id, 10 + std::int32_t(id % 3), 1, "Before");
+        if (defer) {
+            mail_.deferKeys(c.kept);
+            EXPECT_EQ(rt::errorCode(), 0) << mail_.fileErrorText();
+        }
+        rt::LOGOUT(5, {&mail_});
+        const char* subjects[] = {"zeta", "Alpha", "alpha", "mid", "BEFORE"};
+        for (std::uint32_t id = 5; id <= 12; ++id) addMail(id, 9 + std::int32_t(id % 4), 2, subjects[id % 5]);
+        if (c.append) {
+            t_mail = MailRec{11, 3, "appended", 13};
+            mail_.append();
+            EXPECT_EQ(rt::errorCode(), 0);
+        }
+        for (std::uint32_t id : {2u, 6u}) {
+            mail_.get(rt::RecordPosition{id});
+            EXPECT_EQ(rt::errorCode(), 0);
+            t_mail.DATE = 20;
+            t_mail.SUBJECT = "changed";
+            mail_.put();
+            EXPECT_EQ(rt::errorCode(), 0);
+        }
+        for (std::uint32_t id : {3u, 7u}) {
+            mail_.get(rt::RecordPosition{id});
+            mail_.erase();
+            EXPECT_EQ(rt::errorCode(), 0);
+        }
+        rt::COMMIT();
+        EXPECT_EQ(rt::errorCode(), 0);
+        EXPECT_EQ(mail_.records(), c.append ? 11 : 10);
+        if (defer) {
+            for (std::size_t k = 0; k < 3; ++k) {
+                mail_.set(k);
+                mail_.next();
+                const bool kept = std::find(c.kept.begin(), c.kept.end(), k) != c.kept.end();
+                EXPECT_EQ(rt::errorCode(), kept ? 0 : rt::err::kKeysDamaged) << "key " << k;
+            }
+            if (c.closeBeforeBuild) {
+                mail_.close();
+                mail_.open(rt::access::kReadWriteDenyNone);
+                EXPECT_EQ(rt::errorCode(), rt::err::kKeysDamaged);
+            }
+        }
+        if (defer || c.append) {
+            mail_.build();
+            EXPECT_EQ(rt::errorCode(), 0) << mail_.fileErrorText();
+        }
+        std::vector<std::vector<std::uint32_t>> walks;
+        for (std::size_t k = 0; k < 3; ++k) walks.push_back(walk(k, true));
+        mail_.close();
+        mail_.open(rt::access::kReadWriteDenyNone);
+        EXPECT_EQ(rt::errorCode(), 0) << "the keys are built";
+        return walks;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto want = run(c, false);
+        EXPECT_EQ(run(c, true), want);
+    }
+}
+
+TEST_F(FileFront, DeferringKeysIsRefusedInsideTransactionsAndAUniqueKeyIsCheckedByTheBuild) {
+    addMail(1, 1, 1, "one");
+    rt::LOGOUT(5, {&mail_});
+    mail_.deferKeys({kIdKey});
+    EXPECT_EQ(rt::errorCode(), rt::err::kTransactionActive);
+    rt::COMMIT();
+    mail_.stream();
+    mail_.deferKeys({kIdKey});
+    EXPECT_EQ(rt::errorCode(), rt::err::kTransactionActive);
+    mail_.flush();
+    mail_.deferKeys({7});
+    EXPECT_EQ(rt::errorCode(), rt::err::kDriverError);
+
+    mail_.deferKeys({kDateKey});  // the unique id key is deferred: a duplicate goes in
+    ASSERT_EQ(rt::errorCode(), 0);
+    rt::LOGOUT(5, {&mail_});
+    addMail(1, 2, 1, "two");
+    mail_.build();
+    EXPECT_EQ(rt::errorCode(), rt::err::kTransactionActive);
+    rt::COMMIT();
+    mail_.build();
+    EXPECT_EQ(rt::errorCode(), rt::err::kDuplicateKey);
+    EXPECT_EQ(walk(kIdKey, true), (std::vector<std::uint32_t>{1, 1}));  // readable, as after a build
+    mail_.close();
+    mail_.open(rt::access::kReadWriteDenyNone);
+    EXPECT_EQ(rt::errorCode(), 0);
 }
 
 TEST_F(FileFront, OpenTwiceRemoveWhileOpenAndSharing) {
