@@ -20,6 +20,8 @@
 //   file_utils.h       public   file sizes, directory tests and creation, removal, free space
 //   import_files.h     public   the import's file lists
 //   text_search.h      public   exact and approximate search, the near-duplicate test
+//   export.h           public   message export to other readers' files and the clipboard, its
+//                               header lines, person, date and time forms, the export name check
 //   halt_box.h         public   the box before a halt
 //   database_list.h    public   the database list: lookup, selection, adding, removal, self-description
 //   persons.h          public   persons found or added by their sender or receiver text, name parts

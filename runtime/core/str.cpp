@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "runtime/core/cp1252.h"
 
@@ -24,6 +26,15 @@ int comparePadded(std::string_view a, std::string_view b) {
         if (ca != cb) return ca < cb ? -1 : 1;
     }
     return 0;
+}
+
+std::size_t unpaddedLength(std::string_view s) {
+    static constexpr std::size_t kBlock = 64;
+    static const std::string blanks(kBlock, ' ');
+    std::size_t n = s.size();
+    while (n >= kBlock && std::memcmp(s.data() + n - kBlock, blanks.data(), kBlock) == 0) n -= kBlock;
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return n;
 }
 
 std::string CLIP(std::string_view s) {

@@ -16,6 +16,10 @@ namespace rt {
 // Three-way comparison of two texts as if the shorter one were padded with blanks.
 int comparePadded(std::string_view a, std::string_view b);
 
+// The length of `s` without its trailing blanks, quick also on a 64,000-byte buffer holding a
+// short text: whole blocks of blanks are passed first.
+std::size_t unpaddedLength(std::string_view s);
+
 // N bytes, blank padded. Assignment from any text truncates or pads; the struct is a plain
 // byte array so that record buffers stay trivially copyable and match their stored layout.
 template <std::size_t N>

@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 
+#include "runtime/core/str.h"
 #include "runtime/file/driver.h"
 #include "runtime/file/posix_io.h"
 
@@ -59,6 +61,7 @@ class TextLineDriver final : public FileDriver {
 
     void close() override {
         fd_.reset();
+        endsWithLineEnd_ = 0;
         forget();
     }
 
@@ -106,11 +109,12 @@ class TextLineDriver final : public FileDriver {
     int insert(const void* buffer, bool, RecordPosition& pos) override {
         if (int rc = writeAllowed()) return rc;
         if (int rc = refresh()) return rc;
-        std::string_view text(static_cast<const char*>(buffer) + line_->offset, line_->size);
-        while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+        const char* field = static_cast<const char*>(buffer) + line_->offset;
+        const std::string_view text(field, unpaddedLength(std::string_view(field, line_->size)));
         std::string out;
-        // A last line without its line end would run into the new one.
-        if (size_ > 0) {
+        // A last line without its line end would run into the new one. After our own write the
+        // file ends with one, unless someone else has written since.
+        if (size_ > 0 && size_ != endsWithLineEnd_) {
             char last = 0;
             if (readAt(fd_.get(), &last, 1, size_ - 1) != 1) return systemError(err::kDriverError);
             if (last != '\n') out = "\r\n";
@@ -121,6 +125,7 @@ class TextLineDriver final : public FileDriver {
         forget();
         if (!writeAt(fd_.get(), out.data(), out.size(), size_)) return systemError(err::kDriverError);
         size_ += out.size();
+        endsWithLineEnd_ = size_;
         pos = start;
         return 0;
     }
@@ -313,6 +318,7 @@ class TextLineDriver final : public FileDriver {
     Fd fd_;
     bool writable_ = false;
     std::uint64_t size_ = 0;
+    std::uint64_t endsWithLineEnd_ = 0;  // the size at which our last write ended the file
     std::vector<char> window_;
     std::uint64_t windowStart_ = 0;
     std::size_t windowLength_ = 0;

@@ -186,4 +186,26 @@ TEST(StringFunctions, NumericValAndChr) {
     EXPECT_EQ(rt::toLong("abc"), 0);
 }
 
+TEST(StringFunctions, UnpaddedLengthEndsAtTheLastNonBlankAcrossBlocks) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"empty", "", 0},
+        {"one block of blanks", std::string(64, ' '), 0},
+        {"a block and one", std::string(65, ' '), 0},
+        {"text then many blocks", "abc" + std::string(64'000 - 3, ' '), 3},
+        {"last byte of a block", std::string(63, 'x') + std::string(129, ' '), 63},
+        {"first byte of a block", std::string(64, 'x') + std::string(64, ' '), 64},
+        {"no blanks", std::string(200, 'x'), 200},
+        {"blank inside", "a  b" + std::string(70, ' '), 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rt::unpaddedLength(c.text), c.expected);
+    }
+}
+
 }  // namespace
