@@ -1,0 +1,176 @@
+// The whole import as a user makes it, under Qt's offscreen platform: the frame with its active
+// mail database, the Import Wizard driven page by page, the directory dialog marking the corpus
+// mailboxes, the import window storing them, and the frame taking its database back.
+
+#include <stdlib.h>
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "library/setup/setup_windows.h"
+#include "library/tables/events.h"
+#include "library/tables/globals.h"
+#include "library/tables/settings.h"
+#include "library/tables/table_manager.h"
+#include "library/tables/tables.h"
+#include "program/frame/frame.h"
+#include "program/frame/frame_controls.h"
+#include "program/frame/startup.h"
+#include "runtime/core/error.h"
+#include "runtime/core/keys.h"
+#include "runtime/core/thread.h"
+#include "runtime/ui/input.h"
+#include "runtime/ui/thread_registry.h"
+#include "tests/runtime/qt/qt_support.h"
+#include "tests/support/corpus.h"
+#include "tests/support/tool_window.h"
+
+namespace {
+
+using namespace qy::setup;
+
+constexpr std::uint8_t kDefaultImportPathItem = 14, kDefaultMailItem = 19;
+
+class ImportEndToEnd : public qttest::QtTest {
+  protected:
+    void SetUp() override {
+        mbox_ = testsupport::corpusDir("mbox");
+        if (mbox_.empty()) GTEST_SKIP() << "no corpus";
+        mbox_ = std::filesystem::canonical(mbox_);
+        dir_ = std::make_unique<QTemporaryDir>();
+        ::setenv("XDG_DATA_HOME", dir_->path().toLocal8Bit().constData(), 1);
+        prepare();
+        qttest::QtTest::SetUp();
+    }
+    // The settings of a user whose mailboxes lie in the corpus and whose mail database is the
+    // default one, written before the frame reads them.
+    void prepare() {
+        rt::RuntimeLockGuard lock;
+        ASSERT_NE(InitProgram(), 0);
+        ASSERT_TRUE(OP_CLOSE(1, TABLE::Forums));
+        FOR = ForumsBuffer{};
+        FOR.ID = 1;
+        FOR.DESCRIPTION = "Office mail";
+        FOR.DIRNUMBER = 1;
+        FOR.TYPE = 2;
+        FOR.MAILADDRESS = "me@office.example";
+        Forums.add();
+        ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
+        OP_CLOSE(0, TABLE::Forums);
+        std::filesystem::create_directories(dir_->path().toStdString() + "/quillery/F1");
+        std::int32_t value = 1;
+        Konfig(2, kDefaultMailItem, value);
+        rt::Str<100> path = mbox_.string();
+        value = 0;
+        Konfig(2, kDefaultImportPathItem, value, path);
+        ASSERT_EQ(Konfig(4), 1);
+        Mem.ForumNumber = 0;
+    }
+    void TearDown() override {
+        if (!dir_) return;
+        qttest::QtTest::TearDown();
+        ::unsetenv("XDG_DATA_HOME");
+    }
+    static bool press(rt::WindowId win, int feq, int thread) {
+        const bool pressed = rt::input::press(win, feq);
+        EXPECT_TRUE(qttest::settle(thread));
+        return pressed;
+    }
+
+    std::filesystem::path mbox_;
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+TEST_F(ImportEndToEnd, TheWizardImportsTheCorpusMailboxesIntoTheActiveMailDatabase) {
+    qttest::JoinOnExit join;
+    ASSERT_EQ(rt::start(Main), 1);
+    const rt::WindowId frame = qttest::waitForWindow(1, "Quillery [Office mail]");
+    ASSERT_NE(frame, rt::WindowId{});
+    ASSERT_TRUE(qttest::settle(1));
+
+    // The message browse stands in the registry; a Browse Messages that is not refused brings it
+    // to the front.
+    std::atomic<int> fronted = 0;
+    const int browse = testsupport::startToolWindow({
+        .name = "BrowseMail",
+        .group = "",
+        .onEvent =
+            [&fronted] {
+                if (rt::EVENT() == EVENT::BringToFront) ++fronted;
+            },
+    });
+    ASSERT_TRUE(qttest::settle(browse));
+    ASSERT_TRUE(press(frame, frame::kBrowseMessages, 1));
+    ASSERT_TRUE(qttest::waitFor([&] { return fronted == 1; }));
+
+    ASSERT_TRUE(press(frame, frame::kImportButton, 1));
+    ASSERT_TRUE(qttest::waitFor([] { return TmGetId("ImportMeny") != 0; }));
+    const int wizard = static_cast<int>(TmGetId("ImportMeny"));
+    const rt::WindowId win = qttest::waitForWindow(wizard, "Import Wizard");
+    ASSERT_NE(win, rt::WindowId{});
+    ASSERT_TRUE(qttest::settle(wizard));
+    // The frame's menus wait for the wizard; a window closing meanwhile has the frame check its
+    // database again, which enables them but starts no browse.
+    press(frame, frame::kBrowseMessages, 1);
+    ASSERT_TRUE(rt::post(EVENT::ToolClosed, 0, 1));
+    ASSERT_TRUE(qttest::settle(1));
+    EXPECT_TRUE(press(frame, frame::kBrowseMessages, 1));
+    EXPECT_EQ(fronted, 1) << "Browse Messages is refused while the wizard runs";
+
+    ASSERT_TRUE(press(win, kNext1, wizard));
+    const auto types = rt::listRows(win, kTypeList);
+    const auto unix = std::find_if(types.begin(), types.end(),
+                                   [](const rt::RowView& r) { return r.cells.at(0).text == "Unix Mail"; });
+    ASSERT_NE(unix, types.end());
+    ASSERT_TRUE(rt::input::chooseRow(win, kTypeList, static_cast<int>(unix - types.begin()) + 1));
+    ASSERT_TRUE(qttest::settle(wizard));
+    ASSERT_TRUE(press(win, kNext2, wizard));
+    EXPECT_EQ(rt::getProp(win, kMailName, rt::prop::Value).text(), "Office mail");
+    ASSERT_TRUE(press(win, kNext3, wizard));
+    ASSERT_TRUE(press(win, kFileRadio, wizard));
+    ASSERT_TRUE(press(win, kNext4, wizard));
+    ASSERT_TRUE(press(win, kSelect, wizard));
+
+    // The dialog lists the corpus mailboxes; a click and a Shift+click mark all three.
+    ASSERT_TRUE(qttest::waitFor([&] { return rt::topWindow(wizard) != win; }));
+    const rt::WindowId dialog = rt::topWindow(wizard);
+    ASSERT_TRUE(qttest::settle(wizard));
+    std::vector<std::string> listed;
+    for (const rt::RowView& r : rt::listRows(dialog, kDsFiles)) listed.push_back(r.cells.at(0).text);
+    ASSERT_EQ(listed.size(), 3u) << listed.front();
+    ASSERT_TRUE(rt::input::chooseRow(dialog, kDsFiles, 1, rt::key::kMouseLeft));
+    ASSERT_TRUE(qttest::settle(wizard));
+    ASSERT_TRUE(rt::input::chooseRow(dialog, kDsFiles, 3, rt::key::kMouseLeft | rt::key::kShift));
+    ASSERT_TRUE(qttest::settle(wizard));
+    ASSERT_TRUE(press(dialog, kDsSelect, wizard));
+    ASSERT_TRUE(press(win, kNext5, wizard));
+    ASSERT_TRUE(press(win, kStart, wizard));
+    press(frame, frame::kBrowseMessages, 1);
+    EXPECT_EQ(fronted, 1) << "Browse Messages is refused while the import runs";
+
+    // The import ends, the wizard closes with it, and the frame's re-check of its database brings
+    // the browse back.
+    const bool ended = qttest::waitFor([&] { return !rt::threadRunning(wizard); }, std::chrono::seconds(30));
+    if (QMessageBox* box = ended ? nullptr : qttest::waitForMessageBox()) FAIL() << box->text().toStdString();
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(qttest::waitFor([&] { return fronted == 2; }));
+    ASSERT_TRUE(qttest::settle(1));
+    EXPECT_EQ(rt::getProp(frame, 0, rt::prop::Text).text(), "Quillery [Office mail]");
+
+    rt::RuntimeLockGuard lock;
+    EXPECT_EQ(Mem.ForumNumber, 1u);
+    ASSERT_TRUE(OP_CLOSE(1, TABLE::Mail));
+    std::vector<std::string> subjects;
+    Mail.set(MailBuffer::SubjectKey);
+    for (Mail.next(); rt::errorCode() == 0; Mail.next()) subjects.push_back(MAI.SUBJECT.str());
+    OP_CLOSE(0, TABLE::Mail);
+    EXPECT_EQ(subjects, (std::vector<std::string>{"Only one Subject header allowed, don't store this",
+                                                  "unquoted From in body; extra info on From line",
+                                                  "unquoted From in body; invalid extra info on From"}));
+}
+
+}  // namespace
