@@ -2,9 +2,6 @@
 // mail database, the Import Wizard driven page by page, the directory dialog marking the corpus
 // mailboxes, the import window storing them, and the frame taking its database back.
 
-#include <stdlib.h>
-
-#include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -17,14 +14,12 @@
 #include "library/tables/settings.h"
 #include "library/tables/table_manager.h"
 #include "library/tables/tables.h"
-#include "program/frame/frame.h"
 #include "program/frame/frame_controls.h"
-#include "program/frame/startup.h"
-#include "runtime/core/error.h"
 #include "runtime/core/keys.h"
 #include "runtime/core/thread.h"
 #include "runtime/ui/input.h"
 #include "runtime/ui/thread_registry.h"
+#include "tests/program/frame_qt/frame_qt_support.h"
 #include "tests/runtime/qt/qt_support.h"
 #include "tests/support/corpus.h"
 #include "tests/support/tool_window.h"
@@ -35,62 +30,33 @@ using namespace qy::setup;
 
 constexpr std::uint8_t kDefaultImportPathItem = 14, kDefaultMailItem = 19;
 
-class ImportEndToEnd : public qttest::QtTest {
+class ImportEndToEnd : public frameqt::FrameQtTest {
   protected:
-    void SetUp() override {
-        mbox_ = testsupport::corpusDir("mbox");
-        if (mbox_.empty()) GTEST_SKIP() << "no corpus";
-        mbox_ = std::filesystem::canonical(mbox_);
-        dir_ = std::make_unique<QTemporaryDir>();
-        ::setenv("XDG_DATA_HOME", dir_->path().toLocal8Bit().constData(), 1);
-        prepare();
-        qttest::QtTest::SetUp();
-    }
-    // The settings of a user whose mailboxes lie in the corpus and whose mail database is the
-    // default one, written before the frame reads them.
-    void prepare() {
+    // A user whose mailboxes lie in the corpus and whose default mail database is the active one;
+    // the frame reads these settings as it starts.
+    static void settings(const std::filesystem::path& mbox) {
         rt::RuntimeLockGuard lock;
-        ASSERT_NE(InitProgram(), 0);
-        ASSERT_TRUE(OP_CLOSE(1, TABLE::Forums));
-        FOR = ForumsBuffer{};
-        FOR.ID = 1;
-        FOR.DESCRIPTION = "Office mail";
-        FOR.DIRNUMBER = 1;
-        FOR.TYPE = 2;
-        FOR.MAILADDRESS = "me@office.example";
-        Forums.add();
-        ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
-        OP_CLOSE(0, TABLE::Forums);
-        std::filesystem::create_directories(dir_->path().toStdString() + "/quillery/F1");
         std::int32_t value = 1;
         Konfig(2, kDefaultMailItem, value);
-        rt::Str<100> path = mbox_.string();
+        rt::Str<100> path = mbox.string();
         value = 0;
         Konfig(2, kDefaultImportPathItem, value, path);
         ASSERT_EQ(Konfig(4), 1);
-        Mem.ForumNumber = 0;
-    }
-    void TearDown() override {
-        if (!dir_) return;
-        qttest::QtTest::TearDown();
-        ::unsetenv("XDG_DATA_HOME");
     }
     static bool press(rt::WindowId win, int feq, int thread) {
         const bool pressed = rt::input::press(win, feq);
         EXPECT_TRUE(qttest::settle(thread));
         return pressed;
     }
-
-    std::filesystem::path mbox_;
-    std::unique_ptr<QTemporaryDir> dir_;
 };
 
 TEST_F(ImportEndToEnd, TheWizardImportsTheCorpusMailboxesIntoTheActiveMailDatabase) {
+    const std::filesystem::path mbox = testsupport::corpusDir("mbox");
+    if (mbox.empty()) GTEST_SKIP() << "no corpus";
+    settings(std::filesystem::canonical(mbox));
     qttest::JoinOnExit join;
-    ASSERT_EQ(rt::start(Main), 1);
-    const rt::WindowId frame = qttest::waitForWindow(1, "Quillery [Office mail]");
+    const rt::WindowId frame = startFrame();
     ASSERT_NE(frame, rt::WindowId{});
-    ASSERT_TRUE(qttest::settle(1));
 
     // The message browse stands in the registry; a Browse Messages that is not refused brings it
     // to the front.
