@@ -1,6 +1,7 @@
 // Unix mailboxes imported end to end, the import process driven tick by tick with the real reader
 // and storing: what lands in the mail database's Mail, MsgText and Person, from the shared
-// corpus and from files we write, whole, cut short, garbled or given twice.
+// corpus and from files we write: whole, cut short, garbled, given twice, with further recipients
+// and with encoded words.
 
 #include <gtest/gtest.h>
 
@@ -300,6 +301,16 @@ TEST_F(UnixMailImport, TheSameMailboxTwiceStoresEveryMailOnce) {
     EXPECT_EQ(twice.imported, 0u);
     EXPECT_EQ(twice.skipped, 2u) << "all duplicates";
     EXPECT_EQ(lines(twice), lines(once));
+    // The same mails with CR LF line ends are the same mails.
+    std::string crlf;
+    for (char c : kFirst + kSecond) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    writeMailbox("a.mbx", crlf);
+    const Outcome again = import(sys("in"), "a.mbx");
+    EXPECT_EQ(again.imported, 0u);
+    EXPECT_EQ(again.skipped, 2u);
 }
 
 TEST_F(UnixMailImport, FurtherRecipientsBecomeCarbonCopiesOfTheirMail) {
@@ -335,6 +346,19 @@ TEST_F(UnixMailImport, FurtherRecipientsBecomeCarbonCopiesOfTheirMail) {
     EXPECT_EQ(copies, (std::vector<std::string>{"answer CC carl@x.example ", "answer TO bob@x.example ",
                                                 "plans CC dora@x.example Dora", "plans TO bob@x.example Bob",
                                                 "plans TO carl@x.example "}));
+}
+
+TEST_F(UnixMailImport, EncodedWordsReachTheSubjectAndThePerson) {
+    writeMailbox(
+        "a.mbx",
+        "From rene@x.example Tue Jan  5 10:20:30 1999\n"
+        "From: =?ISO-8859-1?Q?Ren=E9_M=FCller?= <rene@x.example>\nTo: me@home.org\n"
+        "Subject: =?iso-8859-1?q?Caf=E9?= au lait\nDate: Tue, 5 Jan 1999 10:20:30 +0100\n\nthe plans\n");
+    const Outcome o = import(sys("in"), "a.mbx");
+    ASSERT_EQ(o.mails.size(), 1u);
+    EXPECT_EQ(line(o.mails[0]), "Caf\xE9 au lait | rene@x.example | Ren\xE9|M\xFCller | " +
+                                    std::to_string(rt::DATE(1, 5, 1999)) + " " + std::to_string(at(10, 20)) +
+                                    " | the plans");
 }
 
 }  // namespace
