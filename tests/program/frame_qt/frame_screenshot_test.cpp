@@ -19,49 +19,17 @@
 #include "program/frame/startup.h"
 #include "runtime/core/error.h"
 #include "runtime/core/thread.h"
+#include "tests/program/frame_qt/frame_qt_support.h"
 #include "tests/runtime/qt/qt_support.h"
 
 namespace {
 
-class FrameScreenshot : public qttest::QtTest {
-  protected:
-    void SetUp() override {
-        dir_ = std::make_unique<QTemporaryDir>();
-        ::setenv("XDG_DATA_HOME", dir_->path().toLocal8Bit().constData(), 1);
-        prepare();
-        qttest::QtTest::SetUp();
-    }
-    // Before the Qt session: a start-up box would otherwise wait for the thread that shows it.
-    void prepare() {
-        rt::RuntimeLockGuard lock;  // this main thread is the window system's and holds no lock
-        // A listed mail database, so that every command shows enabled.
-        EXPECT_NE(InitProgram(), 0);
-        for (const auto& b : rt::headless::messageBoxes()) ADD_FAILURE() << b.box.title << ": " << b.box.text;
-        ASSERT_TRUE(OP_CLOSE(1, TABLE::Forums));
-        FOR = ForumsBuffer{};
-        FOR.ID = 1;
-        FOR.DESCRIPTION = "Office mail";
-        FOR.DIRNUMBER = 1;
-        FOR.TYPE = 2;
-        Forums.add();
-        EXPECT_EQ(rt::errorCode(), 0);
-        OP_CLOSE(0, TABLE::Forums);
-        std::filesystem::create_directories(dir_->path().toStdString() + "/quillery/F1");
-        Mem.ForumNumber = 0;
-    }
-    void TearDown() override {
-        qttest::QtTest::TearDown();
-        ::unsetenv("XDG_DATA_HOME");
-    }
-    std::unique_ptr<QTemporaryDir> dir_;
-};
+using FrameScreenshot = frameqt::FrameQtTest;
 
 TEST_F(FrameScreenshot, TheFrameWithItsMenusToolbarAndStatusBarIsDrawnAsPng) {
     qttest::JoinOnExit join;
-    ASSERT_EQ(rt::start(Main), 1);
-    const rt::WindowId frame = qttest::waitForWindow(1, "Quillery [Office mail]");
+    const rt::WindowId frame = startFrame();
     ASSERT_NE(frame, rt::WindowId{});
-    ASSERT_TRUE(qttest::settle(1));
 
     for (int feq : {frame::kImportButton, frame::kCopyButton, frame::kExitButton, frame::kFirstPage,
                     frame::kNextFilter}) {
