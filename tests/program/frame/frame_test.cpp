@@ -197,7 +197,8 @@ TEST_F(FrameTest, ImportOpensTheImportWizardOnce) {
     EXPECT_EQ(rt::getProp(hl::waitForWindow(wizard), 0, rt::prop::Text).text(), "Import Wizard");
     ASSERT_TRUE(hl::waitIdle(wizard));
     rt::requestClose(wizard);
-    ASSERT_TRUE(hl::waitFor([&] { return !rt::threadRunning(wizard); }));
+    // Its thread's number may go to the browse the frame opens again at once.
+    ASSERT_TRUE(hl::waitFor([] { return TmGetId("ImportMeny") == 0; }));
     // Closed, it hands the active database back to the frame.
     ASSERT_TRUE(
         hl::waitFor([&] { return hl::waitIdle(1, std::chrono::milliseconds(0)) && enabled(kImportButton); }));

@@ -59,8 +59,12 @@ TEST_F(ImportEndToEnd, TheWizardImportsTheCorpusMailboxesIntoTheActiveMailDataba
     const rt::WindowId frame = startFrame();
     ASSERT_NE(frame, rt::WindowId{});
 
-    // The message browse stands in the registry; a Browse Messages that is not refused brings it
-    // to the front.
+    // The frame's own browse gives way to a stand-in in the registry; a Browse Messages that is not
+    // refused brings it to the front.
+    ASSERT_TRUE(qttest::waitFor([] { return TmGetId("BrowseMail") != 0; }));
+    TmDestroyGroup("NotToolsGroup");
+    ASSERT_TRUE(qttest::waitFor([] { return TmGetId("BrowseMail") == 0; }));
+    ASSERT_TRUE(qttest::settle(1));
     std::atomic<int> fronted = 0;
     const int browse = testsupport::startToolWindow({
         .name = "BrowseMail",
@@ -133,7 +137,7 @@ TEST_F(ImportEndToEnd, TheWizardImportsTheCorpusMailboxesIntoTheActiveMailDataba
         // The import ends, the wizard closes with it, and the frame's re-check of its database
         // brings the browse back.
         const bool ended =
-            qttest::waitFor([&] { return !rt::threadRunning(wizard); }, std::chrono::seconds(30));
+            qttest::waitFor([] { return TmGetId("ImportMeny") == 0; }, std::chrono::seconds(30));
         if (QMessageBox* box = ended ? nullptr : qttest::waitForMessageBox())
             FAIL() << box->text().toStdString();
         ASSERT_TRUE(ended);
