@@ -13,10 +13,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "library/import/import.h"
 #include "runtime/core/queue.h"
 #include "runtime/core/str.h"
+#include "runtime/file/file.h"
 
 namespace qy::import {
 
@@ -209,6 +212,8 @@ class ImportRun {
     void checkImportSpace();
     void openKindTables();
     void closeKindTables();
+    void deferKeys();
+    bool buildDeferredKeys();
 
     // The counts queued for the current database, by record id; written once per record by the
     // count passes (replacing the stored counts after a full recount).
@@ -224,6 +229,8 @@ class ImportRun {
     bool recount_ = false;         // an earlier run left the counts stale
     bool recounted_ = false;
     std::uint8_t openKind_ = 0;  // the kind whose tables are open, 0 none
+    // The files whose other keys wait for the end of the database's messages, with the keys kept.
+    std::vector<std::pair<rt::File*, std::vector<std::size_t>>> deferred_;
     bool saveFileAppended_ = false;
     bool ccrLocked_ = false;
     std::optional<std::uint32_t> ccMail_;  // the mail of the carbon copies being added

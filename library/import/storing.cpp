@@ -101,6 +101,8 @@ void ImportRun::openKindTables() {
 }
 
 void ImportRun::closeKindTables() {
+    // Left deferred, the keys would be built by the next open, after a box.
+    if (!deferred_.empty() && !rt::inTransaction()) buildDeferredKeys();
     if (ccrLocked_) {
         CCRFile.unlock();
         ccrLocked_ = false;
@@ -213,6 +215,7 @@ StepResult ImportRun::nextDatabaseStep() {
         }
     }
     view_.redisplay();
+    deferKeys();
 
     state = state::kStore;
     personCounts_.clear();
@@ -271,10 +274,41 @@ StepResult ImportRun::storeSliceStep() {
     if (changes > kChangesPerCommit && !commit()) return storingAbort();
     if (state == state::kStore) {
         checkImportSpace();
-    } else if (!commit()) {
+    } else if (!commit() || !buildDeferredKeys()) {
         return storingAbort();
     }
     return StepResult::More;
+}
+
+// The writer reads the headers by number and, for mail, by date (the duplicate test), and the texts
+// by number; the other keys of the two are built once, sorted, when the database's messages are in.
+void ImportRun::deferKeys() {
+    deferred_.clear();
+    if (databaseKind == kMail) {
+        deferred_ = {{&Mail, {MailBuffer::IdKey, MailBuffer::DateKey}}, {&MsgText, {MsgTextBuffer::IdKey}}};
+    } else {
+        deferred_ = {{&MsgNmbr, {MsgNmbrBuffer::IdKey}}, {&MsgText, {MsgTextBuffer::IdKey}}};
+    }
+    for (auto it = deferred_.begin(); it != deferred_.end();) {
+        it->first->deferKeys(it->second);
+        // Only speed is lost when a file keeps every key up.
+        it = rt::errorCode() == 0 ? it + 1 : deferred_.erase(it);
+    }
+    rt::clearError();
+}
+
+bool ImportRun::buildDeferredKeys() {
+    bool built = true;
+    for (auto& [file, kept] : deferred_) {
+        file->build();
+        const int code = rt::errorCode();
+        if (code != 0 && code != rt::err::kDuplicateKey && built) {
+            warn(rt::errorText() + "\r\n" + file->name(), "Key Build Error!");
+            built = false;
+        }
+    }
+    deferred_.clear();
+    return built;
 }
 
 bool ImportRun::sectionOf(std::uint32_t& section) {
