@@ -120,10 +120,7 @@ void ImportIt() {
                 win.close();
                 break;
             case EVENT::BringToFront:
-                if (win.prop(0, rt::prop::Iconize).on())
-                    win.setProp(0, rt::prop::Iconize, 0);
-                else
-                    rt::input::activate(win.id());
+                qy::tables::bringToFront(win);
                 break;
             case rt::event::GainFocus:
                 if (focused) {

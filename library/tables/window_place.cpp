@@ -1,6 +1,7 @@
 // Where an open window stands, kept in the window position slots.
 
 #include "library/tables/window_pos.h"
+#include "runtime/ui/input.h"
 #include "runtime/ui/ui.h"
 
 namespace qy::tables {
@@ -28,6 +29,13 @@ void storeWindowPlace(rt::Window& win, std::uint8_t set, std::uint8_t slot) {
     } else {
         WindowPos2(2, slot, at);
     }
+}
+
+void bringToFront(rt::Window& win) {
+    if (win.prop(0, rt::prop::Iconize).on())
+        win.setProp(0, rt::prop::Iconize, 0);
+    else
+        rt::input::activate(win.id());
 }
 
 }  // namespace qy::tables

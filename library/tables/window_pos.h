@@ -64,4 +64,6 @@ namespace qy::tables {
 // size leaves it where it is. Storing keeps a minimised window's slot as it was.
 void fetchWindowPlace(rt::Window& win, std::uint8_t set, std::uint8_t slot, bool withSize);
 void storeWindowPlace(rt::Window& win, std::uint8_t set, std::uint8_t slot);
+// A second start of a running window: a minimised one is restored, any other made the active one.
+void bringToFront(rt::Window& win);
 }  // namespace qy::tables

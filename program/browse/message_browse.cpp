@@ -1073,10 +1073,7 @@ void MessageBrowse(const Twin& twin) {
                 fill(b);
                 break;
             case EVENT::BringToFront:
-                if (win.prop(0, rt::prop::Iconize).on())
-                    win.setProp(0, rt::prop::Iconize, 0);
-                else
-                    rt::input::activate(win.id());
+                qy::tables::bringToFront(win);
                 break;
             case EVENT::DeleteDatabase:
                 if (askToDelete()) {
