@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -486,16 +487,21 @@ TEST_F(RecordIo, CheckTransactionRollsBackAFailedStart) {
     EXPECT_EQ(shown[0].box.text, "Transaction Frame Error!\r\n" + why);
 
     // Another thread's transaction makes the start wait, then fail: nothing shown unattended.
+    // The other thread shares its wait point, which outlives this test however the threads meet.
+    struct Shared {
+        rt::WaitPoint wp;
+        bool started = false, finish = false, done = false;
+    };
+    const auto shared = std::make_shared<Shared>();
     rt::RuntimeLockGuard guard;
-    rt::WaitPoint wp;
-    bool started = false, finish = false;
-    rt::start([&] {
+    rt::start([shared] {
         rt::LOGOUT(1, {&Sections});
-        wp.update([&] { started = rt::errorCode() == 0; });
-        wp.wait([&] { return finish; });
+        shared->wp.update([&] { shared->started = rt::errorCode() == 0; });
+        shared->wp.wait([&] { return shared->finish; });
         rt::COMMIT();
+        shared->wp.update([&] { shared->done = true; });
     });
-    ASSERT_TRUE(wp.wait([&] { return started; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(shared->wp.wait([&] { return shared->started; }, std::chrono::seconds(5)));
     hl::reset();
     Mem.DoTask = 6;
     rt::LOGOUT(0, {&Sections});
@@ -503,7 +509,8 @@ TEST_F(RecordIo, CheckTransactionRollsBackAFailedStart) {
     EXPECT_EQ(CheckTransaction(), 1);
     EXPECT_TRUE(boxes().empty());
     Mem.DoTask = 0;
-    wp.update([&] { finish = true; });
+    shared->wp.update([&] { shared->finish = true; });
+    EXPECT_TRUE(shared->wp.wait([&] { return shared->done; }, std::chrono::seconds(5)));
 }
 
 }  // namespace
