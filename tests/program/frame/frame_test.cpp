@@ -215,7 +215,8 @@ TEST_F(FrameTest, BuildWordIndexOpensTheIndexingWindowAndItsCloseGivesTheFrameBa
     ASSERT_NE(indexing, rt::WindowId{});
     ASSERT_TRUE(hl::waitIdle(thread));
     ASSERT_TRUE(hl::closeBox(indexing));
-    ASSERT_TRUE(hl::waitFor([&] { return !rt::threadRunning(thread); }));
+    // Its thread's number may go to the browse the frame opens again at once.
+    ASSERT_TRUE(hl::waitFor([] { return TmGetId("AutoIndex") == 0; }));
     ASSERT_TRUE(hl::waitFor(
         [&] { return hl::waitIdle(1, std::chrono::milliseconds(0)) && enabled(kChangeDatabase); }));
     EXPECT_EQ(title(), "Quillery [Office mail]");
