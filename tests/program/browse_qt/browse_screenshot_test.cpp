@@ -1,6 +1,7 @@
 // The message browses as Qt shows them in the frame, each on page 1 of a paged text with its page
 // buttons, drawn on the offscreen platform into the build tree (screenshots/browse_mail.png,
-// browse_forum.png, browse_newsgroup.png).
+// browse_forum.png, browse_newsgroup.png). The mail database holds the shared corpus's mailboxes,
+// imported as the Import Wizard imports them, beside the mails written here.
 
 #include <stdlib.h>
 
@@ -9,8 +10,11 @@
 #include <filesystem>
 #include <string>
 
+#include "library/import/import.h"
+#include "library/import/import_run.h"
 #include "library/tables/catalogue.h"
 #include "library/tables/globals.h"
+#include "library/tables/import_request.h"
 #include "library/tables/table_manager.h"
 #include "library/tables/tables.h"
 #include "program/browse/browse_window.h"
@@ -20,10 +24,13 @@
 #include "runtime/ui/thread_registry.h"
 #include "tests/program/browse/browse_support.h"
 #include "tests/runtime/qt/qt_support.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
 using namespace browsetest;
+
+constexpr const char* kOwnerAddress = "olga@home.example";
 
 // A long letter: paged in two.
 std::string longText() {
@@ -55,10 +62,16 @@ class BrowseScreenshot : public qttest::QtTest {
             FOR.DESCRIPTION = name;
             FOR.DIRNUMBER = 1;
             FOR.TYPE = type;
+            if (type == 2) FOR.MAILADDRESS = kOwnerAddress;
             Forums.add();
             EXPECT_EQ(rt::errorCode(), 0);
             std::filesystem::create_directories(dir_->path().toStdString() + "/quillery/F1");
             SetActiveDatabase(FOR);
+            if (type == 2) {
+                const ForumsBuffer row = FOR;
+                importCorpus(name);
+                SetActiveDatabase(row);
+            }
             OP_CLOSE(1, TABLE::Person, TABLE::MsgText, TABLE::Mail, TABLE::MsgNmbr, TABLE::Threads,
                      TABLE::Sections);
             if (type == 2)
@@ -71,8 +84,46 @@ class BrowseScreenshot : public qttest::QtTest {
         }
         qttest::QtTest::SetUp();
     }
+    // The corpus's mailboxes, read in place through the Unix mailbox reader, when the corpus is there.
+    void importCorpus(const char* database) {
+        const std::filesystem::path dir = testsupport::corpusDir("mbox");
+        if (dir.empty()) return;
+        ImpFileType = "Unix Mail";
+        ImpPath = std::filesystem::canonical(dir).string();
+        ImpSelMethod = 1;
+        ImpMasks = "*.*";
+        ImpFileNames = "";
+        ImpMailMsg = 1;
+        ImpForumMsg = ImpNewsMsg = 0;
+        ImpTargetKind = 2;
+        ImpTargetName = database;
+        std::uint8_t unused = 0;
+        rt::Str<1> a, b;
+        OwnAddress(2, 1, unused, a, b);
+        qy::import::ImportView view;
+        qy::import::ImportRun run(view);
+        run.start();
+        qy::import::StepResult result = qy::import::StepResult::More;
+        for (int i = 0; i < 100'000 && result == qy::import::StepResult::More; ++i) result = run.step();
+        run.close();
+        EXPECT_EQ(result, qy::import::StepResult::Finished) << rt::errorText();
+        EXPECT_GT(ImportCounters.imported, 0u);
+        imported_ = ImportCounters.imported;
+        rt::clearError();
+    }
     static void mails() {
-        addPerson(500, "Owner", "Olga", "olga@home.example");
+        // The owner is the person the import made for the owner's address, if it ran.
+        std::uint32_t owner = 500;
+        std::string ownerAlpha = "OWNER";
+        PER = PersonBuffer{};
+        PER.ADDRESS = kOwnerAddress;
+        Person.get(PersonBuffer::AddressKey);
+        if (rt::errorCode() == 0) {
+            owner = PER.PERSONID;
+            ownerAlpha = PER.LASTNAME.str();
+        } else {
+            addPerson(owner, "Owner", "Olga", kOwnerAddress);
+        }
         addPerson(501, "Smith", "Ann", "ann.smith@garden.example");
         addPerson(502, "", "", "newsletter@roses.example", 2);
         addPerson(503, "Jones", "", "jones@apples.example");
@@ -84,9 +135,9 @@ class BrowseScreenshot : public qttest::QtTest {
             const std::uint32_t partner = 501 + i % 3;
             const bool sent = i % 2 == 1;
             const char* partnerAlpha = alphas[i % 3];
-            addMail(601 + i, 82'000 - static_cast<std::int32_t>(i), subjects[i], sent ? 500 : partner,
-                    sent ? "OWNER" : partnerAlpha, sent ? partner : 500, sent ? partnerAlpha : "OWNER",
-                    partner, partnerAlpha,
+            addMail(601 + i, 82'000 - static_cast<std::int32_t>(i), subjects[i], sent ? owner : partner,
+                    sent ? ownerAlpha.c_str() : partnerAlpha, sent ? partner : owner,
+                    sent ? partnerAlpha : ownerAlpha.c_str(), partner, partnerAlpha,
                     i == 2   ? 1
                     : i == 4 ? 2
                              : 0);  // a kept and a deleted mail
@@ -129,11 +180,13 @@ class BrowseScreenshot : public qttest::QtTest {
         qttest::publish(out.filePath(file), file);
     }
     std::unique_ptr<QTemporaryDir> dir_;
+    std::uint32_t imported_ = 0;
 };
 
 TEST_F(BrowseScreenshot, TheMailBrowse) {
     prepare(2, "Office mail");
-    shoot("BrowseMail", " Mail database: Office mail [9]", "browse_mail.png");
+    const std::string title = " Mail database: Office mail [" + std::to_string(9 + imported_) + "]";
+    shoot("BrowseMail", title.c_str(), "browse_mail.png");
 }
 
 TEST_F(BrowseScreenshot, TheForumBrowse) {
