@@ -3,6 +3,8 @@
 // and around the storing commits of chosen batches; the import runs again until a run gets through,
 // and then every message is stored once and every count equals a recount of the stored messages.
 //
+// A generated Unix mailbox goes the same way through the real reader and storing.
+//
 // QY_IMPORT_KILL_SEEDS=n runs n seeded sequences of kills instead of one (soak runs), and
 // QY_IMPORT_KILL_SEED=s the sequence of seed s alone.
 
@@ -33,6 +35,7 @@
 #include "library/tables/catalogue.h"
 #include "library/tables/import_request.h"
 #include "library/tables/record_io.h"
+#include "tests/fixtures/mail_gen.h"
 #include "tests/library/import/import_run_support.h"
 #include "tests/support/scratch_dir.h"
 
@@ -472,7 +475,8 @@ class ImportKillTest : public ImportRunSetup {
         MsgText.set();
         for (MsgText.next(); rt::errorCode() == 0; MsgText.next()) {
             const std::string_view t = TXT.MsgText.view();
-            all.emplace(TXT.MSGNUMBER, std::string(t.substr(0, t.find('|'))));
+            const std::string id(t.substr(0, t.find('|')));
+            all.emplace(TXT.MSGNUMBER, id.empty() ? "(no identity)" : id);
         }
         return all;
     }
@@ -510,6 +514,17 @@ class ImportKillTest : public ImportRunSetup {
                     headers.insert(m.MAILID);
                     const std::string id = textOf(m.MAILID);
                     std::string subject = m.SUBJECT.str();
+                    if (mbox_) {
+                        // A mailbox's mails are known by subject, date and sender.
+                        PER = PersonBuffer{};
+                        PER.PERSONID = m.FROMID;
+                        Person.get(PersonBuffer::PersonKey);
+                        subject += " | " + std::to_string(m.DATE) + " " + std::to_string(m.TIME) + " | " +
+                                   (rt::errorCode() == 0 ? PER.ADDRESS.str() : "no sender");
+                        if (id.empty()) fault(subject + " without its text");
+                        ++s.messages[subject];
+                        continue;
+                    }
                     subject[0] = 'm';
                     if (id.empty()) {
                         fault(m.SUBJECT.str() + " without its text");
@@ -595,7 +610,15 @@ class ImportKillTest : public ImportRunSetup {
         return r;
     }
 
+    // `count` mails of the generator's seed `seed` as one mailbox.
+    void writeMailbox(unsigned seed, int count) const {
+        std::ofstream out(os("in/mail.mbox"), std::ios::binary | std::ios::trunc);
+        fixtures::MailGenerator mails(seed);
+        for (int i = 0; i < count; ++i) out << fixtures::MboxEntry(mails.next());
+    }
+
     testsupport::ScratchDir base_{"import-kill-base"};
+    bool mbox_ = false;
 };
 
 // The seeds to run: 1 to QY_IMPORT_KILL_SEEDS, or QY_IMPORT_KILL_SEED alone (to replay one).
@@ -645,13 +668,13 @@ class Sequence {
         }
     }
     // The run that gets through, and what the databases hold then.
-    void finish(int leastKills) {
+    void finish(int leastKills, long messages = 3000) {
         ChildRun last;
         for (int i = 0; i < 3 && !last.finished; ++i) last = kill({}, "never");
         ASSERT_TRUE(last.finished);
         EXPECT_EQ(last.result, 1);
         EXPECT_GE(kills_, leastKills);
-        EXPECT_EQ(stored_.count(), 3000);
+        EXPECT_EQ(stored_.count(), messages);
         for (const auto& [name, f] : ImportKillTest::listed()) {
             if (f.NOIMPORT != 0) continue;
             SCOPED_TRACE(name);
@@ -708,6 +731,42 @@ TEST_F(ImportKillTest, AnImportKilledAtEachFileOfACommitKeepsTheCommitWholeOrNot
         }
         runs.finish(3);
     });
+}
+
+// The mailbox, read by the Unix mail reader into the one mail database.
+TEST_F(ImportKillTest, AMailboxImportKilledAnywhereAndRunAgainStoresEveryMailOnceWithTrueCounts) {
+    constexpr int kMails = 300;
+    mbox_ = true;
+    ImpFileType = "Unix Mail";
+    ImpForumMsg = 0;
+    ImpNewsMsg = 0;
+    ImpMailMsg = 1;
+    ImpTargetKind = kMail;
+    ImpTargetName = "Home";
+    chooseFiles("mail.mbox");
+    bool first = true;
+    for (const int seed : seeds()) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        if (!first) restore();
+        first = false;
+        writeMailbox(static_cast<unsigned>(seed), kMails);
+        // The reader tells the owner's mails by the owner the wizard loaded.
+        std::uint8_t unused = 0;
+        rt::Str<60> a, b;
+        OwnAddress(2, kHome, unused, a, b);
+        Sequence runs(*this);
+        // All the mails go in one storing commit: the kills at random fall mostly before it, and the
+        // runs after it find every mail stored and must store none again.
+        std::mt19937 random(static_cast<unsigned>(seed));
+        for (int file = 0; file < 4; ++file) {
+            const ChildRun r = runs.kill({.commitKind = kMail, .point = file},
+                                         "at file " + std::to_string(file) + " of the first storing commit");
+            if (!r.killed || r.pastTheFiles) break;
+        }
+        runs.killAtRandom(random, 2);
+        runs.kill({.commitKind = kMail, .point = kAfterTheCommit}, "after the first storing commit");
+        runs.finish(5, kMails);
+    }
 }
 
 }  // namespace
