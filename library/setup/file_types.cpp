@@ -77,7 +77,8 @@ void FillFileTypes(std::uint32_t& code, std::size_t nameLength, char* name, File
     list.free();
     const auto putName = [&](std::string_view text) {
         std::memset(name, ' ', nameLength);
-        std::memcpy(name, text.data(), std::min(nameLength, text.size()));
+        // An empty name has no data to copy (and may have no pointer).
+        if (!text.empty()) std::memcpy(name, text.data(), std::min(nameLength, text.size()));
     };
     if (code == 0) {
         code = 17;

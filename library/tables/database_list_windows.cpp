@@ -12,7 +12,7 @@ namespace database_list_detail {
 
 void putText(std::string_view text, std::size_t length, char* out) {
     const std::size_t n = std::min(length, text.size());
-    std::memmove(out, text.data(), n);
+    if (n > 0) std::memmove(out, text.data(), n);  // an empty text may have no pointer
     std::memset(out + n, ' ', length - n);
 }
 
