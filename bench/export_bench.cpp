@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "library/library.h"
 #include "library/tables/catalogue.h"
 #include "library/tables/export.h"
@@ -76,15 +77,7 @@ std::vector<std::string> makeTexts() {
 }
 
 void setUp(const std::string& dir) {
-    ResetLibraryGlobals();
-    for (const char* sub : {"CFG", "TEMP", "data", "index"})
-        std::filesystem::create_directories(dir + "/" + sub);
-    Mem.Net = dir;
-    Mem.FileDir = dir + "/data";
-    Mem.TempDir = dir + "/TEMP";
-    MasIdxPath = dir + "/index";
-    Mem.DoTask = 2;  // nobody to answer a box
-    if (Konfig(1) != 1 || Konfig(6) != 1) fail("Konfig");
+    if (!bench::UseProgramDirectory(dir)) fail("Konfig");
 }
 
 const int kTables[] = {TABLE::MsgNmbr, TABLE::Mail,     TABLE::MsgText,  TABLE::Person,

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "library/import/import.h"
 #include "library/import/import_run.h"
 #include "library/import/kit/kit.h"
@@ -65,14 +66,7 @@ void failRuntime(const char* what) {
 // The program, data and index directories below `dir` with the mail database "Home" (its owner
 // me@home.example) listed and empty.
 void setUpPrograms(const std::string& dir) {
-    ResetLibraryGlobals();
-    for (const char* sub : {"CFG", "TEMP", "data/F3", "index"}) fs::create_directories(dir + "/" + sub);
-    Mem.Net = dir;
-    Mem.FileDir = dir + "/data";
-    Mem.TempDir = dir + "/TEMP";
-    MasIdxPath = dir + "/index";
-    Mem.DoTask = 2;  // nobody to answer a box
-    if (Konfig(1) != 1 || Konfig(6) != 1) failRuntime("Konfig");
+    if (!bench::UseProgramDirectory(dir, "data/F3")) failRuntime("Konfig");
     OP_CLOSE(1, TABLE::Forums);
     FOR = ForumsBuffer{};
     FOR.ID = kHome;

@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "library/import/import.h"
 #include "library/import/import_run.h"
 #include "library/library.h"
@@ -257,15 +258,7 @@ void stageForum(qy::import::ImportRun& run, const Msg& m, const std::vector<Pers
 }
 
 void setUp(const std::string& dir) {
-    ResetLibraryGlobals();
-    for (const char* sub : {"CFG", "TEMP", "data", "index"})
-        std::filesystem::create_directories(dir + "/" + sub);
-    Mem.Net = dir;
-    Mem.FileDir = dir + "/data";
-    Mem.TempDir = dir + "/TEMP";
-    MasIdxPath = dir + "/index";
-    Mem.DoTask = 2;  // nobody to answer a box
-    if (Konfig(1) != 1 || Konfig(6) != 1) fail("Konfig");
+    if (!bench::UseProgramDirectory(dir)) fail("Konfig");
     OP_CLOSE(1, TABLE::Forums);
     FOR = ForumsBuffer{};
     FOR.ID = kHome;

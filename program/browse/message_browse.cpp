@@ -873,24 +873,13 @@ void restoreGeometry(Browse& b) {
     ColumnWidths stored;
     ListCol(3, b.twin.geometrySlot, kList, stored, 5);
     if (stored.width[0] >= kMinList) b.geometry.listHeight = stored.width[0];
-    WindowPosition at;
-    if (WindowPos(3, windowSlot(b), at) && at.width > 0 && at.height > 0) {
-        b.win.setProp(0, rt::prop::Xpos, at.left);
-        b.win.setProp(0, rt::prop::Ypos, at.top);
-        b.win.setProp(0, rt::prop::Width, at.width);
-        b.win.setProp(0, rt::prop::Height, at.height);
-    }
+    qy::tables::fetchWindowPlace(b.win, 1, windowSlot(b), true);
     layout(b);
 }
 
 void saveGeometry(Browse& b) {
     if (b.win.prop(0, rt::prop::Iconize).on()) return;
-    WindowPosition at;
-    at.left = static_cast<std::int16_t>(b.win.prop(0, rt::prop::Xpos).num());
-    at.top = static_cast<std::int16_t>(b.win.prop(0, rt::prop::Ypos).num());
-    at.width = static_cast<std::int16_t>(b.win.prop(0, rt::prop::Width).num());
-    at.height = static_cast<std::int16_t>(b.win.prop(0, rt::prop::Height).num());
-    WindowPos(2, windowSlot(b), at);
+    qy::tables::storeWindowPlace(b.win, 1, windowSlot(b));
     ColumnWidths widths;
     ListCol(2, b.twin.listSlot, kList, widths, b.twin.listColumns);
     const Geometry& g = b.geometry;

@@ -276,26 +276,13 @@ void changeTab(Selection& s) {
 }
 
 void storeLayout(Selection& s) {
-    if (!s.win.prop(0, rt::prop::Iconize).on()) {
-        WindowPosition at;
-        at.left = static_cast<std::int16_t>(s.win.prop(0, rt::prop::Xpos).num());
-        at.top = static_cast<std::int16_t>(s.win.prop(0, rt::prop::Ypos).num());
-        at.width = static_cast<std::int16_t>(s.win.prop(0, rt::prop::Width).num());
-        at.height = static_cast<std::int16_t>(s.win.prop(0, rt::prop::Height).num());
-        WindowPos(2, kWindowSlot, at);
-    }
+    qy::tables::storeWindowPlace(s.win, 1, kWindowSlot);
     ColumnWidths widths;
     ListCol(2, kListSlot, kForumList, widths, kStoredColumns);
 }
 
 void open(Selection& s) {
-    WindowPosition at;
-    if (WindowPos(3, kWindowSlot, at) && at.width > 0 && at.height > 0) {
-        s.win.setProp(0, rt::prop::Xpos, at.left);
-        s.win.setProp(0, rt::prop::Ypos, at.top);
-        s.win.setProp(0, rt::prop::Width, at.width);
-        s.win.setProp(0, rt::prop::Height, at.height);
-    }
+    qy::tables::fetchWindowPlace(s.win, 1, kWindowSlot, true);
     ColumnWidths widths;
     ListCol(3, kListSlot, kForumList, widths, kStoredColumns);
     layout(s);
