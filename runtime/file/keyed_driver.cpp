@@ -274,6 +274,8 @@ class KeyedDriver final : public FileDriver {
     int buildAppended(std::string& duplicate);
     int forgetTable(const std::string& table);
     int addDeferredRows(const std::vector<std::size_t>& targets, std::string& duplicate);
+    int addRowsAfter(const std::vector<std::size_t>& targets, RecordPosition after, std::string& duplicate,
+                     RecordPosition& last);
     bool isDeferred(std::size_t key) const { return !deferred_.empty() && deferred_[key]; }
     // keys_valid as the mode leaves it: every key built but the deferred ones.
     std::string validKeys() const;
@@ -1205,31 +1207,10 @@ int KeyedDriver::buildAppended(std::string& duplicate) {
     Op op(*this, Op::Inside::Savepoint);
     if (int rc = op.begin(); rc != 0) return rc;
     duplicate.clear();
-    sqlite3_int64 last = built;
-    {
-        QY_USE(u, "SELECT pos, data FROM records WHERE pos > ?1 ORDER BY pos");
-        u.integer(1, built);
-        std::string encoding;
-        int rc;
-        while ((rc = u.step()) == SQLITE_ROW) {
-            const RecordPosition at = sqlite3_column_int64(u.get(), 0);
-            const std::string data = padded(u.columnBlob(1));
-            for (std::size_t k = 0; k < n; ++k) {
-                def_->encodeKey(k, data.data(), encoding);
-                if (int r = addKeyRow(k, encoding, at); r != 0) return r;
-                if (def_->keys()[k].unique && duplicate.empty()) {
-                    const int d = checkUnique(k, encoding, at);
-                    if (d == err::kDuplicateKey) {
-                        duplicate = keyName(k);
-                    } else if (d != 0) {
-                        return d;
-                    }
-                }
-            }
-            last = at;
-        }
-        if (rc != SQLITE_DONE) return sqlFail(rc, path_ + ": the records are damaged");
-    }
+    std::vector<std::size_t> all(n);
+    for (std::size_t k = 0; k < n; ++k) all[k] = k;
+    RecordPosition last = built;
+    if (int rc = addRowsAfter(all, built, duplicate, last); rc != 0) return rc;
     // A duplicate is reported again by the next build, which then builds every key anew.
     if (duplicate.empty()) {
         if (int rc = setMeta("built", nullptr, last); rc != 0) return rc;
@@ -1287,17 +1268,27 @@ int KeyedDriver::rebuild(const std::vector<std::size_t>& targets, bool salvage, 
     return 0;
 }
 
-// The rows of the records added since the mode began, sorted first: a key grows at its end
-// instead of at a random page for every record.
+// The rows of the records added since the mode began.
 int KeyedDriver::addDeferredRows(const std::vector<std::size_t>& targets, std::string& duplicate) {
     Op op(*this, Op::Inside::Savepoint);
     if (int rc = op.begin(); rc != 0) return rc;
+    RecordPosition last = 0;
+    if (int rc = addRowsAfter(targets, deferredAfter_, duplicate, last); rc != 0) return rc;
+    if (int rc = markBuilt(targets); rc != 0) return rc;
+    return op.commit();
+}
+
+// The key rows of the records past `after` for each of `targets`, sorted first: a key grows at
+// its end instead of at a random page for every record. Notes the first unique key that then
+// holds a value twice in `duplicate` (when it is empty) and the last record's position in `last`.
+int KeyedDriver::addRowsAfter(const std::vector<std::size_t>& targets, RecordPosition after,
+                              std::string& duplicate, RecordPosition& last) {
     std::vector<std::pair<std::string, RecordPosition>> rows;
     for (std::size_t k : targets) {
         rows.clear();
         {
             QY_USE(u, "SELECT pos, data FROM records WHERE pos > ?1 ORDER BY pos");
-            u.integer(1, deferredAfter_);
+            u.integer(1, after);
             int rc;
             while ((rc = u.step()) == SQLITE_ROW) {
                 const std::string data = padded(u.columnBlob(1));
@@ -1305,6 +1296,7 @@ int KeyedDriver::addDeferredRows(const std::vector<std::size_t>& targets, std::s
             }
             if (rc != SQLITE_DONE) return sqlFail(rc, path_ + ": the records are damaged");
         }
+        if (!rows.empty()) last = std::max(last, rows.back().second);
         std::sort(rows.begin(), rows.end());
         for (const auto& [encoding, at] : rows) {
             if (int rc = addKeyRow(k, encoding, at); rc != 0) return rc;
@@ -1319,8 +1311,7 @@ int KeyedDriver::addDeferredRows(const std::vector<std::size_t>& targets, std::s
             if (rc != 0) return rc;
         }
     }
-    if (int rc = markBuilt(targets); rc != 0) return rc;
-    return op.commit();
+    return 0;
 }
 
 int KeyedDriver::markBuilt(const std::vector<std::size_t>& targets) {
