@@ -28,20 +28,21 @@ int comparePadded(std::string_view a, std::string_view b) {
     return 0;
 }
 
+// A memo is mostly blank (64,000 bytes around a text of a few KB), so the tail is compared by
+// large blocks, then small ones, then bytes: a call of memcmp costs more than the 64 bytes it
+// compares.
 std::size_t unpaddedLength(std::string_view s) {
-    static constexpr std::size_t kBlock = 64;
-    static const std::string blanks(kBlock, ' ');
+    static constexpr std::size_t kLarge = 1024, kSmall = 64;
+    static const std::string blanks(kLarge, ' ');
     std::size_t n = s.size();
-    while (n >= kBlock && std::memcmp(s.data() + n - kBlock, blanks.data(), kBlock) == 0) n -= kBlock;
+    for (const std::size_t block : {kLarge, kSmall}) {
+        while (n >= block && std::memcmp(s.data() + n - block, blanks.data(), block) == 0) n -= block;
+    }
     while (n > 0 && s[n - 1] == ' ') --n;
     return n;
 }
 
-std::string CLIP(std::string_view s) {
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return std::string(s.substr(0, n));
-}
+std::string CLIP(std::string_view s) { return std::string(s.substr(0, unpaddedLength(s))); }
 
 std::string_view trimmed(std::string_view s) {
     s = trimLeading(s);

@@ -70,18 +70,8 @@ struct Str {
     std::string_view view() const { return {bytes, N}; }
     operator std::string_view() const { return view(); }  // NOLINT
 
-    // The text without trailing blanks. A memo's text is mostly blanks after its end, so they are
-    // passed over eight at a time.
-    std::string_view clipped() const {
-        constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
-        std::size_t n = N;
-        for (std::uint64_t word = 0; n >= 8; n -= 8) {
-            std::memcpy(&word, bytes + n - 8, 8);
-            if (word != kEightBlanks) break;
-        }
-        while (n > 0 && bytes[n - 1] == ' ') --n;
-        return {bytes, n};
-    }
+    // The text without trailing blanks.
+    std::string_view clipped() const { return {bytes, unpaddedLength(view())}; }
     std::string str() const { return std::string(clipped()); }
     bool blank() const { return clipped().empty(); }
 

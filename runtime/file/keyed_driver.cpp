@@ -29,6 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/core/str.h"
 #include "runtime/file/crypt_vfs.h"
 #include "runtime/file/driver.h"
 #include "runtime/file/joint_commit.h"
@@ -74,19 +75,6 @@ int codeOf(int rc) {
         default:
             return err::kDriverError;
     }
-}
-
-// The length of `p` without its trailing blanks. A memo is mostly blank (64,000 bytes around a
-// text of a few KB), so the tail is compared by large blocks, then small ones, then bytes: a call
-// of memcmp costs more than the 64 bytes it compares.
-std::size_t withoutTrailingBlanks(const char* p, std::size_t n) {
-    static constexpr std::size_t kLarge = 1024, kSmall = 64;
-    static const std::string blanks(kLarge, ' ');
-    for (const std::size_t block : {kLarge, kSmall}) {
-        while (n >= block && std::memcmp(p + n - block, blanks.data(), block) == 0) n -= block;
-    }
-    while (n > 0 && p[n - 1] == ' ') --n;
-    return n;
 }
 
 // Which of the six statements of a seek (direction, and no bound, an exclusive or an inclusive
@@ -752,7 +740,7 @@ void KeyedDriver::bindRecord(Use& u, int first, const void* buffer) const {
     int i = first + 1;
     for (const auto& m : def_->memos()) {
         const char* p = bytes + m.offset;
-        u.blob(i++, p, withoutTrailingBlanks(p, m.capacity));
+        u.blob(i++, p, rt::unpaddedLength(std::string_view(p, m.capacity)));
     }
 }
 
