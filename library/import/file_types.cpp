@@ -52,6 +52,10 @@ constexpr std::array<FileType, 31> kTypes{{
 std::array<ReaderEntry, kTypes.size()> landedReaders() {
     std::array<ReaderEntry, kTypes.size()> readers{};
     for (int code : {26, 27, 30}) readers[static_cast<std::size_t>(code - 1)].raw = ImpUnixMail;
+    for (int code : {8, 22, 23}) readers[static_cast<std::size_t>(code - 1)].raw = ImpMailbox;
+    readers[20 - 1].raw = ImpPegasus;
+    readers[21 - 1].raw = ImpNetscapeNews;
+    readers[29 - 1].raw = ImpGravity;
     return readers;
 }
 

@@ -303,6 +303,22 @@ ReaderEntry PlugReader(std::string_view fileType, ReaderEntry entry);
 // other, with or without mbox "From " separator lines; one message per work call.
 bool ImpUnixMail(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, double& position);
 
+// The reader of "IE Mail" and "Outlook Express Mail" files (messages separated by 7F 00 7F) and of
+// "Netscape Mail" files (messages beginning at "From - "): one message per work call.
+bool ImpMailbox(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, double& position);
+
+// The reader of "Pegasus" folders: mails each ended by 1A behind a line end; one per work call.
+bool ImpPegasus(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, double& position);
+
+// The reader of "Netscape News" files: news articles separated by NUL runs, each a newsgroup
+// message; a work call stages as many as its number within the file, at most SpeedVal(3, 31).
+bool ImpNetscapeNews(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter,
+                     double& position);
+
+// The reader of "Gravity" files: news articles one after the other without separators, each
+// beginning at a header block of From, Date, Subject, Newsgroups and Message-ID; one per work call.
+bool ImpGravity(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, double& position);
+
 // The import process of the current request (import_request.h): the window that converts the
 // input files and stores their messages. The Import Wizard starts it on a thread of its own
 // (rt::start(ImportIt, 50'000)) when no "ImportIt" is registered, and posts EVENT::BringToFront

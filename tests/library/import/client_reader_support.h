@@ -1,0 +1,191 @@
+#pragma once
+// What the tests of the mail and news client readers share: files read as the import reads its
+// raw files, one staging session for a batch of them, and what each file staged and skipped.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "library/import/import.h"
+#include "library/tables/import_request.h"
+#include "library/tables/record_io.h"
+#include "library/tables/tables.h"
+#include "tests/library/import/import_support.h"
+
+namespace importtest {
+
+struct StagedRecord {
+    std::string subject, sender, senderName, receiver, receiverName, text;
+    std::string group, section;          // FOR_DESCRIPTION, SEC_DESCRIPTION
+    std::string messageId, referenceId;  // a newsgroup message's TempID rows
+    std::uint32_t internal = 0, number = 0, ref = 0;
+    std::int32_t date = 0, time = 0;
+    int mailType = 0, sectionNumber = 0;
+    std::string recipType;
+};
+
+struct ReadOutcome {
+    std::vector<StagedRecord> staged;
+    std::uint32_t skipped = 0;
+    int calls = 0;
+    double position = 0;
+};
+
+// "\n" line ends as written, or each made CR LF.
+inline std::string withCrLf(const std::string& lf, bool crlf = true) {
+    if (!crlf) return lf;
+    std::string out;
+    for (char c : lf) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+inline std::string readFile(const std::filesystem::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+class ClientReaderTest : public StagingTest {
+  protected:
+    void SetUp() override {
+        StagingTest::SetUp();
+        setCounter(500000);
+        loadTargets();
+        ImpMailMsg = 1;
+        ImpNewsMsg = 1;
+        ImpNoMessages = 0;
+    }
+    void TearDown() override {
+        OP_CLOSE(4, TABLE::DOS);
+        StagingTest::TearDown();
+    }
+
+    // Reads each file through the reader of `type` in one staging session. Each file's messages
+    // take their numbers from a range of their own, by which the staged records are told apart.
+    std::vector<ReadOutcome> runAll(const std::vector<std::string>& files, const char* type) {
+        constexpr std::uint32_t kRange = 1'000'000;
+        std::vector<ReadOutcome> out(files.size());
+        ImpFileType = type;
+        EXPECT_EQ(UpdateForumCount(24), 1);
+        std::uint32_t counter = 0;
+        EXPECT_EQ(ImportLock(1, counter), 1);
+        const std::uint32_t base = counter;
+        const ReaderEntry* reader = qy::import::Reader(type);
+        if (reader == nullptr || !reader->raw) {
+            ADD_FAILURE() << "no reader for " << type;
+            return out;
+        }
+        for (std::size_t f = 0; f < files.size(); ++f) {
+            const std::string& bytes = files[f];
+            ReadOutcome& o = out[f];
+            std::ofstream(os("SOURCE.IN"), std::ios::binary | std::ios::trunc) << bytes;
+            FileTmpName = sys("SOURCE.IN");
+            EXPECT_TRUE(OP_CLOSE(1, TABLE::DOS)) << rt::errorText();
+            InFileSize = static_cast<std::uint32_t>(bytes.size());
+            ImportCounters = ImportCountersGroup{};
+            counter = base + static_cast<std::uint32_t>(f) * kRange;
+            std::uint8_t sub = 199;
+            reader->raw(sub, queue_, counter, o.position);
+            // Every call moves on; a file of n bytes has fewer than n messages.
+            for (sub = 99; o.calls <= static_cast<int>(bytes.size()) + 1; ++o.calls) {
+                const double before = o.position;
+                const bool done = reader->raw(sub, queue_, counter, o.position);
+                EXPECT_EQ(sub, 99);
+                if (done) break;
+                EXPECT_GT(o.position, before) << "a call that moved nothing";
+            }
+            EXPECT_LE(o.calls, static_cast<int>(bytes.size()) + 1) << "the reader never reported the end";
+            EXPECT_LT(counter, base + static_cast<std::uint32_t>(f + 1) * kRange);
+            o.skipped = ImportCounters.skipped;
+            OP_CLOSE(0, TABLE::DOS);
+        }
+        EXPECT_EQ(ImportLock(2, counter), 1);
+        std::map<std::uint32_t, std::string> ids;
+        TempID.set();
+        for (TempID.next(); rt::errorCode() == 0; TempID.next()) ids[TID.MSGNUMBER] = TID.IDSTRING.str();
+        NewHR.set();
+        for (NewHR.next(); rt::errorCode() == 0; NewHR.next()) {
+            StagedRecord s;
+            s.subject = NHR.HEADING.str();
+            s.sender = NHR.S_CISADRESS.str();
+            s.senderName = NHR.S_NAME.str();
+            s.receiver = NHR.R_CISADRESS.str();
+            s.receiverName = NHR.R_NAME.str();
+            s.text = NHR.MSGTEXT.str();
+            s.group = NHR.FOR_DESCRIPTION.str();
+            s.section = NHR.SEC_DESCRIPTION.str();
+            s.sectionNumber = NHR.SECTIONNUMBER;
+            s.internal = NHR.INTERNAL;
+            s.number = NHR.MSGNUMBER;
+            s.ref = NHR.REFNUMBER;
+            s.date = NHR.DATE;
+            s.time = NHR.TIME;
+            s.mailType = NHR.MAILTYPE;
+            s.recipType = NHR.RECIPTYPE.str();
+            if (s.recipType.empty()) {
+                s.messageId = ids.count(s.number) ? ids[s.number] : "";
+                s.referenceId = ids.count(s.ref) ? ids[s.ref] : "";
+            }
+            const std::uint32_t file = (s.number - base) / kRange;
+            if (s.number < base || file >= files.size()) {
+                ADD_FAILURE() << "a record numbered " << s.number << " outside every file's numbers";
+                continue;
+            }
+            out[file].staged.push_back(s);
+        }
+        OP_CLOSE(4, TABLE::NewHR, TABLE::CCT, TABLE::TempID, TABLE::SaveFile);
+        rt::clearError();
+        return out;
+    }
+    ReadOutcome run(const std::string& bytes, const char* type) { return runAll({bytes}, type)[0]; }
+
+    static std::vector<std::string> subjects(const ReadOutcome& r) {
+        std::vector<std::string> s;
+        for (const StagedRecord& m : r.staged) s.push_back(m.subject);
+        return s;
+    }
+    static std::vector<std::string> texts(const ReadOutcome& r) {
+        std::vector<std::string> s;
+        for (const StagedRecord& m : r.staged) s.push_back(m.text);
+        return s;
+    }
+
+    // Every prefix of `file`, and garbage bytes of its size, read to their ends: no more messages
+    // than the whole file has, and from `wholeAt` bytes on the first message whole.
+    void expectPrefixesEndWell(const std::string& file, const char* type, std::size_t messages,
+                               std::size_t wholeAt, const std::string& firstSubject) {
+        std::vector<std::string> inputs;
+        for (std::size_t n = 0; n <= file.size(); ++n) inputs.push_back(file.substr(0, n));
+        std::uint32_t seed = 2024;
+        std::string noise;
+        for (std::size_t i = 0; i < file.size(); ++i) {
+            seed = seed * 1103515245 + 12345;
+            noise += static_cast<char>(seed >> 16);
+        }
+        inputs.push_back(noise);
+        const std::vector<ReadOutcome> outcomes = runAll(inputs, type);
+        for (std::size_t n = 0; n <= file.size(); ++n) {
+            SCOPED_TRACE("prefix of " + std::to_string(n) + " bytes");
+            const ReadOutcome& r = outcomes[n];
+            ASSERT_LE(r.staged.size() + r.skipped, messages);
+            if (n >= wholeAt) {
+                ASSERT_GE(r.staged.size(), 1u);
+                EXPECT_EQ(r.staged[0].subject, firstSubject);
+            }
+            if (n == file.size()) {
+                EXPECT_EQ(r.staged.size(), messages);
+            }
+        }
+        EXPECT_LE(outcomes.back().staged.size() + outcomes.back().skipped, file.size());
+    }
+};
+
+}  // namespace importtest
