@@ -16,6 +16,7 @@
 #include "library/tables/import_request.h"
 #include "library/tables/record_io.h"
 #include "library/tables/tables.h"
+#include "tests/fixtures/mail_gen.h"
 #include "tests/library/import/import_support.h"
 
 namespace importtest {
@@ -68,16 +69,15 @@ class ClientReaderTest : public StagingTest {
         StagingTest::TearDown();
     }
 
-    // Reads each file through the reader of `type` in one staging session. Each file's messages
-    // take their numbers from a range of their own, by which the staged records are told apart.
+    // Reads each file through the reader of `type` in one staging session; the staged records, in
+    // the order they were appended, go to the file that appended them.
     std::vector<ReadOutcome> runAll(const std::vector<std::string>& files, const char* type) {
-        constexpr std::uint32_t kRange = 1'000'000;
         std::vector<ReadOutcome> out(files.size());
+        std::vector<long> appended(files.size());
         ImpFileType = type;
         EXPECT_EQ(UpdateForumCount(24), 1);
         std::uint32_t counter = 0;
         EXPECT_EQ(ImportLock(1, counter), 1);
-        const std::uint32_t base = counter;
         const ReaderEntry* reader = qy::import::Reader(type);
         if (reader == nullptr || !reader->raw) {
             ADD_FAILURE() << "no reader for " << type;
@@ -91,7 +91,6 @@ class ClientReaderTest : public StagingTest {
             EXPECT_TRUE(OP_CLOSE(1, TABLE::DOS)) << rt::errorText();
             InFileSize = static_cast<std::uint32_t>(bytes.size());
             ImportCounters = ImportCountersGroup{};
-            counter = base + static_cast<std::uint32_t>(f) * kRange;
             std::uint8_t sub = 199;
             reader->raw(sub, queue_, counter, o.position);
             // Every call moves on; a file of n bytes has fewer than n messages.
@@ -103,14 +102,16 @@ class ClientReaderTest : public StagingTest {
                 EXPECT_GT(o.position, before) << "a call that moved nothing";
             }
             EXPECT_LE(o.calls, static_cast<int>(bytes.size()) + 1) << "the reader never reported the end";
-            EXPECT_LT(counter, base + static_cast<std::uint32_t>(f + 1) * kRange);
             o.skipped = ImportCounters.skipped;
+            appended[f] = NewHR.records();
             OP_CLOSE(0, TABLE::DOS);
         }
         EXPECT_EQ(ImportLock(2, counter), 1);
         std::map<std::uint32_t, std::string> ids;
         TempID.set();
         for (TempID.next(); rt::errorCode() == 0; TempID.next()) ids[TID.MSGNUMBER] = TID.IDSTRING.str();
+        std::size_t file = 0;
+        long seen = 0;
         NewHR.set();
         for (NewHR.next(); rt::errorCode() == 0; NewHR.next()) {
             StagedRecord s;
@@ -134,10 +135,11 @@ class ClientReaderTest : public StagingTest {
                 s.messageId = ids.count(s.number) ? ids[s.number] : "";
                 s.referenceId = ids.count(s.ref) ? ids[s.ref] : "";
             }
-            const std::uint32_t file = (s.number - base) / kRange;
-            if (s.number < base || file >= files.size()) {
-                ADD_FAILURE() << "a record numbered " << s.number << " outside every file's numbers";
-                continue;
+            while (file < files.size() && appended[file] <= seen) ++file;
+            ++seen;
+            if (file == files.size()) {
+                ADD_FAILURE() << "more records than the files appended";
+                break;
             }
             out[file].staged.push_back(s);
         }
@@ -156,6 +158,49 @@ class ClientReaderTest : public StagingTest {
         std::vector<std::string> s;
         for (const StagedRecord& m : r.staged) s.push_back(m.text);
         return s;
+    }
+
+    // What the Unix mailbox reader stages for the mails, written as an mbox without quoting.
+    std::vector<StagedRecord> mboxReading(const std::vector<fixtures::GeneratedMail>& mails) {
+        std::string mbox;
+        for (const fixtures::GeneratedMail& m : mails) mbox += m.separator + "\n" + m.bytes + "\n";
+        return run(mbox, "Unix Mail").staged;
+    }
+    static void expectSameMails(const ReadOutcome& r, const std::vector<StagedRecord>& expected) {
+        EXPECT_EQ(r.skipped, 0u);
+        ASSERT_EQ(r.staged.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            const StagedRecord &m = r.staged[i], &e = expected[i];
+            EXPECT_EQ(m.subject, e.subject);
+            EXPECT_EQ(m.sender, e.sender);
+            EXPECT_EQ(m.receiver, e.receiver);
+            EXPECT_EQ(m.date, e.date);
+            EXPECT_EQ(m.time, e.time);
+            EXPECT_EQ(m.mailType, e.mailType);
+            EXPECT_EQ(m.text, e.text);
+        }
+    }
+
+    // The articles made of generated mails carry what the mails' own reading gives, in their
+    // newsgroups.
+    static void expectSameArticles(const ReadOutcome& r, const std::vector<StagedRecord>& mails,
+                                   const std::vector<std::string>& groups) {
+        EXPECT_EQ(r.skipped, 0u);
+        ASSERT_EQ(r.staged.size(), mails.size());
+        for (std::size_t i = 0; i < mails.size(); ++i) {
+            SCOPED_TRACE(i);
+            const StagedRecord &m = r.staged[i], &e = mails[i];
+            EXPECT_EQ(m.group, groups[i]);
+            EXPECT_EQ(m.section, groups[i].substr(0, 30));
+            EXPECT_EQ(m.sectionNumber, 1);
+            EXPECT_EQ(m.subject, e.subject);
+            EXPECT_EQ(m.sender, e.sender);
+            EXPECT_EQ(m.date, e.date);
+            EXPECT_EQ(m.time, e.time);
+            EXPECT_EQ(m.text, e.text);
+            EXPECT_FALSE(m.messageId.empty());
+        }
     }
 
     // Every prefix of `file`, and garbage bytes of its size, read to their ends: no more messages

@@ -162,6 +162,7 @@ TEST_F(ImportItTest, AbortWhileStoringAsksAndOnYesKeepsWhatWasStored) {
 
 TEST_F(ImportItTest, ARefusedTypeEndsTheWindowAndTellsTheWizard) {
     importtest::Wizard wizard;
+    const importtest::PluggedReader noReader("Gravity", {});
     ImpFileType = "Gravity";
     thread_ = rt::start(ImportIt, 50'000);
     ASSERT_TRUE(ended());

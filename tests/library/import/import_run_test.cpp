@@ -252,6 +252,7 @@ TEST_F(ImportRunTest, ACaptureFileIsReadAgainFromItsFirstLine) {
 
 TEST_F(ImportRunTest, ATypeWithoutItsReaderIsRefused) {
     importtest::Wizard wizard;
+    const importtest::PluggedReader noReader("Gravity", {});
     ImpFileType = "Gravity";
     run_.start();
     EXPECT_EQ(run_.step(), StepResult::Aborted);

@@ -225,10 +225,7 @@ TEST_F(MailboxTest, MailOffOrDatabasesOnlySkipEveryMessage) {
 // gives what the Unix mailbox reader gives for the same mails.
 TEST_F(MailboxTest, GeneratedMailboxesReadAsTheirMboxReads) {
     const std::vector<fixtures::GeneratedMail> mails = fixtures::GeneratedMails(60, 23);
-    std::string mbox;
-    // Unquoted, as the other mailboxes hold the mails: none of their lines is a separator.
-    for (const fixtures::GeneratedMail& m : mails) mbox += m.separator + "\n" + m.bytes + "\n";
-    const std::vector<StagedRecord> expected = run(mbox, "Unix Mail").staged;
+    const std::vector<StagedRecord> expected = mboxReading(mails);
     ASSERT_EQ(expected.size(), mails.size());
     struct Source {
         const char* type;
@@ -241,19 +238,7 @@ TEST_F(MailboxTest, GeneratedMailboxesReadAsTheirMboxReads) {
     for (const Source& s : sources) {
         SCOPED_TRACE(s.type);
         ASSERT_GT(s.file.size(), 30001u);
-        const ReadOutcome r = run(s.file, s.type);
-        EXPECT_EQ(r.skipped, 0u);
-        ASSERT_EQ(r.staged.size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(r.staged[i].subject, expected[i].subject);
-            EXPECT_EQ(r.staged[i].sender, expected[i].sender);
-            EXPECT_EQ(r.staged[i].receiver, expected[i].receiver);
-            EXPECT_EQ(r.staged[i].date, expected[i].date);
-            EXPECT_EQ(r.staged[i].time, expected[i].time);
-            EXPECT_EQ(r.staged[i].mailType, expected[i].mailType);
-            EXPECT_EQ(r.staged[i].text, expected[i].text);
-        }
+        expectSameMails(run(s.file, s.type), expected);
     }
 }
 

@@ -287,12 +287,15 @@ TEST_F(Wizard, CheckImportRequestNamesTheFirstMissingPart) {
 }
 
 TEST_F(Wizard, ATypeWithoutItsReaderStaysOnItsPage) {
+    // The type's reader is taken out for the test and put back at its end.
+    ReaderEntry landed = qy::import::PlugReader("Pegasus", {});
     const rt::WindowId win = open();
     chooseType(win, "Pegasus");
     press(win, kNext2);
     EXPECT_EQ(page(win), 2);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"Pegasus files cannot be imported yet./Import Wizard"});
     cancel(win);
+    qy::import::PlugReader("Pegasus", std::move(landed));
 }
 
 TEST_F(Wizard, ACancelledDialogRestoresTheDefaults) {

@@ -142,6 +142,11 @@ TEST_F(SetupScreenshot, DirectoryDialogInTreeAndDirectoryMode) {
 }
 
 TEST_F(SetupScreenshot, ATypeWithoutReaderSaysSo) {
+    // The type's reader is taken out for the test and put back at its end.
+    struct NoReader {
+        ReaderEntry landed = qy::import::PlugReader("Pegasus", {});
+        ~NoReader() { qy::import::PlugReader("Pegasus", std::move(landed)); }
+    } noReader;
     qttest::JoinOnExit join;
     const int thread = rt::start(ImportMeny);
     const rt::WindowId win = qttest::waitForWindow(thread, "Import Wizard");
