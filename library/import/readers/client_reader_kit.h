@@ -31,8 +31,32 @@ struct RawCursor {
     void step() {
         if (!NextByte(windowPos, inputPos)) ended = true;
     }
+    // Passes `n` bytes, fewer at the end of the file. While the current byte lies in the window's
+    // earlier record, NextByte reads nothing and only moves both positions on; so the bytes up to
+    // the later record are passed at once, and NextByte is called where it reads.
     void skip(std::size_t n) {
-        for (; n > 0 && !ended; --n) step();
+        constexpr std::size_t kRecord = decltype(InWindow)::size() / 2;
+        while (n > 0 && !ended) {
+            const std::size_t inFile = InFileSize - static_cast<std::uint32_t>(inputPos);
+            const std::size_t k = std::min({n, inFile, windowPos <= kRecord ? kRecord + 1 - windowPos : 0});
+            if (k == 0) {
+                step();
+                --n;
+                continue;
+            }
+            windowPos = static_cast<std::uint16_t>(windowPos + k);
+            inputPos += static_cast<std::int32_t>(k);
+            n -= k;
+        }
+    }
+    // How many bytes from the current one pass `stop` before one stops it, looking no further than
+    // the window holds (at least one byte while the file lasts).
+    template <class Stop>
+    std::size_t until(Stop stop) const {
+        const std::string_view s = ahead(InWindow.size());
+        std::size_t k = 0;
+        while (k < s.size() && !stop(s[k])) ++k;
+        return k;
     }
     // Up to `max` bytes from the current one, within the file and the window (at least 10,000
     // while the file lasts).
@@ -70,6 +94,18 @@ struct LineBuilder {
         }
         part += c;
     }
+    // Adds bytes that hold no line end.
+    void append(LineQueue& q, std::string_view bytes) {
+        while (!bytes.empty()) {
+            if (part.size() == kEntry) {
+                push(q, true);
+                split = true;
+            }
+            const std::size_t n = std::min(kEntry - part.size(), bytes.size());
+            part.append(bytes.data(), n);
+            bytes.remove_prefix(n);
+        }
+    }
     void end(LineQueue& q) {
         push(q, false);
         split = false;
@@ -102,6 +138,19 @@ struct LineBuilder {
         part.clear();
     }
 };
+
+// Whether a line may begin with a header name that HeaderKind knows: a name of letters, digits and
+// "-" closed by ":", or "From " (an mbox separator). Most body lines are none, and this test is
+// cheaper than HeaderKind's.
+inline bool MayBeHeaderLine(std::string_view line) {
+    std::size_t k = 0;
+    const auto nameByte = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    };
+    while (k < line.size() && k < 40 && nameByte(line[k])) ++k;
+    if (k == 0 || k == line.size()) return false;
+    return line[k] == ':' || (k == 4 && line[k] == ' ');
+}
 
 // Stages a mailbox message held in `lines` into NewHR for the mail database the owner set names:
 // skipped and counted when mail is not imported, the header block is no mail's (a news article, a

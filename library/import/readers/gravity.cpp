@@ -25,16 +25,34 @@ struct ReaderState {
 
 ReaderState r;
 
-void pass() {
+void pass(std::size_t n = 1) {
+    if (n == 0) return;
+    r.in.skip(n - 1);
+    if (r.in.ended) return;
     r.previous = r.in.current();
     r.in.step();
 }
 
-bool atHeaderLine() { return HeaderKind(r.in.restOfLine(50)) != 0; }
+bool atHeaderLine() {
+    const std::string_view line = r.in.restOfLine(50);
+    return qy::import::client::MayBeHeaderLine(line) && HeaderKind(line) != 0;
+}
+
+std::size_t toLineEnd() {
+    return r.in.until([](char c) { return c == '\r' || c == '\n'; });
+}
 
 bool findHeaderLine() {
-    for (; !r.in.ended; pass())
+    while (!r.in.ended) {
         if ((r.previous == '\n' || r.in.inputPos <= 2) && atHeaderLine()) return true;
+        // The second byte of the file may begin one too.
+        if (r.in.inputPos < 2) {
+            pass();
+            continue;
+        }
+        pass(r.in.until([](char c) { return c == '\n'; }));
+        pass();
+    }
     return false;
 }
 
@@ -43,13 +61,17 @@ bool findHeaderLine() {
 bool readBlock(LineQueue& q) {
     LineBuilder line;
     while (!r.in.ended) {
-        const char c = r.in.current();
+        if (const std::size_t run = toLineEnd(); run > 0) {
+            line.append(q, r.in.ahead(run));
+            pass(run);
+            continue;
+        }
         if (r.in.atCrOfLineEnd()) {
             pass();
             continue;
         }
-        if (c != '\n') {
-            line.add(q, c);
+        if (r.in.current() != '\n') {
+            line.add(q, r.in.current());
             pass();
             continue;
         }
@@ -81,7 +103,6 @@ bool wholeHeader(const LineQueue& q) {
 void readBody() {
     LineBuilder line;
     while (!r.in.ended) {
-        const char c = r.in.current();
         if (line.empty() && atHeaderLine()) {
             r.header.clear();
             if (readBlock(r.header) && wholeHeader(r.header)) return;
@@ -90,14 +111,15 @@ void readBody() {
             r.header.clear();
             continue;
         }
-        if (r.in.atCrOfLineEnd()) {
-            pass();
+        if (const std::size_t run = toLineEnd(); run > 0) {
+            line.append(r.article, r.in.ahead(run));
+            pass(run);
             continue;
         }
-        if (c == '\n')
+        if (r.in.current() == '\n')
             line.end(r.article);
-        else
-            line.add(r.article, c);
+        else if (!r.in.atCrOfLineEnd())
+            line.add(r.article, r.in.current());
         pass();
     }
     // A last line without a line end is kept.

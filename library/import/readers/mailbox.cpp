@@ -32,8 +32,12 @@ bool atSeparator() { return r.in.current() == r.separator[0] && r.in.at(r.separa
 
 // Passes bytes up to the next separator; false at the end of the file.
 bool findSeparator() {
-    for (; !r.in.ended; r.in.step())
-        if (atSeparator()) return true;
+    const char first = r.separator[0];
+    while (!r.in.ended) {
+        r.in.skip(r.in.until([first](char c) { return c == first; }));
+        if (r.in.ended || atSeparator()) return !r.in.ended;
+        r.in.step();
+    }
     return false;
 }
 
@@ -53,8 +57,11 @@ bool atFirstHeader() {
 }
 
 bool findFirstHeader() {
-    for (; !r.in.ended; r.in.step())
-        if (atFirstHeader()) return true;
+    while (!r.in.ended) {
+        r.in.skip(r.in.until([](char c) { return c == 'F' || c == 'D' || c == 'T' || c == 'S'; }));
+        if (r.in.ended || atFirstHeader()) return !r.in.ended;
+        r.in.step();
+    }
     return false;
 }
 
@@ -63,23 +70,25 @@ bool findFirstHeader() {
 void readMessage() {
     LineBuilder line;
     bool firstLine = true;
+    const char first = r.separator[0];
     while (!r.in.ended) {
+        const std::size_t run = r.in.until([first](char c) { return c == '\n' || c == '\r' || c == first; });
+        if (run > 0) {
+            line.append(r.message, r.in.ahead(run));
+            r.in.skip(run);
+            continue;
+        }
         const char c = r.in.current();
         if (c == '\n') {
             line.end(r.message);
             firstLine = false;
-            r.in.step();
-            continue;
+        } else if (!r.in.atCrOfLineEnd()) {
+            if (!firstLine && c == first && r.in.at(r.separator)) {
+                line.endPartial(r.message);
+                return;
+            }
+            line.add(r.message, c);
         }
-        if (r.in.atCrOfLineEnd()) {
-            r.in.step();
-            continue;
-        }
-        if (!firstLine && c == r.separator[0] && r.in.at(r.separator)) {
-            line.endPartial(r.message);
-            return;
-        }
-        line.add(r.message, c);
         r.in.step();
     }
     // A last line without a line end is kept.

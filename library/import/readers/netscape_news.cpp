@@ -42,9 +42,14 @@ bool IsNewsHeaderLine() {
     return r.in.ahead(55).substr(5).find(':') != std::string_view::npos;
 }
 
+bool capital(char c) { return c >= 'A' && c <= 'Z'; }
+
 bool findArticle() {
-    for (; !r.in.ended; r.in.step())
-        if (IsNewsHeaderLine()) return true;
+    while (!r.in.ended) {
+        r.in.skip(r.in.until(capital));
+        if (r.in.ended || IsNewsHeaderLine()) return !r.in.ended;
+        r.in.step();
+    }
     return false;
 }
 
@@ -66,8 +71,17 @@ void readArticle() {
     std::uint64_t bodyLines = 0, lines = kNoLines;
     std::size_t lineEntry = 0;  // the queue index of the current line's first entry
     while (!r.in.ended) {
+        const bool headerEnds = body && bodyLines == lines;
+        const std::size_t run = r.in.until([body, headerEnds](char c) {
+            return c == '\n' || c == '\r' || (body && c == '\0') || (headerEnds && capital(c));
+        });
+        if (run > 0) {
+            line.append(r.article, r.in.ahead(run));
+            r.in.skip(run);
+            continue;
+        }
         const char c = r.in.current();
-        if (body && ((c == '\0' && r.in.at(kSixNuls)) || (bodyLines == lines && IsNewsHeaderLine()))) {
+        if (body && ((c == '\0' && r.in.at(kSixNuls)) || (headerEnds && IsNewsHeaderLine()))) {
             line.endPartial(r.article);
             return;
         }

@@ -8,6 +8,7 @@
 // no line is dropped. Lines are kept as written otherwise; the text's transfer encoding is decoded
 // when the message is staged.
 
+#include <algorithm>
 #include <string>
 
 #include "library/import/readers/client_reader_kit.h"
@@ -29,10 +30,13 @@ struct ReaderState {
 
 ReaderState r;
 
-// Passes the current byte, noting it in the look-back register.
-void pass() {
-    LastTwoBytes(2, r.in.windowPos, r.in.inputPos);
-    r.in.step();
+// Passes `n` bytes; the look-back register notes the last two of them.
+void pass(std::size_t n = 1) {
+    if (n > 2) r.in.skip(n - 2);
+    for (n = std::min<std::size_t>(n, 2); n > 0 && !r.in.ended; --n) {
+        LastTwoBytes(2, r.in.windowPos, r.in.inputPos);
+        r.in.step();
+    }
 }
 
 char byteAt(std::size_t offset) {
@@ -56,6 +60,12 @@ bool findFirstHeader(LineBuilder& line) {
     std::string text;       // since the last LF or NUL
     bool lineStart = true;  // a LF or NUL stands behind the last ":" tried
     while (!r.in.ended) {
+        const std::size_t run = r.in.until([](char c) { return c == '\n' || c == '\0' || c == ':'; });
+        if (run > 0) {
+            if (text.size() < kNameProbe) text.append(r.in.ahead(std::min(run, kNameProbe)));
+            pass(run);
+            continue;
+        }
         const char c = r.in.current();
         pass();
         if (c == '\n' || c == '\0') {
@@ -77,30 +87,31 @@ bool findFirstHeader(LineBuilder& line) {
 // Reads lines into the message up to a separator, which stays, or the end of the file.
 void readMessage(LineBuilder& line) {
     while (!r.in.ended) {
-        const char c = r.in.current();
         if (line.empty() && separatorLength() != 0) return;
-        if (c == '\r' || c == '\n') {
-            const bool crlf = c == '\r' && byteAt(1) == '\n';
-            if (c == '\r' && !crlf && byteAt(1) != kEnd) {
-                pass();  // a CR that ends no line
-                continue;
-            }
-            const std::size_t end = crlf ? 2 : 1;
-            if (byteAt(end) == kEnd) {
-                line.end(r.message);
-                return;
-            }
-            if (c == '\n' && LastTwoBytes(3, r.in.windowPos, r.in.inputPos) == "==") {
-                line.drop(r.message, 2);
-                pass();
-                continue;
-            }
-            line.end(r.message);
-            for (std::size_t k = 0; k < end; ++k) pass();
+        const std::size_t run = r.in.until([](char c) { return c == '\r' || c == '\n'; });
+        if (run > 0) {
+            line.append(r.message, r.in.ahead(run));
+            pass(run);
             continue;
         }
-        line.add(r.message, c);
-        pass();
+        const char c = r.in.current();
+        const bool crlf = c == '\r' && byteAt(1) == '\n';
+        if (c == '\r' && !crlf && byteAt(1) != kEnd) {
+            pass();  // a CR that ends no line
+            continue;
+        }
+        const std::size_t end = crlf ? 2 : 1;
+        if (byteAt(end) == kEnd) {
+            line.end(r.message);
+            return;
+        }
+        if (c == '\n' && LastTwoBytes(3, r.in.windowPos, r.in.inputPos) == "==") {
+            line.drop(r.message, 2);
+            pass();
+            continue;
+        }
+        line.end(r.message);
+        pass(end);
     }
     // A last line without a line end is kept.
     line.endPartial(r.message);
