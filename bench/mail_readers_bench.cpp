@@ -4,7 +4,8 @@
 // process up to the end of conversion; storing is not run. Prints MB/s per type of the reader's
 // ticks (reading and staging), and the run's set-up and key building apart.
 //
-// MAIL_READERS_BENCH_MB sets another size per file.
+// MAIL_READERS_BENCH_MB sets another size per file; MAIL_READERS_BENCH_ONLY names the one type to
+// time.
 
 #include <chrono>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -20,6 +22,7 @@
 #include "library/import/import_run.h"
 #include "library/tables/globals.h"
 #include "library/tables/import_request.h"
+#include "library/tables/settings.h"
 #include "library/tables/table_manager.h"
 #include "library/tables/tables.h"
 #include "runtime/core/error.h"
@@ -42,7 +45,8 @@ constexpr std::uint32_t kHome = 13;
 }
 
 void setUpPrograms(const std::string& dir) {
-    if (!bench::UseProgramDirectory(dir, "data/F3")) fail("Konfig");
+    // The speed settings as the program loads them at its start.
+    if (!bench::UseProgramDirectory(dir, "data/F3") || !SpeedVal(2)) fail("Konfig");
     OP_CLOSE(1, TABLE::Forums);
     FOR = ForumsBuffer{};
     FOR.ID = kHome;
@@ -140,7 +144,9 @@ int main(int argc, char** argv) {
     fs::create_directories(in);
     std::string result = "RESULT mail_readers_bench";
     double slowest = 0;
+    const char* only = std::getenv("MAIL_READERS_BENCH_ONLY");
     for (Format& f : formats) {
+        if (only != nullptr && std::string_view(only) != f.type) continue;
         const std::string name = std::string(f.key) + ".in";
         std::ofstream(in / name, std::ios::binary) << f.bytes;
         const double mb = static_cast<double>(f.bytes.size()) / 1e6;

@@ -3,6 +3,7 @@
 #include "library/import/readers/client_reader_kit.h"
 
 #include <string>
+#include <vector>
 
 #include "library/tables/import_request.h"
 #include "library/tables/record_io.h"
@@ -40,7 +41,27 @@ std::string messageText(const qy::kit::MimeBody& body, const LineQueue& lines, s
     return text;
 }
 
+// The spare strings; one reader reads at a time.
+std::vector<std::string> g_spare;
+constexpr std::size_t kSpareTexts = 4096;
+
 }  // namespace
+
+std::string SpareText() {
+    if (g_spare.empty()) return {};
+    std::string text = std::move(g_spare.back());
+    g_spare.pop_back();
+    return text;
+}
+
+void Recycle(LineQueue& q) {
+    for (qy::kit::MimeLine& l : q) {
+        if (g_spare.size() >= kSpareTexts) break;
+        l.text.clear();
+        g_spare.push_back(std::move(l.text));
+    }
+    q.clear();
+}
 
 void StageMail(ImportDbQueue& queue, std::uint32_t& counter, LineQueue& lines) {
     NHR = NewHRBuffer{};

@@ -81,6 +81,12 @@ struct RawCursor {
     }
 };
 
+// Strings of queue entries handed back once a message is staged, so that the next message's lines
+// take them up again instead of new ones: most lines then cost no allocation.
+std::string SpareText();
+// Empties the queue, keeping its entries' strings for SpareText.
+void Recycle(LineQueue& q);
+
 // The line being read into a queue: bytes are added one by one, an entry that is full goes into
 // the queue marked split, and ending the line adds what is left (an empty line too).
 struct LineBuilder {
@@ -134,7 +140,11 @@ struct LineBuilder {
 
   private:
     void push(LineQueue& q, bool isSplit) {
-        if (q.size() < kMaxEntries) q.push_back({part, isSplit});
+        if (q.size() < kMaxEntries) {
+            std::string text = SpareText();
+            text.assign(part);
+            q.push_back({std::move(text), isSplit});
+        }
         part.clear();
     }
 };
@@ -149,7 +159,9 @@ inline bool MayBeHeaderLine(std::string_view line) {
     };
     while (k < line.size() && k < 40 && nameByte(line[k])) ++k;
     if (k == 0 || k == line.size()) return false;
-    return line[k] == ':' || (k == 4 && line[k] == ' ');
+    const auto lower = [&line](std::size_t i) { return static_cast<char>(line[i] | 0x20); };
+    return line[k] == ':' || (k == 4 && line[k] == ' ' && lower(0) == 'f' && lower(1) == 'r' &&
+                              lower(2) == 'o' && lower(3) == 'm');
 }
 
 // Stages a mailbox message held in `lines` into NewHR for the mail database the owner set names:

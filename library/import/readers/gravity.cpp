@@ -135,7 +135,7 @@ bool ImpGravity(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& cou
         position = r.in.inputPos;
         return true;
     }
-    r.article.clear();
+    qy::import::client::Recycle(r.article);
     bool found = !r.header.empty();
     if (found) {
         r.article.swap(r.header);
@@ -148,7 +148,7 @@ bool ImpGravity(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& cou
         readBody();
         qy::import::client::StageNewsArticle(queue, counter, r.article, nullptr);
     }
-    r.article.clear();
+    qy::import::client::Recycle(r.article);
     subState = 99;
     position = r.in.inputPos;
     return r.in.ended && r.header.empty();

@@ -105,12 +105,12 @@ bool ImpMailbox(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& cou
         return true;
     }
     r.separator = rt::CLIP(ImpFileType.view()) == "Netscape Mail" ? kNetscapeSeparator : kOutlookSeparator;
-    r.message.clear();
+    qy::import::client::Recycle(r.message);
     if (findSeparator() && findFirstHeader()) {
         readMessage();
         qy::import::client::StageMail(queue, counter, r.message);
     }
-    r.message.clear();
+    qy::import::client::Recycle(r.message);
     subState = 99;
     position = r.in.inputPos;
     return r.in.ended;

@@ -126,14 +126,14 @@ bool ImpNetscapeNews(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t
             finished = true;
             break;
         }
-        r.article.clear();
+        qy::import::client::Recycle(r.article);
         readArticle();
         // An empty overview record makes the article a newsgroup message.
         const NewsIndexEntry overview;
         if (qy::import::client::StageNewsArticle(queue, counter, r.article, &overview)) ++stored;
         finished = r.in.ended;
     }
-    r.article.clear();
+    qy::import::client::Recycle(r.article);
     subState = 99;
     position = r.in.inputPos;
     return finished;

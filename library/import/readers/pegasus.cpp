@@ -127,7 +127,7 @@ bool ImpPegasus(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& cou
         return true;
     }
     ++r.calls;
-    r.message.clear();
+    qy::import::client::Recycle(r.message);
     LineBuilder line;
     if (r.calls == 1) {
         if (findFirstHeader(line)) readMessage(line);
@@ -140,7 +140,7 @@ bool ImpPegasus(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& cou
         }
     }
     if (!r.message.empty()) qy::import::client::StageMail(queue, counter, r.message);
-    r.message.clear();
+    qy::import::client::Recycle(r.message);
     subState = 99;
     position = r.in.inputPos;
     return r.in.ended;
