@@ -89,6 +89,20 @@ TEST_F(GravityTest, ArticlesBeginAtWholeHeaderBlocks) {
          {"a"},
          {longLine + "\r\nafter"}},
         {"a last line without a line end is kept", article("a", "x\nok"), {"a"}, {"x\r\nok"}},
+        {"=20 and a soft break decoded in a quoted-printable article",
+         header("qp") +
+             "Content-Type: text/plain\nContent-Transfer-Encoding: quoted-printable\n\na=20\nb=\nc\n",
+         {"qp"},
+         {"a \r\nbc"}},
+        {"=20 and a soft break stay in a plain article",
+         article("plain", "a=20\nb=\nc\n"),
+         {"plain"},
+         {"a=20\r\nb=\r\nc"}},
+        {"a quoted-printable attachment stays as written",
+         header("att") +
+             "Content-Type: application/octet-stream\nContent-Transfer-Encoding: quoted-printable\n\na=20\n",
+         {"att"},
+         {"a=20"}},
         {"no header line", "just text\nmore\n", {}, {}},
         {"an empty file", "", {}, {}},
     };

@@ -545,6 +545,11 @@ TEST_F(Unattended, ADeletedMailboxFailsTheRunWithoutABox) { expectFailedRun(proc
 
 TEST_F(Unattended, AProcedureWithoutFileListFailsTheRun) { expectFailedRun(procedure(26, 12), ""); }
 
-TEST_F(Unattended, ATypeWithoutReaderFailsTheRun) { expectFailedRun(procedure(20, 12), "a.mbx"); }
+TEST_F(Unattended, ATypeWithoutReaderFailsTheRun) {
+    // The type's reader is taken out for the test and put back at its end.
+    ReaderEntry landed = qy::import::PlugReader("Pegasus", {});
+    expectFailedRun(procedure(20, 12), "a.mbx");
+    qy::import::PlugReader("Pegasus", std::move(landed));
+}
 
 }  // namespace
