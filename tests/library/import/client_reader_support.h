@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -16,8 +17,10 @@
 #include "library/tables/import_request.h"
 #include "library/tables/record_io.h"
 #include "library/tables/tables.h"
+#include "runtime/core/date.h"
 #include "tests/fixtures/mail_gen.h"
 #include "tests/library/import/import_support.h"
+#include "tests/support/corpus.h"
 
 namespace importtest {
 
@@ -53,6 +56,22 @@ inline std::string readFile(const std::filesystem::path& path) {
     std::ifstream f(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
+
+// The shared corpus's two news articles one after the other, `between` the bytes that part them;
+// empty without a corpus.
+inline std::string innArticles(const std::string& between) {
+    const std::filesystem::path dir = testsupport::corpusDir("usenet");
+    if (dir.empty()) return {};
+    return readFile(dir / "inn-article-1") + between + readFile(dir / "inn-article-3");
+}
+
+// A file of a reader's table of cases and what it stages and skips.
+struct ReadCase {
+    const char* name;
+    std::string file;
+    std::vector<std::string> subjects, texts;
+    std::uint32_t skipped = 0;
+};
 
 class ClientReaderTest : public StagingTest {
   protected:
@@ -160,6 +179,24 @@ class ClientReaderTest : public StagingTest {
         return s;
     }
 
+    // Reads the cases' files (with `crlfToo` each also with CR LF line ends) as `type`: their
+    // subjects, texts and skipped messages, and every file read to its end.
+    void expectCases(const std::vector<ReadCase>& cases, const char* type, bool crlfToo = false) {
+        std::vector<std::string> files;
+        for (bool crlf : {false, true})
+            for (const ReadCase& c : cases)
+                if (!crlf || crlfToo) files.push_back(withCrLf(c.file, crlf));
+        const std::vector<ReadOutcome> outcomes = runAll(files, type);
+        for (std::size_t k = 0; k < files.size(); ++k) {
+            const ReadCase& c = cases[k % cases.size()];
+            SCOPED_TRACE(std::string(type) + ": " + c.name + (k >= cases.size() ? " (CR LF)" : ""));
+            EXPECT_EQ(subjects(outcomes[k]), c.subjects);
+            EXPECT_EQ(texts(outcomes[k]), c.texts);
+            EXPECT_EQ(outcomes[k].skipped, c.skipped);
+            EXPECT_EQ(outcomes[k].position, std::max<double>(1, static_cast<double>(files[k].size())));
+        }
+    }
+
     // What the Unix mailbox reader stages for the mails, written as an mbox without quoting.
     std::vector<StagedRecord> mboxReading(const std::vector<fixtures::GeneratedMail>& mails) {
         std::string mbox;
@@ -201,6 +238,22 @@ class ClientReaderTest : public StagingTest {
             EXPECT_EQ(m.text, e.text);
             EXPECT_FALSE(m.messageId.empty());
         }
+    }
+
+    // What the corpus's two articles stage: the cross-posted second goes to its first group.
+    static void expectInnArticles(const ReadOutcome& r) {
+        ASSERT_EQ(r.staged.size(), 2u);
+        EXPECT_EQ(r.skipped, 0u);
+        EXPECT_EQ(r.staged[0].group, "example.test");
+        EXPECT_EQ(r.staged[0].subject, "Test article");
+        EXPECT_EQ(r.staged[0].sender, "user@example.com");
+        EXPECT_EQ(r.staged[0].messageId, "<example-1@example.com>");
+        EXPECT_EQ(r.staged[0].date, rt::DATE(3, 6, 2004));
+        EXPECT_EQ(r.staged[0].text, "This is a test message to example.test in native format.");
+        EXPECT_EQ(r.staged[1].group, "example.test");
+        EXPECT_EQ(r.staged[1].subject, "Test article #3 with a |\t| tab");
+        EXPECT_EQ(r.staged[1].messageId, "<example-3@example.com>");
+        EXPECT_EQ(r.staged[1].text, "This is an example crossposted message.");
     }
 
     // Every prefix of `file`, and garbage bytes of its size, read to their ends: no more messages

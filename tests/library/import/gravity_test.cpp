@@ -14,11 +14,11 @@
 #include "tests/fixtures/mailbox_gen.h"
 #include "tests/fixtures/netscape_news_gen.h"
 #include "tests/library/import/client_reader_support.h"
-#include "tests/support/corpus.h"
 
 namespace {
 
 using importtest::ClientReaderTest;
+using importtest::ReadCase;
 using importtest::ReadOutcome;
 using importtest::StagedRecord;
 using importtest::withCrLf;
@@ -42,14 +42,8 @@ class GravityTest : public ClientReaderTest {
 };
 
 TEST_F(GravityTest, ArticlesBeginAtWholeHeaderBlocks) {
-    struct Case {
-        const char* name;
-        std::string file;
-        std::vector<std::string> subjects, texts;
-        std::uint32_t skipped = 0;
-    };
     const std::string longLine(1000, 'w');
-    const Case cases[] = {
+    const std::vector<ReadCase> cases = {
         {"two articles", article("a", "one\n") + article("b", "two\n"), {"a", "b"}, {"one", "two"}},
         {"a five-header block in any order",
          article("a", "one\n") + "Message-ID: <b@x>\nDate: Tue, 5 Jan 1999 10:20:30 +0100\nsubject: b\nFROM: "
@@ -106,21 +100,7 @@ TEST_F(GravityTest, ArticlesBeginAtWholeHeaderBlocks) {
         {"no header line", "just text\nmore\n", {}, {}},
         {"an empty file", "", {}, {}},
     };
-    std::vector<std::string> files;
-    for (bool crlf : {false, true})
-        for (const Case& c : cases) files.push_back(withCrLf(c.file, crlf));
-    const std::vector<ReadOutcome> outcomes = runAll(files, "Gravity");
-    for (bool crlf : {false, true}) {
-        for (std::size_t k = 0; k < std::size(cases); ++k) {
-            const Case& c = cases[k];
-            SCOPED_TRACE(std::string(c.name) + (crlf ? " (CR LF)" : " (LF)"));
-            const ReadOutcome& r = outcomes[k + (crlf ? std::size(cases) : 0)];
-            EXPECT_EQ(subjects(r), c.subjects);
-            EXPECT_EQ(texts(r), c.texts);
-            EXPECT_EQ(r.skipped, c.skipped);
-            EXPECT_EQ(r.position, std::max<double>(1, static_cast<double>(withCrLf(c.file, crlf).size())));
-        }
-    }
+    expectCases(cases, "Gravity", true);
 }
 
 TEST_F(GravityTest, StagedFieldsOfANewsgroupArticle) {
@@ -168,22 +148,9 @@ TEST_F(GravityTest, GeneratedFilesReadAsTheirMailsRead) {
 }
 
 TEST_F(GravityTest, CorpusArticles) {
-    const std::filesystem::path dir = testsupport::corpusDir("usenet");
-    if (dir.empty()) GTEST_SKIP() << "no corpus";
-    const std::string file =
-        importtest::readFile(dir / "inn-article-1") + importtest::readFile(dir / "inn-article-3");
-    const ReadOutcome r = run(file, "Gravity");
-    ASSERT_EQ(r.staged.size(), 2u);
-    EXPECT_EQ(r.skipped, 0u);
-    EXPECT_EQ(r.staged[0].group, "example.test");
-    EXPECT_EQ(r.staged[0].subject, "Test article");
-    EXPECT_EQ(r.staged[0].sender, "user@example.com");
-    EXPECT_EQ(r.staged[0].messageId, "<example-1@example.com>");
-    EXPECT_EQ(r.staged[0].date, rt::DATE(3, 6, 2004));
-    EXPECT_EQ(r.staged[0].text, "This is a test message to example.test in native format.");
-    EXPECT_EQ(r.staged[1].subject, "Test article #3 with a |\t| tab");
-    EXPECT_EQ(r.staged[1].messageId, "<example-3@example.com>");
-    EXPECT_EQ(r.staged[1].text, "This is an example crossposted message.");
+    const std::string file = importtest::innArticles("");
+    if (file.empty()) GTEST_SKIP() << "no corpus";
+    expectInnArticles(run(file, "Gravity"));
 }
 
 }  // namespace

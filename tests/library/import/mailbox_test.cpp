@@ -19,6 +19,7 @@
 namespace {
 
 using importtest::ClientReaderTest;
+using importtest::ReadCase;
 using importtest::ReadOutcome;
 using importtest::StagedRecord;
 using importtest::withCrLf;
@@ -42,32 +43,11 @@ std::string netscape(const std::string& lfMail) {
 
 const std::string kQp = "Content-Transfer-Encoding: quoted-printable\n";
 
-struct Case {
-    const char* name;
-    std::string file;
-    std::vector<std::string> subjects, texts;
-    std::uint32_t skipped = 0;
-};
-
-class MailboxTest : public ClientReaderTest {
-  protected:
-    void expectCases(const std::vector<Case>& cases, const char* type) {
-        std::vector<std::string> files;
-        for (const Case& c : cases) files.push_back(c.file);
-        const std::vector<ReadOutcome> outcomes = runAll(files, type);
-        for (std::size_t k = 0; k < cases.size(); ++k) {
-            SCOPED_TRACE(std::string(type) + ": " + cases[k].name);
-            EXPECT_EQ(subjects(outcomes[k]), cases[k].subjects);
-            EXPECT_EQ(texts(outcomes[k]), cases[k].texts);
-            EXPECT_EQ(outcomes[k].skipped, cases[k].skipped);
-            EXPECT_EQ(outcomes[k].position, std::max<double>(1, static_cast<double>(cases[k].file.size())));
-        }
-    }
-};
+class MailboxTest : public ClientReaderTest {};
 
 TEST_F(MailboxTest, OutlookMessagesBeginAtTheFirstHeaderBehindEachSeparator) {
     const std::string longLine(1000, 'w');
-    const std::vector<Case> cases = {
+    const std::vector<ReadCase> cases = {
         {"index bytes before each message",
          std::string("\xCF\xAD\x12\xFE", 4) + outlook(mail("first", "Hello\n")) +
              outlook(mail("second", "Bye\n"), std::string("\x30\x00\x7F\x00\x41\x00", 6)),
@@ -114,7 +94,7 @@ TEST_F(MailboxTest, OutlookMessagesBeginAtTheFirstHeaderBehindEachSeparator) {
 }
 
 TEST_F(MailboxTest, NetscapeMessagesBeginAtFromDashInBothLineEnds) {
-    const std::vector<Case> lf = {
+    const std::vector<ReadCase> cases = {
         {"two messages",
          netscape(mail("first", "Hello\n")) + netscape(mail("second", "Bye\n")),
          {"first", "second"},
@@ -141,13 +121,7 @@ TEST_F(MailboxTest, NetscapeMessagesBeginAtFromDashInBothLineEnds) {
          {"x\r\nok"}},
         {"no separator", mail("none", "x\n"), {}, {}},
     };
-    std::vector<Case> both = lf;
-    for (const Case& c : lf) {
-        Case crlf = c;
-        crlf.file = withCrLf(c.file);
-        both.push_back(crlf);
-    }
-    expectCases(both, "Netscape Mail");
+    expectCases(cases, "Netscape Mail", true);
 }
 
 // The separator with index bytes, byte by byte as an Outlook Express file holds it; the offsets

@@ -14,11 +14,11 @@
 #include "tests/fixtures/mailbox_gen.h"
 #include "tests/fixtures/netscape_news_gen.h"
 #include "tests/library/import/client_reader_support.h"
-#include "tests/support/corpus.h"
 
 namespace {
 
 using importtest::ClientReaderTest;
+using importtest::ReadCase;
 using importtest::ReadOutcome;
 using importtest::StagedRecord;
 using importtest::withCrLf;
@@ -41,14 +41,8 @@ class NetscapeNewsTest : public ClientReaderTest {
 };
 
 TEST_F(NetscapeNewsTest, ArticlesEndAtTheirLinesNulRunsOrTheFileEnd) {
-    struct Case {
-        const char* name;
-        std::string file;
-        std::vector<std::string> subjects, texts;
-        std::uint32_t skipped = 0;
-    };
     const std::string index = "\xBC" + std::string(21, '\x01') + "<id@x>";
-    const Case cases[] = {
+    const std::vector<ReadCase> cases = {
         {"Lines: 2 ends after the empty line and two body lines, without NULs",
          article("a", "l1\nl2\n", "Lines: 2\n") + article("b", "body\n"),
          {"a", "b"},
@@ -96,21 +90,7 @@ TEST_F(NetscapeNewsTest, ArticlesEndAtTheirLinesNulRunsOrTheFileEnd) {
         {"no article at all", std::string("lower: case\n") + kNuls, {}, {}},
         {"an empty file", "", {}, {}},
     };
-    std::vector<std::string> files;
-    for (bool crlf : {false, true})
-        for (const Case& c : cases) files.push_back(withCrLf(c.file, crlf));
-    const std::vector<ReadOutcome> outcomes = runAll(files, "Netscape News");
-    for (bool crlf : {false, true}) {
-        for (std::size_t k = 0; k < std::size(cases); ++k) {
-            const Case& c = cases[k];
-            SCOPED_TRACE(std::string(c.name) + (crlf ? " (CR LF)" : " (LF)"));
-            const ReadOutcome& r = outcomes[k + (crlf ? std::size(cases) : 0)];
-            EXPECT_EQ(subjects(r), c.subjects);
-            EXPECT_EQ(texts(r), c.texts);
-            EXPECT_EQ(r.skipped, c.skipped);
-            EXPECT_EQ(r.position, std::max<double>(1, static_cast<double>(withCrLf(c.file, crlf).size())));
-        }
-    }
+    expectCases(cases, "Netscape News", true);
 }
 
 TEST_F(NetscapeNewsTest, StagedFieldsOfANewsgroupArticle) {
@@ -182,23 +162,9 @@ TEST_F(NetscapeNewsTest, GeneratedFilesReadAsTheirMailsRead) {
 }
 
 TEST_F(NetscapeNewsTest, CorpusArticles) {
-    const std::filesystem::path dir = testsupport::corpusDir("usenet");
-    if (dir.empty()) GTEST_SKIP() << "no corpus";
-    const std::string file =
-        importtest::readFile(dir / "inn-article-1") + kNuls + importtest::readFile(dir / "inn-article-3");
-    const ReadOutcome r = run(file, "Netscape News");
-    ASSERT_EQ(r.staged.size(), 2u);
-    EXPECT_EQ(r.skipped, 0u);
-    EXPECT_EQ(r.staged[0].group, "example.test");
-    EXPECT_EQ(r.staged[0].subject, "Test article");
-    EXPECT_EQ(r.staged[0].sender, "user@example.com");
-    EXPECT_EQ(r.staged[0].messageId, "<example-1@example.com>");
-    EXPECT_EQ(r.staged[0].date, rt::DATE(3, 6, 2004));
-    EXPECT_EQ(r.staged[0].text, "This is a test message to example.test in native format.");
-    // A cross-posted article goes to its first group.
-    EXPECT_EQ(r.staged[1].group, "example.test");
-    EXPECT_EQ(r.staged[1].subject, "Test article #3 with a |\t| tab");
-    EXPECT_EQ(r.staged[1].text, "This is an example crossposted message.");
+    const std::string file = importtest::innArticles(kNuls);
+    if (file.empty()) GTEST_SKIP() << "no corpus";
+    expectInnArticles(run(file, "Netscape News"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 namespace {
 
 using importtest::ClientReaderTest;
+using importtest::ReadCase;
 using importtest::ReadOutcome;
 using importtest::withCrLf;
 
@@ -40,13 +41,7 @@ class PegasusTest : public ClientReaderTest {
 };
 
 TEST_F(PegasusTest, MessagesSeparatorsAndLines) {
-    struct Case {
-        const char* name;
-        std::string file;
-        std::vector<std::string> subjects, texts;
-        std::uint32_t skipped = 0;
-    };
-    const Case cases[] = {
+    const std::vector<ReadCase> cases = {
         {"leading bytes before the first From: line",
          kLeading + mail("first", "Hello") + kCrLfEnd,
          {"first"},
@@ -101,16 +96,7 @@ TEST_F(PegasusTest, MessagesSeparatorsAndLines) {
         {"no header at all", "just: text\r\nand more\x1A", {}, {}},
         {"an empty file", "", {}, {}},
     };
-    std::vector<std::string> files;
-    for (const Case& c : cases) files.push_back(c.file);
-    const std::vector<ReadOutcome> outcomes = runAll(files, "Pegasus");
-    for (std::size_t k = 0; k < std::size(cases); ++k) {
-        SCOPED_TRACE(cases[k].name);
-        EXPECT_EQ(subjects(outcomes[k]), cases[k].subjects);
-        EXPECT_EQ(texts(outcomes[k]), cases[k].texts);
-        EXPECT_EQ(outcomes[k].skipped, cases[k].skipped);
-        EXPECT_EQ(outcomes[k].position, std::max<double>(1, static_cast<double>(cases[k].file.size())));
-    }
+    expectCases(cases, "Pegasus");
 }
 
 TEST_F(PegasusTest, StagedFieldsAndThePegasusDate) {
