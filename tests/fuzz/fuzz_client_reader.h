@@ -1,5 +1,5 @@
 #pragma once
-// What the fuzz targets of the raw-file readers share: outside bytes written as a whole input file,
+// What the fuzz targets of the mail and news client readers share: outside bytes written as a whole input file,
 // opened through the raw file driver as an import opens it, and read to its end by the reader,
 // which must end the file in time: every work call moves on, never more calls than bytes.
 
