@@ -10,6 +10,7 @@
 
 #include "library/tables/tables.h"
 #include "runtime/core/str.h"
+#include "runtime/ui/builder.h"
 
 // Writes the file `fileName` (blank: "Address.Txt") in the temporary directory, one person a
 // timer tick of its progress window " Copying ..", in blocks of 10,000 bytes (the last one padded
@@ -19,6 +20,9 @@
 void CopyAddress(std::int32_t format, rt::Str<40> fileName);
 
 namespace qy::tables {
+
+// The progress window " Copying ..".
+rt::WindowDesc AddressProgressWindow();
 
 // One person's entry in `format`; empty for a person the format leaves out (a blank short
 // address in formats 1 and 4) and for an unknown format. Format 1's entry is already in the

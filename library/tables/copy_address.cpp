@@ -100,7 +100,15 @@ const rt::RecordDef& addressBlockDef() {
 
 enum ProgressControl : int { kCounter = 1, kAbort = 2 };
 
-rt::WindowDesc progressWindow() {
+void fileBox(const std::string& path) {
+    if (!Unattended())
+        rt::MESSAGE("The address book " + path + " could not be written.|" + rt::errorText(), "Address Book",
+                    rt::icon::Exclamation);
+}
+
+}  // namespace
+
+rt::WindowDesc qy::tables::AddressProgressWindow() {
     using namespace rt::build;
     return window(" Copying ..", {0, 0, 120, 44})
         .system()
@@ -109,14 +117,6 @@ rt::WindowDesc progressWindow() {
         .add(string(kCounter, "0 msg", {8, 8, 104, 10}))
         .add(button(kAbort, "Abort", {38, 24, 44, 14}));
 }
-
-void fileBox(const std::string& path) {
-    if (!Unattended())
-        rt::MESSAGE("The address book " + path + " could not be written.|" + rt::errorText(), "Address Book",
-                    rt::icon::Exclamation);
-}
-
-}  // namespace
 
 void CopyAddress(std::int32_t format, rt::Str<40> fileName) {
     using qy::tables::AddressBlocks;
@@ -152,7 +152,7 @@ void CopyAddress(std::int32_t format, rt::Str<40> fileName) {
     PER = PersonBuffer{};
     Person.set(PersonBuffer::NameKey);
     long count = 0;
-    rt::Window win(progressWindow());
+    rt::Window win(qy::tables::AddressProgressWindow());
     win.open();
     const auto finish = [&] {
         // The persons read so far are whole entries: the last block goes out, padded with blanks.

@@ -16,6 +16,7 @@
 
 #include "library/tables/tables.h"
 #include "runtime/core/str.h"
+#include "runtime/ui/builder.h"
 
 namespace qy::tables {
 
@@ -91,6 +92,11 @@ class RebuildRun {
 // holds and checked by probing them: 1 forum, 2 mail, 3 newsgroup, 0 not recognisable. What it
 // finds goes to the log.
 std::uint8_t DetectDatabaseType(qy::tables::RebuildLog& log);
+
+// The worker's progress window for request 50 or 51.
+namespace qy::tables {
+rt::WindowDesc RebuildProgressWindow(std::uint8_t request);
+}  // namespace qy::tables
 
 // The worker's window procedure (dispatcher code 215), registered as "RebuildIt" in "ImportGroup":
 // reads GlobalRequest 50 (next-identifier check only) or 51 (rebuild) and clears it. When done it

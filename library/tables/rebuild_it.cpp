@@ -647,7 +647,9 @@ namespace {
 
 enum RebuildControl : int { kHeading = 1, kWait = 2, kLine1 = 3, kAbort = 7 };
 
-rt::WindowDesc rebuildWindow(std::uint8_t request) {
+}  // namespace
+
+rt::WindowDesc qy::tables::RebuildProgressWindow(std::uint8_t request) {
     using namespace rt::build;
     const bool nextId = request == 50;
     rt::WindowDesc w = window(nextId ? " Next ID check" : " Rebuilding database list", {0, 0, 240, 110})
@@ -662,8 +664,6 @@ rt::WindowDesc rebuildWindow(std::uint8_t request) {
     return w;
 }
 
-}  // namespace
-
 void RebuildIt() {
     const std::uint8_t request = GlobalRequest == 50 ? 50 : 51;
     GlobalRequest = 0;
@@ -672,7 +672,7 @@ void RebuildIt() {
     const rt::Str<100> description = Mem.Description;
     OP_CLOSE(1, TABLE::Forums, TABLE::Control);
     qy::tables::RebuildRun run(request);
-    rt::Window win(rebuildWindow(request));
+    rt::Window win(qy::tables::RebuildProgressWindow(request));
     win.open();
     bool aborted = false;
     while (win.accept()) {

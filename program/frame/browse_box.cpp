@@ -36,7 +36,7 @@ struct MailDbRow {
     std::uint32_t PERSONID;
     std::uint32_t MSGCOUNT;
     std::uint8_t STATUS;
-    rt::Str<255> POSITION;
+    rt::Str<512> POSITION;  // the record's position text, as the page-loaded list gives it
 };
 
 rt::WindowDesc BrowseBoxWindow(rt::Queue<MailDbRow>& rows) {
@@ -168,7 +168,9 @@ void layout(Box& b) {
     }
 }
 
-// Type-ahead on the name: the page starts at the first mail database not below the text typed.
+// Type-ahead on the name. The list runs in the type key's order, which holds no name, so the
+// page starts at the first mail database and the first row whose name begins with the text typed
+// becomes the current one.
 void typeAhead(Box& b) {
     if (!IncrementStep(b.typeAhead)) return;
     FOR = ForumsBuffer{};
@@ -176,6 +178,14 @@ void typeAhead(Box& b) {
     FOR.DESCRIPTION = b.typeAhead;
     rt::TC_PROP_BRW(kMailList, rt::brw::Reposition, 1);
     fill(b);
+    const std::string typed = rt::UPPER(b.typeAhead.clipped());
+    for (std::size_t row = 1; row <= b.rows.records(); ++row) {
+        if (rt::UPPER(b.rows[row].NAME.clipped()).starts_with(typed)) {
+            rt::TC_PROP_BRW(kMailList, rt::brw::SetRow, static_cast<int>(row));
+            rt::setProp(b.win.id(), kMailList, rt::prop::Selected, static_cast<int>(row));
+            break;
+        }
+    }
 }
 
 void storeLayout(Box& b) {

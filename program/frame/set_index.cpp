@@ -33,12 +33,14 @@ rt::WindowDesc SetIndexWindow(std::uint8_t& toggle) {
     return window(" Word Index Status", {0, 0, 230, 112})
         .system()
         .help("~String_Search_and_Word_Indexing_Engines")
-        .add(group(kStatusGroup, " Word Index Status ", {6, 4, 218, 40}))
-        .add(string(kIndexedText, "", {14, 16, 202, 10}))
-        .add(string(kAutoText, "", {14, 28, 202, 10}))
-        .add(group(kOptionsGroup, " Word Indexing Options ", {6, 48, 218, 36}))
-        .add(check(kToggle, "", {14, 62, 202, 12}).use(toggle))
-        .add(button(kOk, "OK", {180, 90, 44, 16}).set(rt::prop::Default, 1));
+        .add(group(kStatusGroup, " Word Index Status ", {6, 4, 218, 40})
+                 .boxed()
+                 .add(string(kIndexedText, "", {14, 16, 202, 10}))
+                 .add(string(kAutoText, "", {14, 28, 202, 10})))
+        .add(group(kOptionsGroup, " Word Indexing Options ", {6, 48, 218, 36})
+                 .boxed()
+                 .add(check(kToggle, "", {14, 62, 202, 12}).use(toggle)))
+        .add(button(kOk, "OK", {180, 90, 44, 16}).defaultButton());
 }
 
 // Switches the active database's automatic indexing; a hold or write failure has had its box.
