@@ -1,0 +1,115 @@
+#pragma once
+// The standard search of the message browses: MailFind beside BrowseMail, FindText beside
+// BrowseMsgNmbr. The window runs on a thread of its own and walks the browse's current view in
+// timer slices (FindWalk, which a test drives without the window); each hit goes to the browse as
+// EVENT::FoundInSubject or EVENT::FoundInText with the search globals below, and the browse marks
+// the hits in its text with BuildFindPosQ.
+//
+// The search globals are process-wide; the search thread writes them and the browse reads them
+// after the events, both with the runtime lock held.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "library/tables/browse_context.h"
+#include "program/browse/browse.h"
+#include "runtime/core/str.h"
+
+namespace rt {
+class Window;
+}
+
+struct FindGlobals {
+    rt::Str<20> Text;            // the search text; upper case in place while MatchCase is 0
+    std::uint32_t MsgId = 0;     // the message last tested; at a hit, the found one
+    std::uint8_t MatchCase = 0;  // 1: compare with the case as typed
+    std::uint8_t WholeWord = 0;  // 1: a hit must be a whole word
+    // 1 after every restart of the walk, until a hit on another message than the browse's current
+    // one; while it holds, a hit on the current message shows its text afresh in the browse.
+    std::uint8_t Restart = 0;
+};
+extern FindGlobals Find;
+
+// Thread procedures without arguments, started by the browse on EVENT::StartStandardSearch. Each
+// registers as "MailFind" / "FindText" in "FindGroup" and posts EVENT::FindStarted, the two hit
+// events and EVENT::FindEnded to the browse registered as "BrowseMail" / "BrowseMsgNmbr" in
+// "NotToolsGroup", and EVENT::FindEnded and EVENT::FindClosed when it closes.
+void MailFind();
+void FindText();
+
+// Empties `hits` and adds every occurrence of `searchText` (without trailing blanks) in `text`
+// (its first 64,000 characters without trailing blanks), overlapping ones included, as 1-based
+// inclusive positions in ascending order; Find.MatchCase 0 compares in upper case and
+// Find.WholeWord keeps only whole words. Returns the number of rows.
+std::int32_t BuildFindPosQ(WordPosQueue& hits, std::string_view searchText, std::string_view text);
+
+namespace qy::browse {
+
+enum class FindStep { More, FoundInSubject, FoundInText, Ended };
+
+// The walk of one search window over the view of its browse's current tab, in the tab's key order
+// (start-at 1) or against it (start-at 2), in the calling thread's record buffers and sequences.
+// The tables of the twin must be open (MailFind: Mail, MsgText, Search, SIndex and, for the
+// key-word tab, MasIdx; FindText: also Threads and MsgNmbr in place of Mail).
+struct FindWalk {
+    explicit FindWalk(bool mail);
+    ~FindWalk();
+    FindWalk(const FindWalk&) = delete;
+    FindWalk& operator=(const FindWalk&) = delete;
+
+    const bool mail;
+    std::uint8_t searchIn = 1;  // 1 subject, then text; 2 subject only
+    std::uint8_t startAt = 1;   // 1 forward from the first record of the range, 2 backward
+    std::int32_t fromDate = 0, toDate = 0;
+    std::int32_t openingFrom = 0, openingTo = 0;
+    bool defaultRange = true;
+    bool ended = false;
+    std::uint8_t hitKind = 0;  // 0 none, 1 subject, 2 text
+    std::int32_t slice = 4;    // a tick reads one record more than this
+    MailBrowseContext mailSaved, mailCurrent;
+    MsgBrowseContext msgSaved, msgCurrent;
+
+    // The progress bar of the range: shown at a restart when the twin's rule says so.
+    struct Progress {
+        bool shown = false;
+        std::int32_t divisor = 1;
+        std::int16_t range = 0;
+        double total = 0;
+        std::uint32_t sinceRedraw = 0;
+        std::int16_t value = 0;
+        bool redraw = false;  // the value changed since the window last took it
+    } progress;
+
+    // From the oldest message (today for an empty table) to today; the range is the default.
+    void openingDates();
+    // The range dates were changed by the user.
+    void datesChanged() { defaultRange = fromDate == openingFrom && toDate == openingTo; }
+    // Both context copies from the browse's store.
+    void fetchContext();
+    // Positions the walk at the start of its range for the current context and start-at choice;
+    // Find.Restart := 1.
+    void restart();
+    // The start of a pass: restarts after the end of the range and when the browse's tab changed;
+    // the saved context becomes the current one. True when it restarted.
+    bool beginPass();
+    // One slice of the pass: More, a hit (Find.MsgId the message, the walk after it) or the end
+    // of the range (the walk restarted, ended set).
+    FindStep step();
+
+    std::uint8_t sortOrder() const { return mail ? mailCurrent.SORTORDER : msgCurrent.SORTORDER; }
+    std::uint32_t savedCurrentId() const { return mail ? mailSaved.XMAILID : msgSaved.XMSGID; }
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The browse's side, on the browse's thread. Starts the search of the twin, or brings the
+// running one to the front.
+void StartStandardSearch(bool mail);
+// The browse's filter controls while a pass runs (disabled) and after it (enabled, except the
+// two hit buttons, which keep what the hit marking gave them).
+void FindControls(rt::Window& browse, bool enabled);
+
+}  // namespace qy::browse
