@@ -1,10 +1,10 @@
-// BuildFindPosQ: the standard search's hits in the browse's loaded text.
+// The standard search's comparison (FindMatcher), and BuildFindPosQ: its hits in the browse's
+// loaded text.
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
-#include <memory>
 
 #include "program/browse/standard_search.h"
 #include "runtime/core/cp1252.h"
@@ -14,7 +14,7 @@ namespace {
 
 using WordTable = std::array<bool, 256>;
 
-// The whole-word tables of AISINB, so that the browse marks exactly what the walk found.
+// The whole-word tables of AISINB, so that the browse marks what the lookups and the walk find.
 constexpr WordTable numberWordChars() {
     WordTable t{};
     for (int c = '0'; c <= '9'; ++c) t[c] = true;
@@ -39,44 +39,51 @@ unsigned char code(char c) { return static_cast<unsigned char>(c); }
 
 }  // namespace
 
+namespace qy::browse {
+
+FindMatcher::FindMatcher(std::string_view searchText, bool matchCase, bool wholeWord)
+    : matchCase_(matchCase), wholeWord_(wholeWord) {
+    m_ = std::min(rt::unpaddedLength(searchText), sizeof pattern_);
+    const auto& upper = rt::cp1252::upperTable();
+    for (std::size_t i = 0; i < m_; ++i)
+        pattern_[i] = matchCase ? searchText[i] : static_cast<char>(upper[code(searchText[i])]);
+    word_ = (rt::NUMERIC(std::string_view(pattern_, m_)) ? kNumberWordChars : kTextWordChars).data();
+    // Horspool's skip, by the (folded) text character under the pattern's last one.
+    for (std::size_t& s : shift_) s = m_;
+    for (std::size_t i = 0; i + 1 < m_; ++i) shift_[code(pattern_[i])] = m_ - 1 - i;
+    if (!matchCase)
+        // A character whose upper case is another one's (the pairs of the code page) skips as it does.
+        for (int c = 0; c < 256; ++c) shift_[c] = shift_[upper[c]];
+}
+
+std::size_t FindMatcher::find(const char* text, std::size_t n, std::size_t from) const {
+    if (m_ == 0 || m_ > n) return std::string_view::npos;
+    const auto& upper = rt::cp1252::upperTable();
+    const auto at = [&](std::size_t i) { return matchCase_ ? code(text[i]) : upper[code(text[i])]; };
+    const unsigned char last = code(pattern_[m_ - 1]);
+    for (std::size_t k = from + m_ - 1; k < n; k += shift_[code(text[k])]) {
+        if (at(k) != last) continue;
+        std::size_t i = 1;
+        while (i < m_ && at(k - i) == code(pattern_[m_ - 1 - i])) ++i;
+        if (i < m_) continue;
+        const std::size_t s = k + 1 - m_;
+        if (wholeWord_ && ((s > 0 && word_[at(s - 1)]) || (k + 1 < n && word_[at(k + 1)]))) continue;
+        return s;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace qy::browse
+
 std::int32_t BuildFindPosQ(WordPosQueue& hits, std::string_view searchText, std::string_view text) {
     hits.free();
-    const std::size_t m = rt::LEN(searchText);
-    const std::size_t n = rt::LEN(text.substr(0, std::min(text.size(), kTextChars)));
-    if (m == 0 || m > n) return 0;
-
-    // The walk compared upper-case copies; so does the marking, of the pattern too, whatever state
-    // the caller's copy of it is in.
-    const auto& upper = rt::cp1252::upperTable();
-    char pattern[20];
-    std::memcpy(pattern, searchText.data(), m);
-    std::unique_ptr<char[]> folded;
-    const char* t = text.data();
-    if (!Find.MatchCase) {
-        for (std::size_t i = 0; i < m; ++i) pattern[i] = static_cast<char>(upper[code(pattern[i])]);
-        folded = std::make_unique<char[]>(n);
-        for (std::size_t i = 0; i < n; ++i) folded[i] = static_cast<char>(upper[code(t[i])]);
-        t = folded.get();
-    }
-
-    std::size_t shift[256];
-    for (std::size_t& s : shift) s = m;
-    for (std::size_t i = 0; i + 1 < m; ++i) shift[code(pattern[i])] = m - 1 - i;
-    const WordTable& word = rt::NUMERIC(std::string_view(pattern, m)) ? kNumberWordChars : kTextWordChars;
-    const char last = pattern[m - 1];
-
-    // k is the 0-based text index under the pattern's last character; a match may overlap the
-    // one before it, as the window moves by the skip and not by the pattern's length.
-    for (std::size_t k = m - 1; k < n; k += shift[code(t[k])]) {
-        if (t[k] != last || std::memcmp(t + k + 1 - m, pattern, m) != 0) continue;
-        const std::size_t s = k + 1 - m;
-        if (Find.WholeWord) {
-            const bool wordBefore = s > 0 && word[code(t[s - 1])];
-            const bool wordAfter = k + 1 < n && word[code(t[k + 1])];
-            if (wordBefore || wordAfter) continue;
-        }
+    const std::size_t n = rt::unpaddedLength(text.substr(0, std::min(text.size(), kTextChars)));
+    const qy::browse::FindMatcher matcher(searchText, Find.MatchCase != 0, Find.WholeWord != 0);
+    // Every occurrence, overlapping ones too: Horspool's skip never passes one over.
+    for (std::size_t s = matcher.find(text.data(), n); s != std::string_view::npos;
+         s = matcher.find(text.data(), n, s + 1)) {
         hits.buf.STARTPOS = static_cast<std::int32_t>(s + 1);
-        hits.buf.ENDPOS = static_cast<std::int32_t>(k + 1);
+        hits.buf.ENDPOS = static_cast<std::int32_t>(s + matcher.length());
         hits.add();
     }
     return static_cast<std::int32_t>(hits.records());

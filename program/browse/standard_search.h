@@ -8,6 +8,7 @@
 // The search globals are process-wide; the search thread writes them and the browse reads them
 // after the events, both with the runtime lock held.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -45,6 +46,25 @@ void FindText();
 std::int32_t BuildFindPosQ(WordPosQueue& hits, std::string_view searchText, std::string_view text);
 
 namespace qy::browse {
+
+// The search text as the walk and the marking compare it: in upper case (code page 1252) unless
+// the case must match, and with the whole-word test of AISINB (its word characters chosen by
+// whether the text is a number). Texts are compared where they lie, never copied.
+class FindMatcher {
+  public:
+    FindMatcher(std::string_view searchText, bool matchCase, bool wholeWord);
+    // The 0-based start of the first hit that starts at `from` or after in the first `n` bytes of
+    // `text`; npos when there is none or the search text is blank.
+    std::size_t find(const char* text, std::size_t n, std::size_t from = 0) const;
+    std::size_t length() const { return m_; }
+
+  private:
+    char pattern_[20];
+    std::size_t m_ = 0;
+    bool matchCase_, wholeWord_;
+    const bool* word_;
+    std::size_t shift_[256];
+};
 
 enum class FindStep { More, FoundInSubject, FoundInText, Ended };
 

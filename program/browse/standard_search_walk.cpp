@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "library/tables/tables.h"
-#include "library/tables/text_search.h"
 #include "library/tables/window_services.h"
 #include "program/browse/standard_search.h"
 #include "runtime/core/cp1252.h"
@@ -19,8 +18,6 @@ FindGlobals Find;
 namespace qy::browse {
 
 namespace {
-
-constexpr std::size_t kWorkChars = 64'000;
 
 // What a tab's records are: the messages themselves or rows that name them.
 enum class Source { Messages, KeyWord, Topic, Search };
@@ -66,8 +63,6 @@ bool sameName(std::string_view a, std::string_view b) {
 }  // namespace
 
 struct FindWalk::Impl {
-    std::unique_ptr<char[]> work = std::make_unique<char[]>(kWorkChars);
-    char subject[50];
     Source source = Source::Messages;
     rt::File* file = nullptr;
     Tab tab = Tab::Date;
@@ -242,8 +237,7 @@ FindStep FindWalk::step() {
     const MailBrowseContext& mc = mailCurrent;
     const MsgBrowseContext& fc = msgCurrent;
     if (!Find.MatchCase) Find.Text = rt::UPPER(Find.Text.view());
-    const std::string_view pattern = Find.Text.clipped();
-    const auto& upper = rt::cp1252::upperTable();
+    const FindMatcher matcher(Find.Text.view(), Find.MatchCase != 0, Find.WholeWord != 0);
 
     for (std::int32_t count = 0; count <= slice; ++count) {
         if (backward)
@@ -358,27 +352,17 @@ FindStep FindWalk::step() {
             haveSubject = w.headingFound;
             subject = w.heading.view();
         }
-        if (haveSubject) {
-            const std::size_t n = std::min<std::size_t>(subject.size(), sizeof w.subject);
-            for (std::size_t i = 0; i < n; ++i)
-                w.subject[i] =
-                    Find.MatchCase ? subject[i] : static_cast<char>(upper[std::uint8_t(subject[i])]);
-            if (AISINB(Find.WholeWord, pattern, std::string_view(w.subject, n))) {
-                hitKind = 1;
-                return FindStep::FoundInSubject;
-            }
+        if (haveSubject &&
+            matcher.find(subject.data(), rt::unpaddedLength(subject)) != std::string_view::npos) {
+            hitKind = 1;
+            return FindStep::FoundInSubject;
         }
         if (searchIn == 2) continue;
         TXT.MSGNUMBER = id;
         MsgText.get(MsgTextBuffer::IdKey);
         if (rt::errorCode() != 0) TXT.MsgText = "";
-        const std::size_t n = std::min(kWorkChars, rt::LEN(TXT.MsgText.view()));
-        const char* from = TXT.MsgText.data();
-        if (Find.MatchCase)
-            std::memcpy(w.work.get(), from, n);
-        else
-            for (std::size_t i = 0; i < n; ++i) w.work[i] = static_cast<char>(upper[std::uint8_t(from[i])]);
-        if (AISINB(Find.WholeWord, pattern, std::string_view(w.work.get(), n))) {
+        // The text is tested where the read left it, in the case the search asks for.
+        if (matcher.find(TXT.MsgText.data(), TXT.MsgText.clipped().size()) != std::string_view::npos) {
             hitKind = 2;
             return FindStep::FoundInText;
         }
