@@ -97,3 +97,12 @@ TEST_F(StandardSearchScreenshot, CollapsedAfterAHitAndWithItsOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StandardSearchHelp, TheWindowsTopicHasItsPage) {
+    const std::string page = rt::qt::helpPage("~Standard_Search_and_Find");
+    EXPECT_EQ(std::filesystem::path(page).stem(), "Standard_Search_and_Find");
+}
+
+}  // namespace
