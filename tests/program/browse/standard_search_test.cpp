@@ -156,6 +156,21 @@ TEST_F(StandardSearchTest, EachHitMovesTheBrowseAndMarksItsText) {
     EXPECT_TRUE(boxes().empty());
 }
 
+TEST_F(StandardSearchTest, AHitOnTheSecondPageOfALongTextShowsThatPage) {
+    mailDatabase();
+    std::string letter;
+    while (letter.size() < 30'000) letter += "A line about roses and apples in the garden.\r\n";
+    letter += "Last of all the zinnias.";
+    addMail(605, 80'005, "Long letter", 501, "SMITH", 500, "OWNER", 501, "Smith");
+    addText(605, letter);
+    open(true);
+    EXPECT_TRUE(disabled(browse_, kPrevPage)) << "page 1 of the newest mail";
+    next("zinnia");
+    EXPECT_EQ(Find.MsgId, 605u);
+    EXPECT_FALSE(disabled(browse_, kPrevPage)) << "page 2";
+    EXPECT_EQ(selection(), "zinnia");
+}
+
 TEST_F(StandardSearchTest, TheEndOfTheRangeShowsTheBoxesAndTheNextPassStartsAgain) {
     setDisplay(32, 1);
     mailDatabase();
