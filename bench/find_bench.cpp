@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "library/tables/browse_context.h"
@@ -46,22 +47,14 @@ constexpr const char* kWords[] = {"the",     "roses",   "apple",   "garden",  "s
                                   "pruning", "spring",  "seed",    "climber", "order",  "tickets", "a",
                                   "compost", "Meeting", "Tuesday", "ANN",     "digest", "bulbs",   "2024"};
 
-struct Random {
-    std::uint64_t s = 88172645463325252ull;
-    std::uint32_t next() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return static_cast<std::uint32_t>(s);
-    }
-};
+using Random = std::minstd_rand;
 
 std::string letter(Random& r, std::size_t length) {
     std::string s;
     s.reserve(length + 16);
     std::size_t line = 0;
     while (s.size() < length) {
-        const char* w = kWords[r.next() % std::size(kWords)];
+        const char* w = kWords[r() % std::size(kWords)];
         s += w;
         line += std::strlen(w) + 1;
         if (line > 70) {
@@ -88,10 +81,10 @@ std::uint64_t generate(const std::string& textFile, std::uint32_t n) {
         MAI.MAILID = 100'000 + i;
         MAI.DATE = 70'000 + static_cast<std::int32_t>(i * 2654435761u % 9'000);
         MAI.TIME = 1 + static_cast<std::int32_t>(i % 8'000'000);
-        MAI.SUBJECT = "Re: " + letter(r, 20 + r.next() % 25);
+        MAI.SUBJECT = "Re: " + letter(r, 20 + r() % 25);
         MAI.FROMID = MAI.TOID = MAI.PAIRID = 1;
         Mail.append();
-        const std::size_t length = i % 500 == 0 ? 64'000 : 1'024 + r.next() % (7 * 1'024);
+        const std::size_t length = i % 500 == 0 ? 64'000 : 1'024 + r() % (7 * 1'024);
         TXT = MsgTextBuffer{};
         TXT.MSGNUMBER = MAI.MAILID;
         const std::string text = letter(r, length);

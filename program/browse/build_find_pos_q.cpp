@@ -2,36 +2,15 @@
 // loaded text.
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstring>
 
+#include "library/tables/text_search.h"
 #include "program/browse/standard_search.h"
 #include "runtime/core/cp1252.h"
 #include "runtime/core/str.h"
 
 namespace {
-
-using WordTable = std::array<bool, 256>;
-
-// The whole-word tables of AISINB, so that the browse marks what the lookups and the walk find.
-constexpr WordTable numberWordChars() {
-    WordTable t{};
-    for (int c = '0'; c <= '9'; ++c) t[c] = true;
-    return t;
-}
-
-constexpr WordTable textWordChars() {
-    WordTable t{};
-    t['1'] = true;
-    for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
-    for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
-    for (int c = 128; c <= 133; ++c) t[c] = true;
-    return t;
-}
-
-constexpr WordTable kNumberWordChars = numberWordChars();
-constexpr WordTable kTextWordChars = textWordChars();
 
 constexpr std::size_t kTextChars = 64'000;
 
@@ -47,7 +26,7 @@ FindMatcher::FindMatcher(std::string_view searchText, bool matchCase, bool whole
     const auto& upper = rt::cp1252::upperTable();
     for (std::size_t i = 0; i < m_; ++i)
         pattern_[i] = matchCase ? searchText[i] : static_cast<char>(upper[code(searchText[i])]);
-    word_ = (rt::NUMERIC(std::string_view(pattern_, m_)) ? kNumberWordChars : kTextWordChars).data();
+    word_ = qy::tables::wordCharacters(std::string_view(pattern_, m_)).data();
     // Horspool's skip, by the (folded) text character under the pattern's last one.
     for (std::size_t& s : shift_) s = m_;
     for (std::size_t i = 0; i + 1 < m_; ++i) shift_[code(pattern_[i])] = m_ - 1 - i;

@@ -83,6 +83,14 @@ class FindWalkTest : public BrowseTest {
         }
     }
 
+    // A walk on the published context, at the start of its range.
+    static void begin(FindWalk& walk, std::uint8_t startAt = 1) {
+        walk.openingDates();
+        walk.fetchContext();
+        walk.startAt = startAt;
+        walk.restart();
+    }
+
     // The found messages of passes until the end of the range (at most 20).
     static Ids walkToEnd(FindWalk& walk) {
         Ids found;
@@ -160,10 +168,7 @@ TEST_F(FindWalkTest, MailTabsWalkTheirViewFromEitherEnd) {
             c.context(context);
             MailContext(2, context);
             FindWalk walk(true);
-            walk.openingDates();
-            walk.fetchContext();
-            walk.startAt = startAt;
-            walk.restart();
+            begin(walk, startAt);
             Find.Text = "s";
             EXPECT_EQ(walkToEnd(walk), startAt == 1 ? c.forward : c.backward) << "start at " << int(startAt);
             EXPECT_EQ(Find.Text, "S") << "compared in upper case";
@@ -237,10 +242,7 @@ TEST_F(FindWalkTest, ForumTabsWalkTheirViewFromEitherEnd) {
             c.context(context);
             Context(2, context);
             FindWalk walk(false);
-            walk.openingDates();
-            walk.fetchContext();
-            walk.startAt = startAt;
-            walk.restart();
+            begin(walk, startAt);
             Find.Text = "S";
             EXPECT_EQ(walkToEnd(walk), startAt == 1 ? c.forward : c.backward) << "start at " << int(startAt);
         }
@@ -294,9 +296,7 @@ TEST_F(FindWalkTest, TheSubjectIsTestedFirstAndSubjectOnlyReadsNoText) {
     context.SORTORDER = 1;
     MailContext(2, context);
     FindWalk walk(true);
-    walk.openingDates();
-    walk.fetchContext();
-    walk.restart();
+    begin(walk);
 
     // "Carrots" is in 604's subject, and "mail" in its text: the subject counts.
     Find.Text = "CARROTS";
@@ -346,9 +346,7 @@ TEST_F(FindWalkTest, CaseAndWholeWordDecideWhatTheTextsGive) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         FindWalk walk(true);
-        walk.openingDates();
-        walk.fetchContext();
-        walk.restart();
+        begin(walk);
         Find.Text = c.text;
         Find.MatchCase = c.matchCase;
         Find.WholeWord = c.word;
@@ -363,9 +361,7 @@ TEST_F(FindWalkTest, TheWalkRestartsAfterItsEndAndOnAnotherTab) {
     context.XMAILID = 604;
     MailContext(2, context);
     FindWalk walk(true);
-    walk.openingDates();
-    walk.fetchContext();
-    walk.restart();
+    begin(walk);
     Find.Text = "S";
 
     // A pass after the end starts at the beginning of the range again.
@@ -403,9 +399,7 @@ TEST_F(FindWalkTest, AnotherFilterOnTheSameTabEndsThePassAtTheFirstRecordOutside
     context.XSENDID = 500;
     MailContext(2, context);
     FindWalk walk(true);
-    walk.openingDates();
-    walk.fetchContext();
-    walk.restart();
+    begin(walk);
     Find.Text = "S";
     walk.beginPass();
     while (walk.step() == FindStep::More) {
@@ -426,9 +420,7 @@ TEST_F(FindWalkTest, AMissingThreadSkipsTheSubjectTestOnly) {
     context.SORTORDER = 1;
     Context(2, context);
     FindWalk walk(false);
-    walk.openingDates();
-    walk.fetchContext();
-    walk.restart();
+    begin(walk);
     Find.Text = "PRUNING";
     EXPECT_EQ(walkToEnd(walk), (Ids{704, 701}));
     Find.Text = "MESSAGE 705";
