@@ -59,6 +59,7 @@ struct Browse {
     MsgBrowseContext msgContext;
     TextDisplay& text;  // its page is the text box's variable
     SearchMarking marking;
+    FindPause findPause;
     rt::BrowseRange range;
     bool foundMode = false;
     bool seekCurrent = false;  // the next page makes the current message's row current
@@ -1035,7 +1036,7 @@ void goToFound(Browse& b, bool mark) {
         b.foundMode = false;
     }
     qy::tables::bringToFront(b.win);
-    FindControls(b.win, true);
+    b.findPause.end(b.win);
     showText(b);
     b.win.setProp(kSheet, rt::prop::Selected, b.sortOrder());
     if (!b.twin.mail) {
@@ -1100,14 +1101,14 @@ void MessageBrowse(const Twin& twin) {
                 StartStandardSearch(twin.mail);
                 break;
             case EVENT::FindStarted:
-                FindControls(win, false);
+                b.findPause.begin(win);
                 break;
             case EVENT::FoundInSubject:
             case EVENT::FoundInText:
                 goToFound(b, true);
                 break;
             case EVENT::FindEnded:
-                FindControls(win, true);
+                b.findPause.end(win);
                 showText(b);
                 break;
             case EVENT::PageSizeChanged:

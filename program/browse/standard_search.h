@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "library/tables/browse_context.h"
 #include "program/browse/browse.h"
@@ -128,8 +129,16 @@ struct FindWalk {
 // The browse's side, on the browse's thread. Starts the search of the twin, or brings the
 // running one to the front.
 void StartStandardSearch(bool mail);
-// The browse's filter controls while a pass runs (disabled) and after it (enabled, except the
-// two hit buttons, which keep what the hit marking gave them).
-void FindControls(rt::Window& browse, bool enabled);
+// The browse's filter controls while a pass runs: begin() disables the sheet, its tabs and
+// entries, the page and hit buttons and the hit count; end() enables again those it disabled,
+// except the page and hit buttons, whose state the text display gives back. One per browse.
+class FindPause {
+  public:
+    void begin(rt::Window& browse);
+    void end(rt::Window& browse);
+
+  private:
+    std::vector<int> disabled_;
+};
 
 }  // namespace qy::browse

@@ -17,15 +17,23 @@ void StartStandardSearch(bool mail) {
     rt::start(mail ? MailFind : FindText, 50'000);
 }
 
-void FindControls(rt::Window& browse, bool enabled) {
-    const long disable = enabled ? 0 : 1;
-    // The sheet, its tabs and their entries, the page and hit buttons and the hit count.
-    for (int c = kSheet; c < kList; ++c)
-        if (rt::hasControl(browse.id(), c)) browse.setProp(c, rt::prop::Disable, disable);
-    for (int c = kDateEntry; c <= kSectionEntry; ++c)
-        if (rt::hasControl(browse.id(), c)) browse.setProp(c, rt::prop::Disable, disable);
-    for (int c : {kPrevPage, kNextPage, kPrevHit, kNextHit, kHitCount})
-        if (!enabled || (c != kPrevHit && c != kNextHit)) browse.setProp(c, rt::prop::Disable, disable);
+void FindPause::begin(rt::Window& browse) {
+    std::vector<int> controls;
+    for (int c = kSheet; c < kList; ++c) controls.push_back(c);
+    for (int c = kPrevPage; c <= kHitCount; ++c) controls.push_back(c);
+    for (int c = kDateEntry; c <= kSectionEntry; ++c) controls.push_back(c);
+    // What was disabled before the pass stays so after it.
+    for (int c : controls) {
+        if (!rt::hasControl(browse.id(), c) || browse.prop(c, rt::prop::Disable).on()) continue;
+        browse.setProp(c, rt::prop::Disable, 1);
+        disabled_.push_back(c);
+    }
+}
+
+void FindPause::end(rt::Window& browse) {
+    for (int c : disabled_)
+        if (c < kPrevPage || c > kNextHit) browse.setProp(c, rt::prop::Disable, 0);
+    disabled_.clear();
 }
 
 }  // namespace qy::browse

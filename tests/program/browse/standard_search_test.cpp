@@ -219,6 +219,7 @@ TEST_F(StandardSearchTest, OptionsExpandTheWindowAndStartAtTurnsTheWalkRound) {
 TEST_F(StandardSearchTest, FindEventsSwitchTheBrowsesFilterControls) {
     mailDatabase();
     open(true);
+    rt::setProp(browse_, kFirstTab + 7, rt::prop::Disable, 1);  // the Search tab, without a result
     rt::post(EVENT::FindStarted, 0, browseThread_);
     ASSERT_TRUE(hl::waitIdle(browseThread_));
     for (int c : {int(kSheet), kFirstTab + 2, int(kPairEntry), int(kPrevPage), int(kNextHit), int(kHitCount)})
@@ -229,6 +230,7 @@ TEST_F(StandardSearchTest, FindEventsSwitchTheBrowsesFilterControls) {
     ASSERT_TRUE(hl::waitIdle(browseThread_));
     for (int c : {int(kSheet), kFirstTab + 2, int(kPairEntry)}) EXPECT_FALSE(disabled(browse_, c)) << c;
     EXPECT_TRUE(disabled(browse_, kNextHit)) << "as the text left it: no hits";
+    EXPECT_TRUE(disabled(browse_, kFirstTab + 7)) << "disabled before the pass";
 }
 
 TEST_F(StandardSearchTest, EscClosesItAndTheBrowseStartsItOnce) {
