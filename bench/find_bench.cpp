@@ -1,8 +1,9 @@
 // The standard search over a mail database of 100,000 messages with generated texts of 1 to 8 KB
 // (every 500th one 64,000 characters): a forward pass over subject and text for a word that is
 // not there, case off, with "Word" off and on, by the walk without its window, and one whole pass
-// through the window at speed choice 7. The same texts written to one file are searched by
-// `grep -F -c` in the same run, for the ratio of the two speeds.
+// through the window at speed choice 7; beside them the same records read without a test, what
+// the record layer takes alone. The same texts written to one file are searched by `grep -F -c`
+// in the same run, for the ratio of the two speeds.
 //
 //   find_bench [scratch] [messages]
 
@@ -134,6 +135,20 @@ bool walkPass(std::uint8_t word, std::uint32_t n, double& took) {
     return r == FindStep::Ended;
 }
 
+// The records a pass reads, in its order, without any test: what the record layer takes alone.
+double readsOnly() {
+    OP_CLOSE(1, TABLE::Mail, TABLE::MsgText);
+    const auto t = std::chrono::steady_clock::now();
+    Mail.set(MailBuffer::DateKey);
+    for (Mail.next(); rt::errorCode() == 0; Mail.next()) {
+        TXT.MSGNUMBER = MAI.MAILID;
+        MsgText.get(MsgTextBuffer::IdKey);
+    }
+    const double took = seconds(t);
+    OP_CLOSE(0, TABLE::Mail, TABLE::MsgText);
+    return took;
+}
+
 // One pass of the window at speed choice 7, from Next to its end box.
 double windowPass(std::uint32_t n) {
     std::int32_t choice = 7;
@@ -200,6 +215,7 @@ int main(int argc, char** argv) {
         std::printf("the absent word was found\n");
         return 1;
     }
+    const double reads = readsOnly();
     rt::start([] {
         rt::Window win(rt::build::window("Quillery", {0, 0, 600, 500}).application());
         win.open();
@@ -215,10 +231,11 @@ int main(int argc, char** argv) {
     std::printf("walk, word off      %7.2f s %8.1f MB/s\n", wordOff, mb / wordOff);
     std::printf("walk, word on       %7.2f s %8.1f MB/s\n", wordOn, mb / wordOn);
     std::printf("window, speed 7     %7.2f s %8.1f MB/s\n", window, mb / window);
+    std::printf("reads alone         %7.2f s %8.1f MB/s\n", reads, mb / reads);
     std::printf("grep -F -c          %7.2f s %8.1f MB/s\n", grep, mb / grep);
     std::printf(
         "RESULT find_bench messages=%u text_mb=%.1f walk_mb_s=%.1f walk_word_mb_s=%.1f window_mb_s=%.1f "
-        "grep_mb_s=%.1f ratio=%.3f goal_ratio=0.5\n",
-        n, mb, mb / wordOff, mb / wordOn, mb / window, mb / grep, grep / wordOff);
+        "reads_mb_s=%.1f grep_mb_s=%.1f ratio=%.3f goal_ratio=0.5\n",
+        n, mb, mb / wordOff, mb / wordOn, mb / window, mb / reads, mb / grep, grep / wordOff);
     return 0;
 }
