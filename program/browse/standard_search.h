@@ -122,6 +122,8 @@ struct FindWalk {
     std::uint32_t savedCurrentId() const { return mail ? mailSaved.XMAILID : msgSaved.XMSGID; }
 
   private:
+    void aim(bool position);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -3,15 +3,15 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
+#include <string>
 
 #include "library/tables/tables.h"
 #include "library/tables/window_services.h"
 #include "program/browse/standard_search.h"
-#include "runtime/core/cp1252.h"
 #include "runtime/core/date.h"
 #include "runtime/core/error.h"
 #include "runtime/core/str.h"
+#include "runtime/ui/page_browse.h"
 
 FindGlobals Find;
 
@@ -51,21 +51,17 @@ void positionIn(rt::File& file, void* record, std::size_t key, std::size_t leadi
     file.setFromBuffer(key);
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-    a = a.substr(0, rt::LEN(a));
-    b = b.substr(0, rt::LEN(b));
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (rt::cp1252::fold(a[i]) != rt::cp1252::fold(b[i])) return false;
-    return true;
-}
-
 }  // namespace
 
 struct FindWalk::Impl {
     Source source = Source::Messages;
     rt::File* file = nullptr;
+    void* buffer = nullptr;  // the file's record buffer of the walking thread
+    std::size_t key = 0;
     Tab tab = Tab::Date;
+    // The range of the key as encoded keys, when the tab's view is not the whole key.
+    bool ranged = false;
+    std::string low, high, read;
     bool found = false;  // the message of the record read exists
     // The thread of the message before, whose heading a forum walk tests again and again.
     std::uint32_t headingThread = 0;
@@ -104,108 +100,151 @@ void FindWalk::fetchContext() {
 }
 
 void FindWalk::restart() {
-    Impl& w = *impl_;
-    const bool backward = startAt == 2;
-    w.tab = tabOf(mail, sortOrder());
-    w.source = Source::Messages;
-    w.headingThread = 0;
-    const MailBrowseContext& mc = mailCurrent;
-    const MsgBrowseContext& fc = msgCurrent;
-    switch (w.tab) {
-        case Tab::KeyWord:
-            w.source = Source::KeyWord;
-            w.file = &MasIdx;
-            MAS = MasIdxBuffer{};
-            MAS.WORDID = mail ? mc.XSINDEXID : fc.XSINDEXID;
-            positionIn(MasIdx, &MAS, MasIdxBuffer::by_WordId, 1, backward);
-            break;
-        case Tab::Topic:
-            w.source = Source::Topic;
-            w.file = &SIndex;
-            SIN = SIndexBuffer{};
-            SIN.ID = mail ? mc.XTOPICSID : fc.XTOPICSID;
-            positionIn(SIndex, &SIN, SIndexBuffer::IdKey, 1, backward);
-            break;
-        case Tab::Search:
-            w.source = Source::Search;
-            w.file = &Search;
-            SEA = SearchBuffer{};
-            SEA.ID = mail ? mc.XMAILID : fc.XMSGID;
-            positionIn(Search, &SEA, SearchBuffer::IdKey, 1, backward);
-            break;
-        default:
-            break;
-    }
-    if (w.source == Source::Messages && mail) {
-        w.file = &Mail;
-        MAI = MailBuffer{};
-        switch (w.tab) {
-            case Tab::Subject:
-                positionIn(Mail, &MAI, MailBuffer::SubjectKey, 0, backward);
-                break;
-            case Tab::Pair:
-                MAI.PAIRALPHA = mc.XPAIRALPHA;
-                MAI.PAIRID = mc.XPAIRID;
-                positionIn(Mail, &MAI, MailBuffer::PairKey, mc.XPAIRID ? 2 : 0, backward);
-                break;
-            case Tab::Sender:
-                MAI.FROMALPHA = mc.XSENDERALPHA;
-                MAI.FROMID = mc.XSENDID;
-                positionIn(Mail, &MAI, MailBuffer::FromKey, mc.XSENDID ? 2 : 0, backward);
-                break;
-            case Tab::Receiver:
-                MAI.TOALPHA = mc.XRECEIVERALPHA;
-                MAI.TOID = mc.XRECEIVEID;
-                positionIn(Mail, &MAI, MailBuffer::ToKey, mc.XRECEIVEID ? 2 : 0, backward);
-                break;
-            default:
-                positionIn(Mail, &MAI, MailBuffer::DateKey, 0, backward);
-                break;
-        }
-    } else if (w.source == Source::Messages) {
-        w.file = &MsgNmbr;
-        MSG = MsgNmbrBuffer{};
-        switch (w.tab) {
-            case Tab::Thread:
-                MSG.THREADALPHA = fc.XTHREADALPHA;
-                MSG.THREADNUMBER = fc.XTHREADNUMBER;
-                positionIn(MsgNmbr, &MSG, MsgNmbrBuffer::Threadkey, fc.XTHREADNUMBER ? 2 : 0, backward);
-                break;
-            case Tab::Section:
-                MSG.SECSYSID = fc.XSECSYSID;
-                positionIn(MsgNmbr, &MSG, MsgNmbrBuffer::SECkey, 1, backward);
-                break;
-            case Tab::Sender:
-                MSG.FROMALPHA = fc.XSENDERALPHA;
-                MSG.FROMID = fc.XSENDID;
-                positionIn(MsgNmbr, &MSG, MsgNmbrBuffer::FromKey, fc.XSENDID ? 2 : 0, backward);
-                break;
-            case Tab::Receiver:
-                MSG.TOALPHA = fc.XRECEIVERALPHA;
-                MSG.TOID = fc.XRECEIVEID;
-                positionIn(MsgNmbr, &MSG, MsgNmbrBuffer::ToKey, fc.XRECEIVEID ? 2 : 0, backward);
-                break;
-            case Tab::Date:
-                // Newest first: forward starts at the end of the range, backward at its start.
-                MSG.DATE = backward ? fromDate : toDate;
-                positionIn(MsgNmbr, &MSG, MsgNmbrBuffer::DateKey, 1, backward);
-                break;
-            default:
-                positionIn(MsgNmbr, &MSG, MsgNmbrBuffer::IdKey, 0, backward);
-                break;
-        }
-    }
+    aim(true);
     Find.Restart = 1;
 
     // The bar counts what the browse's title counts; a changed date range makes that count wrong.
     progress = Progress{};
-    progress.shown = mail ? defaultRange : !(w.tab == Tab::Date && !defaultRange);
+    progress.shown = mail ? defaultRange : !(impl_->tab == Tab::Date && !defaultRange);
     if (progress.shown) {
         const std::uint32_t count = mail ? mailCurrent.MAXNUMBER : msgCurrent.MAXNUMBER;
         CalcMax(static_cast<double>(count), progress.divisor, progress.range);
         if (progress.divisor < 1) progress.divisor = 1;
         progress.redraw = true;
     }
+}
+
+// The tab's table, key and range for the current context; `position` also sets the walk at the
+// start of the range, else the record buffer is left as it was.
+void FindWalk::aim(bool position) {
+    Impl& w = *impl_;
+    const bool backward = startAt == 2;
+    std::string kept;
+    if (!position && w.buffer) kept.assign(static_cast<const char*>(w.buffer), w.file->def().size());
+    w.tab = tabOf(mail, sortOrder());
+    w.source = Source::Messages;
+    w.headingThread = 0;
+    const MailBrowseContext& mc = mailCurrent;
+    const MsgBrowseContext& fc = msgCurrent;
+    // The leading key components that the tab's filter fixes; the view is their range.
+    std::size_t leading = 0;
+    bool ranged = true;
+    const auto use = [&](rt::File& file, void* buffer, std::size_t key) {
+        w.file = &file;
+        w.buffer = buffer;
+        w.key = key;
+    };
+    switch (w.tab) {
+        case Tab::KeyWord:
+            w.source = Source::KeyWord;
+            MAS = MasIdxBuffer{};
+            MAS.WORDID = mail ? mc.XSINDEXID : fc.XSINDEXID;
+            use(MasIdx, &MAS, MasIdxBuffer::by_WordId);
+            leading = 1;
+            break;
+        case Tab::Topic:
+            w.source = Source::Topic;
+            SIN = SIndexBuffer{};
+            SIN.ID = mail ? mc.XTOPICSID : fc.XTOPICSID;
+            use(SIndex, &SIN, SIndexBuffer::IdKey);
+            leading = 1;
+            break;
+        case Tab::Search:
+            // From the browse's current message on, to the end of the result.
+            w.source = Source::Search;
+            SEA = SearchBuffer{};
+            SEA.ID = mail ? mc.XMAILID : fc.XMSGID;
+            use(Search, &SEA, SearchBuffer::IdKey);
+            leading = 1;
+            ranged = false;
+            break;
+        default:
+            break;
+    }
+    if (w.source == Source::Messages && mail) {
+        MAI = MailBuffer{};
+        use(Mail, &MAI, MailBuffer::DateKey);
+        switch (w.tab) {
+            case Tab::Subject:
+                w.key = MailBuffer::SubjectKey;
+                break;
+            case Tab::Pair:
+                MAI.PAIRALPHA = mc.XPAIRALPHA;
+                MAI.PAIRID = mc.XPAIRID;
+                w.key = MailBuffer::PairKey;
+                leading = mc.XPAIRID ? 2 : 0;
+                break;
+            case Tab::Sender:
+                MAI.FROMALPHA = mc.XSENDERALPHA;
+                MAI.FROMID = mc.XSENDID;
+                w.key = MailBuffer::FromKey;
+                leading = mc.XSENDID ? 2 : 0;
+                break;
+            case Tab::Receiver:
+                MAI.TOALPHA = mc.XRECEIVERALPHA;
+                MAI.TOID = mc.XRECEIVEID;
+                w.key = MailBuffer::ToKey;
+                leading = mc.XRECEIVEID ? 2 : 0;
+                break;
+            default:
+                break;
+        }
+    } else if (w.source == Source::Messages) {
+        MSG = MsgNmbrBuffer{};
+        use(MsgNmbr, &MSG, MsgNmbrBuffer::IdKey);
+        switch (w.tab) {
+            case Tab::Thread:
+                MSG.THREADALPHA = fc.XTHREADALPHA;
+                MSG.THREADNUMBER = fc.XTHREADNUMBER;
+                w.key = MsgNmbrBuffer::Threadkey;
+                leading = fc.XTHREADNUMBER ? 2 : 0;
+                break;
+            case Tab::Section:
+                MSG.SECSYSID = fc.XSECSYSID;
+                w.key = MsgNmbrBuffer::SECkey;
+                leading = 1;
+                break;
+            case Tab::Sender:
+                MSG.FROMALPHA = fc.XSENDERALPHA;
+                MSG.FROMID = fc.XSENDID;
+                w.key = MsgNmbrBuffer::FromKey;
+                leading = fc.XSENDID ? 2 : 0;
+                break;
+            case Tab::Receiver:
+                MSG.TOALPHA = fc.XRECEIVERALPHA;
+                MSG.TOID = fc.XRECEIVEID;
+                w.key = MsgNmbrBuffer::ToKey;
+                leading = fc.XRECEIVEID ? 2 : 0;
+                break;
+            case Tab::Date:
+                // Newest first: forward starts at the end of the date range, backward at its start.
+                MSG.DATE = backward ? fromDate : toDate;
+                w.key = MsgNmbrBuffer::DateKey;
+                leading = 1;
+                break;
+            default:
+                break;
+        }
+    }
+    const rt::RecordDef& def = w.file->def();
+    w.ranged = ranged && leading > 0;
+    if (w.ranged) {
+        rt::BrowseRange range;
+        if (w.tab == Tab::Date) {
+            MsgNmbrBuffer from{}, to{};
+            from.DATE = fromDate;
+            to.DATE = toDate;
+            range = rt::keyRange(def, w.key, &from, &to, 1);
+        } else {
+            range = rt::keyRange(def, w.key, w.buffer, leading);
+        }
+        def.encodeKey(w.key, range.low.data(), w.low);
+        def.encodeKey(w.key, range.high.data(), w.high);
+    }
+    if (position)
+        positionIn(*w.file, w.buffer, w.key, leading, backward);
+    else if (!kept.empty())
+        std::memcpy(w.buffer, kept.data(), kept.size());
 }
 
 bool FindWalk::beginPass() {
@@ -223,6 +262,9 @@ bool FindWalk::beginPass() {
     if (otherTab) {
         restart();
         restarted = true;
+    } else {
+        // Another filter value of the same tab: the walk goes on and ends where the new range does.
+        aim(false);
     }
     if (mail)
         mailSaved = mailCurrent;
@@ -259,49 +301,11 @@ FindStep FindWalk::step() {
             }
         }
 
-        // The range check.
+        // The range check: the record's key must lie in the view's range.
         bool inRange = read;
-        if (read) {
-            switch (w.tab) {
-                case Tab::Pair:
-                    inRange =
-                        !mc.XPAIRID || (MAI.PAIRID == mc.XPAIRID && sameName(MAI.PAIRALPHA, mc.XPAIRALPHA));
-                    break;
-                case Tab::Sender:
-                    if (mail)
-                        inRange = !mc.XSENDID ||
-                                  (MAI.FROMID == mc.XSENDID && sameName(MAI.FROMALPHA, mc.XSENDERALPHA));
-                    else
-                        inRange = !fc.XSENDID ||
-                                  (MSG.FROMID == fc.XSENDID && sameName(MSG.FROMALPHA, fc.XSENDERALPHA));
-                    break;
-                case Tab::Receiver:
-                    if (mail)
-                        inRange = !mc.XRECEIVEID ||
-                                  (MAI.TOID == mc.XRECEIVEID && sameName(MAI.TOALPHA, mc.XRECEIVERALPHA));
-                    else
-                        inRange = !fc.XRECEIVEID ||
-                                  (MSG.TOID == fc.XRECEIVEID && sameName(MSG.TOALPHA, fc.XRECEIVERALPHA));
-                    break;
-                case Tab::Thread:
-                    inRange = !fc.XTHREADNUMBER || (MSG.THREADNUMBER == fc.XTHREADNUMBER &&
-                                                    sameName(MSG.THREADALPHA, fc.XTHREADALPHA));
-                    break;
-                case Tab::Section:
-                    inRange = MSG.SECSYSID == fc.XSECSYSID;
-                    break;
-                case Tab::Date:
-                    if (!mail) inRange = MSG.DATE >= fromDate && MSG.DATE <= toDate;
-                    break;
-                case Tab::KeyWord:
-                    inRange = MAS.WORDID == (mail ? mc.XSINDEXID : fc.XSINDEXID);
-                    break;
-                case Tab::Topic:
-                    inRange = SIN.ID == (mail ? mc.XTOPICSID : fc.XTOPICSID);
-                    break;
-                default:
-                    break;
-            }
+        if (read && w.ranged) {
+            w.file->def().encodeKey(w.key, w.buffer, w.read);
+            inRange = w.read >= w.low && w.read <= w.high;
         }
         if (!inRange) {
             restart();
