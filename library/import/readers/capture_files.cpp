@@ -402,6 +402,8 @@ struct Walk {
                 text = BuildMessageText(0, cap.rows, first, end);
             }
         }
+        // The text's own last line end goes, as every reader drops it.
+        StripChar(1, qy::kit::kTextSize, text);
         NHR.MSGTEXT = text;
         UppDat(NewHR, 4, 7);
     }

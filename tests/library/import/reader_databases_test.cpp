@@ -111,16 +111,16 @@ class ReaderDatabases : public StagingTest {
 
 db::Row ccoRow(const std::string& number, const std::string& text = "Forum text") {
     return cellsRow({{"MSG_NUMBER", number},
-             {"MSG_DATE", "19920105"},
-             {"MSG_SUBJEC", "Roses"},
-             {"MSG_SENDER", "J\x94rg Bloggs"},  // code page 850 o-umlaut
-             {"MSG_SENDID", "76543,210"},
-             {"MSG_RECVR", "All"},
-             {"MSG_RECVID", "INTERNET:ab"},
-             {"MSG_PARENT", "    12"},
-             {"MSG_SECTNO", " 3"},
-             {"MSG_SECT", "General"},
-             {"MSG_TEXT", text}});
+                     {"MSG_DATE", "19920105"},
+                     {"MSG_SUBJEC", "Roses"},
+                     {"MSG_SENDER", "J\x94rg Bloggs"},  // code page 850 o-umlaut
+                     {"MSG_SENDID", "76543,210"},
+                     {"MSG_RECVR", "All"},
+                     {"MSG_RECVID", "INTERNET:ab"},
+                     {"MSG_PARENT", "    12"},
+                     {"MSG_SECTNO", " 3"},
+                     {"MSG_SECT", "General"},
+                     {"MSG_TEXT", text}});
 }
 
 TEST_F(ReaderDatabases, CiscommForumRecordsByTheirNumbers) {
@@ -181,18 +181,20 @@ TEST_F(ReaderDatabases, CiscommMailTakesTheOwnersSide) {
     ImpTargetName = "Home Mail";
     const auto mail = [](const std::string& from, const std::string& to, const std::string& time) {
         return cellsRow({{"MSG_DATE", "19991231"},
-                        {"MSG_TIME", time},
-                        {"MSG_SUBJEC", "Budget"},
-                        {"MSG_SENDER", "Joe"},
-                        {"MSG_SENDID", from + "\r\nsecond line"},
-                        {"MSG_RECVR", "Someone"},
-                        {"MSG_RECVID", to},
-                        {"MSG_TEXT", "Mail text \x81"
-                                              "ber"}});
+                         {"MSG_TIME", time},
+                         {"MSG_SUBJEC", "Budget"},
+                         {"MSG_SENDER", "Joe"},
+                         {"MSG_SENDID", from + "\r\nsecond line"},
+                         {"MSG_RECVR", "Someone"},
+                         {"MSG_RECVID", to},
+                         {"MSG_TEXT",
+                          "Mail text \x81"
+                          "ber"}});
     };
-    const Outcome o = run("CISCOMM", TABLE::CMA, db::cmaColumns(),
-                          {mail("internet:joe@example.org", "me@home.org", "09:15"),
-                           mail("Me@Home.org", "INTERNET:ann@example.org", "9:15"), mail("76543,210", "x", "")});
+    const Outcome o =
+        run("CISCOMM", TABLE::CMA, db::cmaColumns(),
+            {mail("internet:joe@example.org", "me@home.org", "09:15"),
+             mail("Me@Home.org", "INTERNET:ann@example.org", "9:15"), mail("76543,210", "x", "")});
     ASSERT_EQ(o.staged.size(), 3u);
     const Staged& in = o.staged[0];
     EXPECT_EQ(in.number, 500000u);
@@ -204,8 +206,9 @@ TEST_F(ReaderDatabases, CiscommMailTakesTheOwnersSide) {
     EXPECT_EQ(in.recipType, "TO");
     EXPECT_EQ(in.time, at(9, 15));
     EXPECT_EQ(in.date, rt::DATE(12, 31, 1999));
-    EXPECT_EQ(in.text, "Mail text \xFC"
-                       "ber");
+    EXPECT_EQ(in.text,
+              "Mail text \xFC"
+              "ber");
     const Staged& out = o.staged[1];
     EXPECT_EQ(out.number, 500001u);
     EXPECT_EQ(out.mailType, 2);
@@ -221,20 +224,20 @@ TEST_F(ReaderDatabases, CiscommMailTakesTheOwnersSide) {
 db::Row hreRow(const std::string& internal, const std::string& number, const std::string& time,
                const std::string& text) {
     return cellsRow({{"IS_MAIL", "F"},
-             {"FORUM_NAME", "Cooking"},
-             {"INTERNAL", internal},
-             {"SEC_NUMBER", "4"},
-             {"SEC_NAME", "Recipes\r\n"},
-             {"SUBJECT", "Soup\r\n"},
-             {"SEND_ID", "INTERNET:cook@example.org"},
-             {"SEND_NAME", "Cook"},
-             {"RECV_ID", "Me@Home.org"},
-             {"RECV_NAME", "Me"},
-             {"MSG_NUMBER", number},
-             {"MSG_PARENT", "7"},
-             {"MSG_DATE", "05-Jan-92"},
-             {"MSG_TIME", time},
-             {"MSG_TEXT", text}});
+                     {"FORUM_NAME", "Cooking"},
+                     {"INTERNAL", internal},
+                     {"SEC_NUMBER", "4"},
+                     {"SEC_NAME", "Recipes\r\n"},
+                     {"SUBJECT", "Soup\r\n"},
+                     {"SEND_ID", "INTERNET:cook@example.org"},
+                     {"SEND_NAME", "Cook"},
+                     {"RECV_ID", "Me@Home.org"},
+                     {"RECV_NAME", "Me"},
+                     {"MSG_NUMBER", number},
+                     {"MSG_PARENT", "7"},
+                     {"MSG_DATE", "05-Jan-92"},
+                     {"MSG_TIME", time},
+                     {"MSG_TEXT", text}});
 }
 
 TEST_F(ReaderDatabases, NavCisKindsTimesAndTexts) {
@@ -257,13 +260,15 @@ TEST_F(ReaderDatabases, NavCisKindsTimesAndTexts) {
         {"a time with seconds", "NavCIS 1.7x-", hreRow("0", "55", "10:15:30\r\n", "t"), "Home Mail",
          at(10, 15, 30), "t", 500000},
         {"a blank time", "NavCIS 1.7x-", hreRow("0", "55", "", "t"), "Home Mail", 0, "t", 500000},
-        {"a time of another length", "NavCIS 1.7x-", hreRow("0", "55", "9:1", "t"), "Home Mail", 0, "t", 500000},
+        {"a time of another length", "NavCIS 1.7x-", hreRow("0", "55", "9:1", "t"), "Home Mail", 0, "t",
+         500000},
         {"1.6x texts are lines separated by NUL", "NavCIS 1.6x",
          hreRow("0", "55", "", std::string("one\0two\0three", 13)), "Home Mail", 0, "one\r\ntwo\r\nthree",
          500000},
         {"a forum name upper-cased, LF texts of forum messages kept", "NavCIS 1.7x-",
          hreRow("3", "55", "10:00", "a\nb"), "COOKING", 0, "a\nb", 55},
-        {"1.6x forum", "NavCIS 1.6x", hreRow("3", "56", "", std::string("x\0y", 3)), "COOKING", 0, "x\r\ny", 56},
+        {"1.6x forum", "NavCIS 1.6x", hreRow("3", "56", "", std::string("x\0y", 3)), "COOKING", 0, "x\r\ny",
+         56},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,7 +302,8 @@ TEST_F(ReaderDatabases, NavCisKindsTimesAndTexts) {
     for (std::size_t i = 1; queue_.get(i); ++i) found = found || queue_.buf.DESCRIPTION == "COOKING";
     EXPECT_TRUE(found);
 
-    const Outcome flags = run("NavCIS 1.7x-", TABLE::HRE, db::hreColumns(), {keep, both, hreRow("3", "57", "", "t")});
+    const Outcome flags =
+        run("NavCIS 1.7x-", TABLE::HRE, db::hreColumns(), {keep, both, hreRow("3", "57", "", "t")});
     ASSERT_EQ(flags.staged.size(), 3u);
     EXPECT_EQ(flags.staged[0].dummy, 1);
     EXPECT_EQ(flags.staged[1].dummy, 2);
@@ -306,8 +312,8 @@ TEST_F(ReaderDatabases, NavCisKindsTimesAndTexts) {
 
 TEST_F(ReaderDatabases, NavCisForumNumbersOutOfRangeAreSkipped) {
     const Outcome o = run("NavCIS 1.7x-", TABLE::HRE, db::hreColumns(),
-                          {hreRow("3", "0", "", "t"), hreRow("3", "9000000", "", "t"), hreRow("3", "-5", "", "t"),
-                           hreRow("3", "8", "", "t")});
+                          {hreRow("3", "0", "", "t"), hreRow("3", "9000000", "", "t"),
+                           hreRow("3", "-5", "", "t"), hreRow("3", "8", "", "t")});
     ASSERT_EQ(o.staged.size(), 1u);
     EXPECT_EQ(o.staged[0].number, 8u);
     EXPECT_EQ(o.skipped, 3u);
@@ -318,19 +324,22 @@ db::Row ouiRow(const std::string& extra, const std::string& body) {
 }
 
 TEST_F(ReaderDatabases, OuiHeaderMemoGivesTheKind) {
-    const std::string mail = "From: Joe <joe@example.org>\r\nTo: me@home.org\r\nSubject: Hi\r\n"
-                             "Date: Tue, 5 Jan 1999 10:20:30 +0100\r\n";
-    const std::string htmlMail = "From: joe@example.org\nTo: me@home.org\nSubject: Page\n"
-                                 "Content-Type: text/html\n";
+    const std::string mail =
+        "From: Joe <joe@example.org>\r\nTo: me@home.org\r\nSubject: Hi\r\n"
+        "Date: Tue, 5 Jan 1999 10:20:30 +0100\r\n";
+    const std::string htmlMail =
+        "From: joe@example.org\nTo: me@home.org\nSubject: Page\n"
+        "Content-Type: text/html\n";
     const std::string qpMail = mail + "Content-Transfer-Encoding: quoted-printable\r\n";
-    const std::string news = "From: joe@example.org\r\nNewsgroups: comp.lang.c\r\nSubject: News\r\n"
-                             "Message-ID: <1@x>\r\n";
+    const std::string news =
+        "From: joe@example.org\r\nNewsgroups: comp.lang.c\r\nSubject: News\r\n"
+        "Message-ID: <1@x>\r\n";
     const std::string forum = "Subject: Forum thing\r\nFrom: joe\r\n";
-    const Outcome o = run("OUI", TABLE::OUI, db::ouiColumns(),
-                          {ouiRow(mail, "Body"), ouiRow(htmlMail, "<p>Hello <b>you</b></p>"),
-                           ouiRow(qpMail, "caf=E9 =3D ok"), ouiRow(news, "news body"), ouiRow(forum, "f"),
-                           ouiRow("", "no header"), ouiRow("no line end", "x")},
-                          db::Memo::Fpt);
+    const Outcome o = run(
+        "OUI", TABLE::OUI, db::ouiColumns(),
+        {ouiRow(mail, "Body"), ouiRow(htmlMail, "<p>Hello <b>you</b></p>"), ouiRow(qpMail, "caf=E9 =3D ok"),
+         ouiRow(news, "news body"), ouiRow(forum, "f"), ouiRow("", "no header"), ouiRow("no line end", "x")},
+        db::Memo::Fpt);
     ASSERT_EQ(o.staged.size(), 4u);
     EXPECT_EQ(o.staged[0].heading, "Hi");
     EXPECT_EQ(o.staged[0].forum, "Home Mail");
