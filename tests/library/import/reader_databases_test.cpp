@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -363,6 +365,99 @@ TEST_F(ReaderDatabases, AMissingMemoFileIsReportedAndNothingRead) {
     const Outcome o = run("CISCOMM", TABLE::CCO, db::ccoColumns(), {ccoRow("101")}, db::Memo::Dbt, false);
     EXPECT_FALSE(o.opened);
     EXPECT_TRUE(o.staged.empty());
+}
+
+// Every prefix of a small table and of its memo file, and garbage of the table's size, read as the
+// import reads a table: each ends, and none stages more than the whole table does.
+TEST_F(ReaderDatabases, EveryPrefixAndGarbageEndCleanly) {
+    db::Row deleted = ccoRow("103");
+    deleted.deleted = true;
+    const db::Table whole = db::build(db::Memo::Dbt, db::ccoColumns(),
+                                      {ccoRow("101"), ccoRow("102", std::string(700, 'y')), deleted});
+    ImpFileType = "CISCOMM";
+    EXPECT_EQ(UpdateForumCount(24), 1);
+    std::uint32_t counter = 0;
+    EXPECT_EQ(ImportLock(1, counter), 1);
+    ImportCounters = ImportCountersGroup{};
+    const auto readAll = [&](const std::string& dbf, const std::string& dbt) {
+        std::ofstream(os("in/P.DBF"), std::ios::binary | std::ios::trunc) << dbf;
+        std::ofstream(os("in/P.DBT"), std::ios::binary | std::ios::trunc) << dbt;
+        const long before = NewHR.records();
+        const std::uint32_t skipped = ImportCounters.skipped;
+        FileTmpName = sys("in/P.DBF");
+        if (!OP_CLOSE(1, TABLE::CCO)) return;
+        const long count = CCOFile.records();
+        CCOFile.set();
+        for (long i = 0; i < count + 3; ++i) {
+            CCOFile.next();
+            const int code = rt::errorCode();
+            if (code == 0)
+                ImpCISCOMM(queue_, counter);
+            else if (i >= count || code == rt::err::kNotAvailable)
+                break;
+        }
+        OP_CLOSE(0, TABLE::CCO);
+        ASSERT_LE(NewHR.records() - before + (ImportCounters.skipped - skipped), 2)
+            << dbf.size() << " " << dbt.size();
+    };
+    for (std::size_t n = 0; n <= whole.dbf.size(); ++n) readAll(whole.dbf.substr(0, n), whole.memo);
+    for (std::size_t n = 0; n <= whole.memo.size(); n += 5) readAll(whole.dbf, whole.memo.substr(0, n));
+    std::uint32_t seed = 11;
+    for (int k = 0; k < 50; ++k) {
+        std::string garbage = whole.dbf;
+        for (std::size_t i = 0; i < garbage.size(); ++i) {
+            seed = seed * 1103515245 + 12345;
+            if (seed % 9 == 0) garbage[i] = static_cast<char>(seed >> 16);
+        }
+        readAll(garbage, whole.memo);
+    }
+    EXPECT_EQ(ImportLock(2, counter), 1);
+    OP_CLOSE(4, TABLE::NewHR, TABLE::CCT, TABLE::TempID, TABLE::SaveFile);
+}
+
+// The bytes a hand-written hex file stands for: hex bytes, "NN*k" for k times NN, "#" comments.
+std::string hexFixture(const std::string& name) {
+    std::ifstream in(std::string(QY_SOURCE_DIR) + "/tests/fixtures/hex/" + name);
+    std::string out, line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        for (std::string w; words >> w;) {
+            const std::size_t star = w.find('*');
+            const auto byte = static_cast<char>(std::stoi(w.substr(0, star), nullptr, 16));
+            out.append(star == std::string::npos ? 1 : std::stoul(w.substr(star + 1)), byte);
+        }
+    }
+    return out;
+}
+
+TEST_F(ReaderDatabases, HandWrittenTableAndMemoFile) {
+    const std::string dbf = hexFixture("cco_forum.dbf.hex"), dbt = hexFixture("cco_forum.dbt.hex");
+    ASSERT_EQ(dbf.size(), 188u);
+    ASSERT_EQ(dbt.size(), 1024u);
+    std::ofstream(os("in/HEX.DBF"), std::ios::binary) << dbf;
+    std::ofstream(os("in/HEX.DBT"), std::ios::binary) << dbt;
+    ImpFileType = "CISCOMM";
+    EXPECT_EQ(UpdateForumCount(24), 1);
+    std::uint32_t counter = 0;
+    EXPECT_EQ(ImportLock(1, counter), 1);
+    FileTmpName = sys("in/HEX.DBF");
+    ASSERT_TRUE(OP_CLOSE(1, TABLE::CCO)) << rt::errorText();
+    int records = 0;
+    CCOFile.set();
+    for (CCOFile.next(); rt::errorCode() == 0; CCOFile.next()) {
+        ++records;
+        ImpCISCOMM(queue_, counter);
+    }
+    OP_CLOSE(0, TABLE::CCO);
+    EXPECT_EQ(ImportLock(2, counter), 1);
+    EXPECT_EQ(records, 1);
+    NewHR.set();
+    NewHR.next();
+    ASSERT_EQ(rt::errorCode(), 0);
+    EXPECT_EQ(NHR.MSGNUMBER, 4711u);
+    EXPECT_EQ(NHR.DATE, rt::DATE(1, 5, 1992));
+    EXPECT_EQ(NHR.MSGTEXT.str(), "Hello\r\nWorld");
+    OP_CLOSE(4, TABLE::NewHR, TABLE::CCT, TABLE::TempID, TABLE::SaveFile);
 }
 
 }  // namespace
