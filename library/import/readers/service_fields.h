@@ -60,9 +60,10 @@ void dropInternetPrefix(rt::Str<N>& address, bool exactCase = false) {
     if (head == "INTERNET:") address = std::string_view(probe).substr(9);
 }
 
-// A name of a DOS program's table, from its code page to the system's.
-inline std::string oemText(std::string_view text) {
-    std::string t(qy::kit::clip(text));
+// A text of a DOS program's table, from its code page to the system's, without its padding.
+template <std::size_t N>
+std::string oemText(const rt::Str<N>& text) {
+    std::string t(text.clipped());
     OemConvert(t, t.size());
     return t;
 }
