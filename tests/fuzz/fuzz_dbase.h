@@ -3,7 +3,7 @@
 // two bytes give the table's length, little-endian; the rest after the table is the memo file,
 // written as .DBT and as .FPT), opened as the import opens a reader's table and read to its end
 // as the import reads it, each readable record handed to the reader. Every table ends: never more
-// reads than its record count and a few.
+// reads than its record count and a few, never more numbers drawn than its records take.
 
 #include <algorithm>
 #include <fstream>
@@ -49,7 +49,8 @@ inline void run(const std::uint8_t* data, std::size_t size, int table,
             break;
         }
     }
-    if (counter - 1000 > static_cast<std::uint32_t>(count)) __builtin_trap();
+    // A record takes at most three numbers: its own, its message id's and its reference's.
+    if (counter - 1000 > 3 * static_cast<std::uint32_t>(count)) __builtin_trap();
     OP_CLOSE(0, table);
     rt::clearError();
 }

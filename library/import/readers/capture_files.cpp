@@ -185,7 +185,7 @@ struct Walk {
     bool databaseOf(std::string_view name, std::uint8_t k) {
         NHR.FOR_DESCRIPTION = name;
         std::uint8_t allowed = 0;
-        return FindOrAddForum(5, NHR.FOR_DESCRIPTION.clipped(), queue, NHR.INTERNAL, k, allowed) &&
+        return findDatabase(NHR.FOR_DESCRIPTION.clipped(), queue, k, allowed) &&
                allowed != 0 && ImpNoMessages != 2;
     }
 

@@ -75,7 +75,7 @@ void ImpCISCOMM(ImportDbQueue& queue, std::uint32_t& counter) {
     std::uint8_t kind = mail ? 2 : 1;
     if (!imported(kind)) return skip();
     std::uint8_t allowed = 0;
-    if (!FindOrAddForum(5, ImpTargetName.clipped(), queue, NHR.INTERNAL, kind, allowed)) return;
+    if (!findDatabase(ImpTargetName.clipped(), queue, kind, allowed)) return;
     if (allowed == 0 || ImpNoMessages == 2) return skip();
     std::string text;
     if (!mail) {
@@ -128,7 +128,7 @@ void ImpNavCIS(std::int32_t version, ImportDbQueue& queue, std::uint32_t& counte
         NHR.FOR_DESCRIPTION = qy::import::Owner().name;
     const bool mail = kind == 2;
     std::uint8_t allowed = 0;
-    if (!FindOrAddForum(5, NHR.FOR_DESCRIPTION.clipped(), queue, NHR.INTERNAL, kind, allowed)) return;
+    if (!findDatabase(NHR.FOR_DESCRIPTION.clipped(), queue, kind, allowed)) return;
     if (allowed == 0 || ImpNoMessages == 2) return skip();
     if (mail) {
         NHR.MSGNUMBER = NHR.REFNUMBER = counter++;
@@ -203,7 +203,7 @@ void ImpOUI(ImportDbQueue& queue, std::uint32_t& counter) {
         return skip();
     }
     std::uint8_t allowed = 0;
-    if (!FindOrAddForum(5, NHR.FOR_DESCRIPTION.clipped(), queue, NHR.INTERNAL, kind, allowed)) return;
+    if (!findDatabase(NHR.FOR_DESCRIPTION.clipped(), queue, kind, allowed)) return;
     if (allowed == 0 || ImpNoMessages == 2) return skip();
     if (kind == 2) {
         NHR.MSGNUMBER = NHR.REFNUMBER = counter++;

@@ -7,8 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "library/import/import.h"
 #include "library/import/kit/kit.h"
 #include "library/import/kit/padded_text.h"
+#include "library/tables/tables.h"
 #include "runtime/core/str.h"
 
 namespace qy::import::service {
@@ -66,6 +68,15 @@ std::string oemText(const rt::Str<N>& text) {
     std::string t(text.clipped());
     OemConvert(t, t.size());
     return t;
+}
+
+// FindOrAddForum 5 for the staged record, its database's id into NHR.INTERNAL (a packed field,
+// never bound to the reference itself).
+inline bool findDatabase(std::string_view name, ImportDbQueue& queue, std::uint8_t& kind, std::uint8_t& allowed) {
+    std::uint32_t id = 0;
+    const bool found = FindOrAddForum(5, name, queue, id, kind, allowed) != 0;
+    NHR.INTERNAL = id;
+    return found;
 }
 
 }  // namespace qy::import::service
