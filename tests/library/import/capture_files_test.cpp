@@ -15,6 +15,7 @@
 #include "runtime/core/date.h"
 #include "tests/fixtures/capture_gen.h"
 #include "tests/library/import/import_support.h"
+#include "tests/library/import/staged_support.h"
 #include "tests/support/corpus.h"
 
 namespace {
@@ -22,14 +23,8 @@ namespace {
 namespace cg = fixtures::capture;
 using cg::at;
 using cg::crlf;
+using importtest::Staged;
 using importtest::StagingTest;
-
-struct Staged {
-    std::string forum, section, heading, sender, senderName, receiver, receiverName, text;
-    std::uint32_t internal = 0, number = 0, ref = 0;
-    int sectionNumber = 0, mailType = 0;
-    std::int32_t date = 0, time = 0;
-};
 
 struct Outcome {
     std::uint8_t kind = 0;
@@ -99,27 +94,7 @@ class CaptureFiles : public StagingTest {
     // The staged records since begin(), in the order staged.
     std::vector<Staged> end() {
         EXPECT_EQ(ImportLock(2, counter_), 1);
-        std::vector<Staged> all;
-        NewHR.set();
-        for (NewHR.next(); rt::errorCode() == 0; NewHR.next()) {
-            Staged s;
-            s.forum = NHR.FOR_DESCRIPTION.str();
-            s.section = NHR.SEC_DESCRIPTION.str();
-            s.heading = NHR.HEADING.str();
-            s.sender = NHR.S_CISADRESS.str();
-            s.senderName = NHR.S_NAME.str();
-            s.receiver = NHR.R_CISADRESS.str();
-            s.receiverName = NHR.R_NAME.str();
-            s.text = NHR.MSGTEXT.str();
-            s.internal = NHR.INTERNAL;
-            s.number = NHR.MSGNUMBER;
-            s.ref = NHR.REFNUMBER;
-            s.sectionNumber = NHR.SECTIONNUMBER;
-            s.mailType = NHR.MAILTYPE;
-            s.date = NHR.DATE;
-            s.time = NHR.TIME;
-            all.push_back(s);
-        }
+        std::vector<Staged> all = importtest::StagedRecords();
         OP_CLOSE(4, TABLE::NewHR, TABLE::CCT, TABLE::TempID, TABLE::SaveFile);
         rt::clearError();
         return all;

@@ -17,18 +17,13 @@
 #include "runtime/core/date.h"
 #include "tests/fixtures/dbase_gen.h"
 #include "tests/library/import/import_support.h"
+#include "tests/library/import/staged_support.h"
 
 namespace {
 
 namespace db = fixtures::dbase;
+using importtest::Staged;
 using importtest::StagingTest;
-
-struct Staged {
-    std::string forum, section, heading, sender, senderName, receiver, receiverName, recipType, text;
-    std::uint32_t internal = 0, number = 0, ref = 0;
-    int sectionNumber = 0, dummy = 0, mailType = 0;
-    std::int32_t date = 0, time = 0;
-};
 
 struct Outcome {
     bool opened = false;
@@ -83,28 +78,7 @@ class ReaderDatabases : public StagingTest {
         }
         out.skipped = ImportCounters.skipped;
         EXPECT_EQ(ImportLock(2, counter), 1);
-        NewHR.set();
-        for (NewHR.next(); rt::errorCode() == 0; NewHR.next()) {
-            Staged s;
-            s.forum = NHR.FOR_DESCRIPTION.str();
-            s.section = NHR.SEC_DESCRIPTION.str();
-            s.heading = NHR.HEADING.str();
-            s.sender = NHR.S_CISADRESS.str();
-            s.senderName = NHR.S_NAME.str();
-            s.receiver = NHR.R_CISADRESS.str();
-            s.receiverName = NHR.R_NAME.str();
-            s.recipType = NHR.RECIPTYPE.str();
-            s.text = NHR.MSGTEXT.str();
-            s.internal = NHR.INTERNAL;
-            s.number = NHR.MSGNUMBER;
-            s.ref = NHR.REFNUMBER;
-            s.sectionNumber = NHR.SECTIONNUMBER;
-            s.dummy = NHR.DUMMY;
-            s.mailType = NHR.MAILTYPE;
-            s.date = NHR.DATE;
-            s.time = NHR.TIME;
-            out.staged.push_back(s);
-        }
+        out.staged = importtest::StagedRecords();
         OP_CLOSE(4, TABLE::NewHR, TABLE::CCT, TABLE::TempID, TABLE::SaveFile);
         rt::clearError();
         return out;
