@@ -189,7 +189,7 @@ TEST_F(CaptureFiles, ForumHeadersOfEachType) {
          123, 0, "1234-x", "76543,210", "Joe Bloggs", "Ann Other", kJan5},
         {"OzWin II takes the parent from its Par: line",
          "OzWin II",
-         {"#: 12345 S3/General (GARDEN)", "    05-Jan-92", "Sb: #12344-kept", "Fm: Joe Bloggs 76543,210",
+         {"#: 12345 S3/General (GARDEN)", "    05-Jan-92", "Sb: #12344-kept", "Fm: Joe Bloggs [76543,210]",
           "To: Ann Other 70001,1111", "  Par: 12000  ", "text"},
          "GARDEN",
          "General",
