@@ -57,7 +57,8 @@ bool ozType(Type t) { return t == Type::OzWinI || t == Type::OzWinII || t == Typ
 bool readLine(std::string& line) {
     ASCFile.next();
     if (rt::errorCode() != 0) return false;
-    line.assign(ASC.LINE.clipped().substr(0, kLineSize));
+    // Only the first 1,200 characters count: the blanks padding the rest of the record need no search.
+    line.assign(clip(ASC.LINE.view().substr(0, kLineSize)));
     return true;
 }
 
@@ -185,8 +186,8 @@ struct Walk {
     bool databaseOf(std::string_view name, std::uint8_t k) {
         NHR.FOR_DESCRIPTION = name;
         std::uint8_t allowed = 0;
-        return findDatabase(NHR.FOR_DESCRIPTION.clipped(), queue, k, allowed) &&
-               allowed != 0 && ImpNoMessages != 2;
+        return findDatabase(NHR.FOR_DESCRIPTION.clipped(), queue, k, allowed) && allowed != 0 &&
+               ImpNoMessages != 2;
     }
 
     void numberMail() {
