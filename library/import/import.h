@@ -303,6 +303,24 @@ ReaderEntry PlugReader(std::string_view fileType, ReaderEntry entry);
 // other, with or without mbox "From " separator lines; one message per work call.
 bool ImpUnixMail(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, double& position);
 
+// The readers of dBase/FoxPro message tables, one record per call (read by the process into the
+// table's buffer): CISCOMM's forum (CCO) or mail (CMA) table as ImpTargetKind says, NavCIS's HRE
+// table (`version` 62 for 1.6x, 76 for 1.7x), OUI's table. Each stages at most one message or
+// counts it as skipped.
+void ImpCISCOMM(ImportDbQueue& queue, std::uint32_t& counter);
+void ImpNavCIS(std::int32_t version, ImportDbQueue& queue, std::uint32_t& counter);
+void ImpOUI(ImportDbQueue& queue, std::uint32_t& counter);
+// The text (at most 60 characters) without one trailing CR LF.
+std::string TrimCrLf(std::string_view text);
+
+// The kind of the open capture file of the type named (OzWin, OzCIS, TAPCIS, AUTOSIG, NavCIS
+// Save): 1 forum, 2 mail, 0 none. Reads from the first line and leaves the file anywhere.
+std::uint8_t ImpCaptureType(std::string_view typeName);
+// The capture-file reader of the OzWin, OzCIS, TAPCIS and AUTOSIG types (ImpFileType names it):
+// sub-state 199 starts a file; each work call stages the messages of up to 2,500 queued rows,
+// `kind` as ImpCaptureType gave it. True at the file's end.
+bool ImpCapture(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, std::uint8_t kind);
+
 // The import process of the current request (import_request.h): the window that converts the
 // input files and stores their messages. The Import Wizard starts it on a thread of its own
 // (rt::start(ImportIt, 50'000)) when no "ImportIt" is registered, and posts EVENT::BringToFront
