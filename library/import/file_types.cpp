@@ -52,6 +52,9 @@ constexpr std::array<FileType, 31> kTypes{{
 std::array<ReaderEntry, kTypes.size()> landedReaders() {
     std::array<ReaderEntry, kTypes.size()> readers{};
     for (int code : {26, 27, 30}) readers[static_cast<std::size_t>(code - 1)].raw = ImpUnixMail;
+    for (int code : {16, 18, 28}) readers[static_cast<std::size_t>(code - 1)].raw = ImpNewsFile;
+    for (int code : {9, 24}) readers[static_cast<std::size_t>(code - 1)].raw = ImpIENews;
+    readers[6 - 1].raw = ImpEudora;
     return readers;
 }
 
