@@ -327,7 +327,8 @@ void ReadEudoraToc(std::vector<std::int64_t>& offsets);
 // receiver, subject, date and time, and MAILTYPE (1 received with a Date line, 2 sent without).
 // `contentKind` 0 plain, 1 HTML or multipart/alternative, 2 enriched; `firstBody` the line after
 // the blank line (the queue's size without one). Always true.
-bool ParseEudoraHeaders(unsigned char& contentKind, LineQueue& lines, std::size_t first, std::size_t& firstBody);
+bool ParseEudoraHeaders(unsigned char& contentKind, LineQueue& lines, std::size_t first,
+                        std::size_t& firstBody);
 
 // The import process of the current request (import_request.h): the window that converts the
 // input files and stores their messages. The Import Wizard starts it on a thread of its own
