@@ -130,7 +130,11 @@ bool findArticle() {
             return true;
         }
         const Entry e = readEntry();
-        if (e == Entry::End) break;
+        if (e == Entry::End) {
+            // Nothing whole follows an entry the file cuts short.
+            r.c.advance(r.c.left());
+            break;
+        }
         if (e == Entry::Restart || !passToArticle()) continue;
         sl::readLine(r.c, r.q, sl::LineEnds::CrLf);
         if (r.q.size() > 1 && r.q[1].text.find(':', 1) != std::string::npos) return true;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,6 +135,9 @@ class ReaderTest : public importtest::StagingTest {
             OP_CLOSE(0, TABLE::DOS);
         }
         EXPECT_EQ(ImportLock(2, counter), 1);
+        ids_.clear();
+        TempID.set();
+        for (TempID.next(); rt::errorCode() == 0; TempID.next()) ids_[TID.MSGNUMBER] = TID.IDSTRING.str();
         NewHR.set();
         std::size_t f = 0;
         for (NewHR.next(); rt::errorCode() == 0; NewHR.next()) {
@@ -170,6 +174,9 @@ class ReaderTest : public importtest::StagingTest {
         for (const std::string& f : files) in.emplace_back(f);
         return runAll(in, type);
     }
+    // The message ids the last run numbered, by number.
+    std::map<std::uint32_t, std::string> ids_;
+
     Outcome run(const std::string& bytes, const char* type) {
         return runAll(std::vector<std::string>{bytes}, type)[0];
     }
