@@ -67,11 +67,14 @@ void readMail() {
 }
 
 // Hours, minutes and seconds of "hh:mm:ss" as a time; 0 when it is none.
-std::int32_t clockTime(std::string_view t) {
+std::int32_t clockTime(std::string_view text) {
+    std::string t(text.substr(0, 8));
+    t.resize(8, ' ');
     bool ok[3] = {};
-    const std::uint64_t h = sl::LeadingNumber(t.substr(0, 2), &ok[0]);
-    const std::uint64_t m = sl::LeadingNumber(t.substr(3, 2), &ok[1]);
-    const std::uint64_t s = sl::LeadingNumber(t.substr(6, 2), &ok[2]);
+    const std::string_view v = t;
+    const std::uint64_t h = sl::LeadingNumber(v.substr(0, 2), &ok[0]);
+    const std::uint64_t m = sl::LeadingNumber(v.substr(3, 2), &ok[1]);
+    const std::uint64_t s = sl::LeadingNumber(v.substr(6, 2), &ok[2]);
     if (!ok[0] || !ok[1] || !ok[2] || charAt(t, 3) != ':' || charAt(t, 6) != ':' || h > 23 || m > 59 ||
         s > 59)
         return 0;
