@@ -117,7 +117,7 @@ void setDate(std::string_view text, bool stamp) {
 
 bool process(ImportDbQueue& queue, std::uint32_t& counter) {
     if (r.q.size() < 2) return false;
-    NHR = NewHRBuffer{};
+    sl::clearStaged();
     unsigned char kind = 0;
     std::size_t next = 0;
     ParseEudoraHeaders(kind, r.q, 0, next);

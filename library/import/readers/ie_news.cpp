@@ -221,7 +221,7 @@ void readArticle() {
 }
 
 bool process(ImportDbQueue& queue, std::uint32_t& counter) {
-    NHR = NewHRBuffer{};
+    sl::clearStaged();
     qy::kit::MimeBody body;
     std::uint32_t linesCount = 0;
     std::size_t next = 0;

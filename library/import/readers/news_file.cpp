@@ -168,7 +168,7 @@ bool toForum(std::string_view header, std::string_view comment, ImportDbQueue& q
 // Classifies and stages the queued message. True when it was staged with a text.
 bool process(ImportDbQueue& queue, std::uint32_t& counter) {
     if (r.q.size() < 2) return false;
-    NHR = NewHRBuffer{};
+    sl::clearStaged();
     std::size_t first = 1;
     std::string header, comment;
     if (r.virtualAccess) {

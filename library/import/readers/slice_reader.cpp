@@ -1,6 +1,7 @@
 #include "library/import/readers/slice_reader.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "library/import/kit/kit.h"
@@ -141,6 +142,11 @@ bool toOwnerMail(ImportDbQueue& queue, std::uint32_t& counter) {
     NHR.REFNUMBER = counter;
     ++counter;
     return true;
+}
+
+void clearStaged() {
+    static const NewHRBuffer blank{};
+    std::memcpy(static_cast<void*>(&NHR), &blank, offsetof(NewHRBuffer, MSGTEXT));
 }
 
 bool appendStaged(const qy::kit::MimeBody& body, const LineQueue& q, std::size_t first) {

@@ -72,6 +72,10 @@ bool toNewsgroup(ImportDbQueue& queue);
 // counted as skipped, where it takes no import.
 bool toOwnerMail(ImportDbQueue& queue, std::uint32_t& counter);
 
+// Clears the staged record but its text, which every append sets: the 64,000-byte memo is not
+// blanked twice for each message.
+void clearStaged();
+
 // Builds the text of the entries from `first` on and appends the staged record. True when its
 // text is not empty.
 bool appendStaged(const qy::kit::MimeBody& body, const LineQueue& q, std::size_t first);
