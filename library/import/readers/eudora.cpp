@@ -251,30 +251,13 @@ bool ParseEudoraHeaders(unsigned char& contentKind, LineQueue& lines, std::size_
 bool ImpEudora(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, double& position) {
     if (subState == 199) {
         r = ReaderState{};
-        r.c.start();
+        sl::StartFile(r.c, r.quota, position);
         ReadEudoraToc(r.offsets);
-        r.quota.reset();
-        position = r.c.inputPos;
         return true;
     }
-    const std::uint32_t quota = r.quota.nextCall();
-    std::uint32_t staged = 0;
-    bool finished = false;
-    while (staged < quota) {
-        r.q.clear();
-        if (!findStart()) {
-            finished = true;
-            break;
-        }
+    return sl::WorkCall(r.c, r.quota, r.q, subState, position, [&] {
+        if (!findStart()) return sl::Next::None;
         readMail();
-        if (process(queue, counter)) ++staged;
-        if (r.c.ended) {
-            finished = true;
-            break;
-        }
-    }
-    r.q.clear();
-    subState = 99;
-    position = r.c.inputPos;
-    return finished;
+        return process(queue, counter) ? sl::Next::Staged : sl::Next::Passed;
+    });
 }

@@ -243,29 +243,11 @@ std::uint8_t ClassifyNewsStart(std::uint8_t mode, std::string_view bytes) {
 bool ImpIENews(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, double& position) {
     if (subState == 199) {
         r = ReaderState{};
-        r.c.start();
-        r.quota.reset();
-        position = r.c.inputPos;
-        return true;
+        return sl::StartFile(r.c, r.quota, position);
     }
-    const std::uint32_t quota = r.quota.nextCall();
-    std::uint32_t staged = 0;
-    bool finished = false;
-    while (staged < quota) {
-        if (!findArticle()) {
-            finished = true;
-            break;
-        }
+    return sl::WorkCall(r.c, r.quota, r.q, subState, position, [&] {
+        if (!findArticle()) return sl::Next::None;
         readArticle();
-        if (process(queue, counter)) ++staged;
-        r.q.clear();
-        if (r.c.ended) {
-            finished = true;
-            break;
-        }
-    }
-    r.q.clear();
-    subState = 99;
-    position = r.c.inputPos;
-    return finished;
+        return process(queue, counter) ? sl::Next::Staged : sl::Next::Passed;
+    });
 }

@@ -205,30 +205,12 @@ bool ImpNewsFile(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& co
     if (subState == 199) {
         r = ReaderState{};
         r.virtualAccess = ImpFileType.clipped() == "VirtualAccess";
-        r.c.start();
-        r.quota.reset();
-        position = r.c.inputPos;
-        return true;
+        return sl::StartFile(r.c, r.quota, position);
     }
-    const std::uint32_t quota = r.quota.nextCall();
-    std::uint32_t staged = 0;
-    bool finished = false;
-    while (staged < quota) {
-        r.q.clear();
+    return sl::WorkCall(r.c, r.quota, r.q, subState, position, [&] {
         LineEnds ends = LineEnds::Lf;
-        if (!findStart(ends)) {
-            finished = true;
-            break;
-        }
+        if (!findStart(ends)) return sl::Next::None;
         readMessage(ends);
-        if (process(queue, counter)) ++staged;
-        if (r.c.ended) {
-            finished = true;
-            break;
-        }
-    }
-    r.q.clear();
-    subState = 99;
-    position = r.c.inputPos;
-    return finished;
+        return process(queue, counter) ? sl::Next::Staged : sl::Next::Passed;
+    });
 }

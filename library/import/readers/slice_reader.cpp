@@ -63,6 +63,30 @@ std::uint32_t Quota::nextCall() {
     return calls;
 }
 
+bool StartFile(Cursor& c, Quota& quota, double& position) {
+    c.start();
+    quota.reset();
+    position = c.inputPos;
+    return true;
+}
+
+bool WorkCall(Cursor& c, Quota& quota, LineQueue& q, std::uint8_t& subState, double& position,
+              const std::function<Next()>& next) {
+    const std::uint32_t want = quota.nextCall();
+    std::uint32_t staged = 0;
+    bool finished = false;
+    while (staged < want && !finished) {
+        q.clear();
+        const Next n = next();
+        if (n == Next::Staged) ++staged;
+        finished = n == Next::None || c.ended;
+    }
+    q.clear();
+    subState = 99;
+    position = c.inputPos;
+    return finished;
+}
+
 void pushLine(LineQueue& q, std::string_view line) {
     do {
         const std::string_view piece = line.substr(0, kEntry);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,19 @@ struct Quota {
     void reset();
     std::uint32_t nextCall();
 };
+
+// The initialise call of a sliced reader: the window filled, the messages per call counted anew.
+// Always true.
+bool StartFile(Cursor& c, Quota& quota, double& position);
+
+// What reading the next message gave: one staged with a text (it counts to the call's quota), one
+// dropped, skipped or staged empty, or none, the file being finished.
+enum class Next { Staged, Passed, None };
+
+// A work call: messages read by `next`, each from an empty queue, up to the call's quota or the
+// end of the file. True at the end.
+bool WorkCall(Cursor& c, Quota& quota, LineQueue& q, std::uint8_t& subState, double& position,
+              const std::function<Next()>& next);
 
 // How a line ends: at LF alone with a CR as text, or at CR LF and at a lone LF.
 enum class LineEnds : unsigned char { Lf, CrLf };
