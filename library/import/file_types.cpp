@@ -62,6 +62,9 @@ std::array<ReaderEntry, kTypes.size()> landedReaders() {
         e.capture = ImpCapture;
         e.captureType = [] { return ImpCaptureType(ImpFileType.view()); };
     }
+    for (int code : {16, 18, 28}) readers[static_cast<std::size_t>(code - 1)].raw = ImpNewsFile;
+    for (int code : {9, 24}) readers[static_cast<std::size_t>(code - 1)].raw = ImpIENews;
+    readers[6 - 1].raw = ImpEudora;
     return readers;
 }
 

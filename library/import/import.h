@@ -320,6 +320,32 @@ std::uint8_t ImpCaptureType(std::string_view typeName);
 // sub-state 199 starts a file; each work call stages the messages of up to 2,500 queued rows,
 // `kind` as ImpCaptureType gave it. True at the file's end.
 bool ImpCapture(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, std::uint8_t kind);
+// The reader of "VirtualAccess", "Agent News" and "Unix News" export files: messages opened by
+// separator lines, forum, mail or newsgroup as their header blocks say; each work call stages one
+// message more than the last, up to the import's messages-per-call setting.
+bool ImpNewsFile(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, double& position);
+
+// The reader of "IE News" and "Outlook Express News" files: newsgroup articles apart by NUL runs,
+// found at their binary index entries or header lines; sliced as ImpNewsFile.
+bool ImpIENews(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, double& position);
+// What starts at the first of `bytes` (the bytes from a position on, as far as the file goes):
+// mode 1 gives 1 for an index entry (0xBC, and "<" 22 bytes on), 2 for a header line ("From:",
+// "Date:", or "Newsg", "Subje" or "Messa" with a ":" within the next 50 bytes), else 0; mode 2
+// gives 1 for an index entry only, else 0.
+std::uint8_t ClassifyNewsStart(std::uint8_t mode, std::string_view bytes);
+
+// The reader of "Eudora" mailboxes; sliced as ImpNewsFile. Every message is a mail of the owner's
+// mail database, sent when it has no Date line.
+bool ImpEudora(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, double& position);
+// The 1-based offsets of the mails that the table of contents of the open mailbox (FileTmpName,
+// its extension replaced by "TOC") lists, sorted; empty without one.
+void ReadEudoraToc(std::vector<std::int64_t>& offsets);
+// The header lines of one Eudora mail from `first` (its separator line) into NHR: sender,
+// receiver, subject, date and time, and MAILTYPE (1 received with a Date line, 2 sent without).
+// `contentKind` 0 plain, 1 HTML or multipart/alternative, 2 enriched; `firstBody` the line after
+// the blank line (the queue's size without one). Always true.
+bool ParseEudoraHeaders(unsigned char& contentKind, LineQueue& lines, std::size_t first,
+                        std::size_t& firstBody);
 
 // The import process of the current request (import_request.h): the window that converts the
 // input files and stores their messages. The Import Wizard starts it on a thread of its own
