@@ -52,6 +52,14 @@ constexpr std::array<FileType, 31> kTypes{{
 std::array<ReaderEntry, kTypes.size()> landedReaders() {
     std::array<ReaderEntry, kTypes.size()> readers{};
     for (int code : {26, 27, 30}) readers[static_cast<std::size_t>(code - 1)].raw = ImpUnixMail;
+    readers[3 - 1].raw = ImpCS3;
+    readers[7 - 1].rawWithKind = ImpGoldenCompass;
+    for (int code : {4, 5, 17})
+        readers[static_cast<std::size_t>(code - 1)].oneMessage = [](ImportDbQueue& q, std::uint32_t& c) {
+            ImpCimFile(q, c);
+        };
+    readers[25 - 1].capture = ImpNavSave;
+    readers[25 - 1].captureType = NavSaveType;
     return readers;
 }
 
