@@ -332,8 +332,10 @@ bool process(ImportDbQueue& queue, std::uint32_t& counter, std::uint8_t kind) {
         while (first < text.size() && qy::kit::clip(text[first].text).empty() && !text[first].split) ++first;
         if (first < text.size() && IsHeaderText(text[first].text)) mime = FilterMimeBody(text, first);
     }
-    NHR.MSGTEXT =
-        first < text.size() ? BuildMessageText(mime.kind, text, first, text.size(), mime) : std::string();
+    std::string joined;
+    if (first < text.size()) joined = BuildMessageText(mime.kind, text, first, text.size(), mime);
+    StripChar(1, qy::kit::kTextSize, joined);
+    NHR.MSGTEXT = joined;
     UppDat(NewHR, 4, 7);
     return true;
 }

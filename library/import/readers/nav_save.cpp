@@ -235,6 +235,7 @@ void store(std::uint8_t kind, std::size_t body, std::size_t end) {
     if (kind == 2 && first < end && IsHeaderText(s.queue[first].text)) mime = FilterMimeBody(s.queue, first);
     std::string text;
     if (first < end) text = BuildMessageText(mime.kind, s.queue, first, end, mime);
+    StripChar(1, qy::kit::kTextSize, text);
     NHR.MSGTEXT = text;
     UppDat(NewHR, 4, 7);
 }
