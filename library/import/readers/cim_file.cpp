@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "library/import/readers/raw_fields.h"
+#include "library/import/readers/staging.h"
 #include "library/tables/import_request.h"
 #include "library/tables/record_io.h"
 
@@ -47,16 +48,12 @@ bool readRecipients(RawCursor& c, std::uint32_t n, const char* type, std::vector
 
 bool mailDatabase(ImportDbQueue& queue) {
     NHR.FOR_DESCRIPTION = rt::Str<40>(qy::import::Owner().name);
-    std::uint8_t kind = 2, allowed = 0;
-    return FindOrAddForum(5, NHR.FOR_DESCRIPTION.clipped(), queue, NHR.INTERNAL, kind, allowed) != 0 &&
-           allowed != 0 && ImpNoMessages != 2;
+    return qy::import::StageDatabase(queue, 2);
 }
 
 bool forumDatabase(ImportDbQueue& queue, std::string_view name) {
     NHR.FOR_DESCRIPTION = qy::import::WithoutCisPrefix(name);
-    std::uint8_t kind = 1, allowed = 0;
-    return FindOrAddForum(5, NHR.FOR_DESCRIPTION.clipped(), queue, NHR.INTERNAL, kind, allowed) != 0 &&
-           allowed != 0 && ImpNoMessages != 2;
+    return qy::import::StageDatabase(queue, 1);
 }
 
 bool skipped() {

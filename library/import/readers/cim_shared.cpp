@@ -4,6 +4,8 @@
 #include <array>
 
 #include "library/import/readers/raw_fields.h"
+#include "library/import/readers/staging.h"
+#include "library/tables/import_request.h"
 #include "library/tables/record_io.h"
 #include "runtime/core/date.h"
 #include "runtime/core/str.h"
@@ -34,6 +36,16 @@ void toOwner() {
 }
 
 }  // namespace
+
+bool StageDatabase(ImportDbQueue& queue, std::uint8_t kind) {
+    // A forum message that names no forum has no database to go to.
+    if (kind != 2 && NHR.FOR_DESCRIPTION.blank()) return false;
+    std::uint32_t id = 0;
+    std::uint8_t allowed = 0;
+    const bool found = FindOrAddForum(5, NHR.FOR_DESCRIPTION.clipped(), queue, id, kind, allowed) != 0;
+    NHR.INTERNAL = id;
+    return found && allowed != 0 && ImpNoMessages != 2;
+}
 
 long CimDate(unsigned day, unsigned month, unsigned year) {
     if (month < 1 || month > 12) return 0;

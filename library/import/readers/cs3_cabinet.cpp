@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "library/import/readers/raw_fields.h"
+#include "library/import/readers/staging.h"
 #include "library/tables/import_request.h"
 #include "library/tables/record_io.h"
 
@@ -108,15 +109,9 @@ std::string objectText(const Object& o, const std::string& otherwise, bool& ok) 
     return text;
 }
 
-bool databaseOf(ImportDbQueue& queue, std::uint8_t kind) {
-    std::uint8_t allowed = 0;
-    return FindOrAddForum(5, NHR.FOR_DESCRIPTION.clipped(), queue, NHR.INTERNAL, kind, allowed) != 0 &&
-           allowed != 0 && ImpNoMessages != 2;
-}
-
 Decoded forum(const Object& o, ImportDbQueue& queue) {
     qy::import::RawCursor& c = s.c;
-    if (ImpForumMsg == 0 || !databaseOf(queue, 1)) {
+    if (ImpForumMsg == 0 || !qy::import::StageDatabase(queue, 1)) {
         ++ImportCounters.skipped;
         return Decoded::Next;
     }
@@ -147,7 +142,7 @@ Decoded mail(const Object& o, ImportDbQueue& queue, std::uint32_t& counter, std:
              std::string address) {
     qy::import::RawCursor& c = s.c;
     NHR.FOR_DESCRIPTION = rt::Str<40>(qy::import::Owner().name);
-    if (ImpMailMsg == 0 || !databaseOf(queue, 2)) {
+    if (ImpMailMsg == 0 || !qy::import::StageDatabase(queue, 2)) {
         ++ImportCounters.skipped;
         return Decoded::Next;
     }

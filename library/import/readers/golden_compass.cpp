@@ -9,6 +9,7 @@
 #include "library/import/import.h"
 #include "library/import/kit/kit.h"
 #include "library/import/kit/padded_text.h"
+#include "library/import/readers/staging.h"
 #include "library/tables/import_request.h"
 #include "library/tables/record_io.h"
 #include "library/tables/settings.h"
@@ -179,11 +180,7 @@ bool forumHeader(ImportDbQueue& queue) {
         return false;
     NHR.MSGNUMBER = number;
     NHR.FOR_DESCRIPTION = ImpTargetName;
-    std::uint8_t kind = 1, allowed = 0;
-    if (NHR.FOR_DESCRIPTION.blank() ||
-        FindOrAddForum(5, NHR.FOR_DESCRIPTION.clipped(), queue, NHR.INTERNAL, kind, allowed) == 0 ||
-        allowed == 0 || ImpNoMessages == 2)
-        return false;
+    if (!qy::import::StageDatabase(queue, 1)) return false;
     if (ImpReimport == 0 && InSaveFile(NHR.INTERNAL, NHR.MSGNUMBER)) return false;
 
     std::string_view section = hasBlank ? withoutFinalMark(from(s, blank + 1)) : std::string_view{};
@@ -236,10 +233,7 @@ bool forumHeader(ImportDbQueue& queue) {
 bool mailHeader(ImportDbQueue& queue, std::uint32_t& counter, bool sent) {
     const rt::Str<40> owner = qy::import::Owner().name;
     NHR.FOR_DESCRIPTION = owner;
-    std::uint8_t kind = 2, allowed = 0;
-    if (FindOrAddForum(5, NHR.FOR_DESCRIPTION.clipped(), queue, NHR.INTERNAL, kind, allowed) == 0 ||
-        allowed == 0 || ImpNoMessages == 2)
-        return false;
+    if (!qy::import::StageDatabase(queue, 2)) return false;
     NHR.MAILTYPE = sent ? 2 : 1;
     dateAndTime(g.lines[1].text);
     if (!startsWith(g.lines[2].text, "Sb:")) return false;

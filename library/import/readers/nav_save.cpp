@@ -8,6 +8,7 @@
 #include "library/import/import.h"
 #include "library/import/kit/kit.h"
 #include "library/import/kit/padded_text.h"
+#include "library/import/readers/staging.h"
 #include "library/tables/import_request.h"
 #include "library/tables/record_io.h"
 #include "library/tables/settings.h"
@@ -173,12 +174,7 @@ bool forumHeader(std::size_t start, ImportDbQueue& queue, std::size_t& body) {
             if (dash != std::string_view::npos) NHR.SEC_DESCRIPTION = rest.substr(dash + 1);
         }
     }
-    // A message that names no forum has no database to go to.
-    if (NHR.FOR_DESCRIPTION.blank()) return false;
-    std::uint8_t kind = 1, allowed = 0;
-    if (FindOrAddForum(5, NHR.FOR_DESCRIPTION.clipped(), queue, NHR.INTERNAL, kind, allowed) == 0 ||
-        allowed == 0 || ImpNoMessages == 2)
-        return false;
+    if (!qy::import::StageDatabase(queue, 1)) return false;
     if (ImpReimport == 0 && InSaveFile(NHR.INTERNAL, NHR.MSGNUMBER)) return false;
     if (begins(start + 4, kDate)) NHR.DATE = static_cast<std::int32_t>(dateOf(s.queue[start + 4].text));
     body = start + 6;
@@ -190,10 +186,7 @@ bool mailHeader(std::size_t start, ImportDbQueue& queue, std::uint32_t& counter,
     NHR = NewHRBuffer{};
     const rt::Str<40> owner = qy::import::Owner().name;
     NHR.FOR_DESCRIPTION = owner;
-    std::uint8_t kind = 2, allowed = 0;
-    if (FindOrAddForum(5, NHR.FOR_DESCRIPTION.clipped(), queue, NHR.INTERNAL, kind, allowed) == 0 ||
-        allowed == 0 || ImpNoMessages == 2)
-        return false;
+    if (!qy::import::StageDatabase(queue, 2)) return false;
     NHR.HEADING = from(s.queue[start].text, 11);
     if (!begins(start + 1, kFrom) || !begins(start + 2, kTo)) return false;
     const qy::kit::AddressParts sender = splitMailValue(from(s.queue[start + 1].text, 11));

@@ -154,9 +154,10 @@ TEST_F(Cs3CabinetTest, ShortObjectsAndTinyCabinetsDecodeNothing) {
     Outcome o = read("CompuServe 3.x", head + first + fixtures::CabinetObjectBytes(forumObject(77)));
     ASSERT_EQ(o.staged.size(), 1u);
     EXPECT_EQ(o.staged[0].number, 77u);
-    // An object of 121 bytes is listed but holds too little to be read.
-    const std::string short121 = fixtures::CabinetObjectBytes(forumObject(78)).substr(0, 121);
-    o = read("CompuServe 3.x", head + short121 + short121 + std::string(300, 'x'));
+    // Objects of 121 and 122 bytes: the first is not listed, the second holds too little to read.
+    const std::string object = fixtures::CabinetObjectBytes(forumObject(78));
+    o = read("CompuServe 3.x",
+             head + object.substr(0, 121) + object.substr(0, 122) + "~CS~FCR~" + std::string(300, 'x'));
     EXPECT_EQ(o.staged.size() + o.skipped, 0u);
     for (std::size_t n = 4; n <= 10; ++n) {
         o = read("CompuServe 3.x", std::string("FCAB~CS~FCR~").substr(0, n));

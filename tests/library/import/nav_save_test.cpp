@@ -131,9 +131,10 @@ TEST_F(NavSaveTest, TheKindTestNeedsFourLabelledLines) {
 }
 
 TEST_F(NavSaveTest, MessagesAcrossSliceEndsAreReadWhole) {
-    // The first message's body puts the next block's start just before, at and after the
-    // 2,500th queued line, and a generated file of many slices follows.
-    for (std::size_t lines : {2492u, 2493u, 2494u, 2495u}) {
+    // The first message (its block, its lines, a long line in three entries) puts the next
+    // block's start at the 2,499th to 2,502nd queued entry; a generated file of many slices
+    // follows.
+    for (std::size_t lines : {2489u, 2490u, 2491u, 2492u}) {
         SCOPED_TRACE(lines);
         std::vector<std::string> body(lines, "text");
         body.push_back(std::string(1500, 'w'));  // cut at 1,200
