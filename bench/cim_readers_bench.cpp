@@ -14,6 +14,7 @@
 #include "bench/bench_support.h"
 #include "library/import/import.h"
 #include "library/tables/import_request.h"
+#include "library/tables/record_io.h"
 #include "library/tables/table_manager.h"
 #include "library/tables/tables.h"
 #include "runtime/core/error.h"
@@ -110,7 +111,7 @@ Timing saveFile(const std::string& dir, const std::string& sysPath, const std::s
 
 Timing cimFiles(const std::string& dir, const std::string& sysDir, ImportDbQueue& queue,
                 std::uint32_t& counter) {
-    // Thread files of 20 messages of about 500 bytes each, written once and read in turn.
+    // Thread files of 20 messages of about 1,600 bytes each, written once and read in turn.
     std::vector<std::string> files;
     std::size_t total = 0;
     for (std::uint32_t f = 0; total < kTarget; ++f) {
@@ -121,7 +122,7 @@ Timing cimFiles(const std::string& dir, const std::string& sysDir, ImportDbQueue
         t.subject = "Thread " + std::to_string(f);
         for (std::uint32_t k = 0; k < 20; ++k) {
             std::string text;
-            for (int l = 0; l < 8; ++l)
+            for (int l = 0; l < 30; ++l)
                 text += "compost and mulch for the spring beds, line " + std::to_string(l) + "\n";
             t.messages.push_back({1'000'000 + f * 20 + k, k ? 1'000'000 + f * 20 + k - 1 : 0, 5, 3, 1996,
                                   "Ann", "76543,211", "All", "", text});
@@ -156,8 +157,10 @@ double mbs(const Timing& t) {
 }
 
 void report(const char* name, const Timing& t) {
-    std::printf("%-20s %8.1f MB %7ld staged %7.2f s %8.1f MB/s\n", name,
-                static_cast<double>(t.bytes) / (1 << 20), t.staged, t.seconds, mbs(t));
+    const double each = t.staged > 0 ? static_cast<double>(t.bytes) / static_cast<double>(t.staged) : 0;
+    const double perSecond = t.seconds > 0 ? static_cast<double>(t.staged) / t.seconds : 0;
+    std::printf("%-20s %6.1f MB %7ld staged (%5.0f bytes each) %6.2f s %7.1f MB/s %7.0f messages/s\n", name,
+                static_cast<double>(t.bytes) / (1 << 20), t.staged, each, t.seconds, mbs(t), perSecond);
 }
 
 }  // namespace
@@ -194,21 +197,49 @@ int main(int argc, char** argv) {
     std::uint32_t counter = 1'000'000;
 
     const std::string in = dir + "/in", inSys = dir + "\\in";
-    ImpFileType = "NavCIS Save format";
-    const Timing save =
-        saveFile(in + "/A.SAV", inSys + "\\A.SAV", fixtures::SaveFile(1, 110'000, 20), queue, counter);
-    report("NavCIS Save format", save);
-    ImpFileType = "GoldenCompass";
-    const Timing compass = rawFile(in + "/A.MSG", inSys + "\\A.MSG", fixtures::CompassFile(1, 140'000), false,
-                                   1, queue, counter);
-    report("GoldenCompass", compass);
-    ImpFileType = "CompuServe 3.x";
-    const Timing cabinet = rawFile(in + "/FCABINET.DAT", inSys + "\\FCABINET.DAT",
-                                   fixtures::CabinetFile(kTarget), true, 1, queue, counter);
-    report("CompuServe 3.x", cabinet);
-    ImpFileType = "WinCIM";
-    const Timing cim = cimFiles(in, inSys, queue, counter);
-    report("WinCIM threads", cim);
+    // A second argument (save, compass, cs3, cim) times that type alone.
+    const std::string only = argc > 2 ? argv[2] : "";
+    const auto wanted = [&](const char* name) { return only.empty() || only == name; };
+    Timing save, compass, cabinet, cim;
+    if (only == "floor") {
+        freshStaging();
+        long mark = 0;
+        const double start = now();
+        for (int k = 0; k < 140000; ++k) {
+            NHR = NewHRBuffer{};
+            NHR.INTERNAL = 11;
+            NHR.MSGNUMBER = 1 + k;
+            NHR.HEADING = "subject";
+            NHR.MSGTEXT = std::string(400, 'x');
+            UppDat(NewHR, 4, 7);
+            flushNow(mark);
+        }
+        std::printf("floor %.2f us/record\n", (now() - start) / 140000 * 1e6);
+        OP_CLOSE(4, TABLE::NewHR, TABLE::CCT, TABLE::TempID, TABLE::SaveFile);
+        return 0;
+    }
+    if (wanted("save")) {
+        ImpFileType = "NavCIS Save format";
+        save = saveFile(in + "/A.SAV", inSys + "\\A.SAV", fixtures::SaveFile(1, 37'000, 70), queue, counter);
+        report("NavCIS Save format", save);
+    }
+    if (wanted("compass")) {
+        ImpFileType = "GoldenCompass";
+        compass = rawFile(in + "/A.MSG", inSys + "\\A.MSG", fixtures::CompassFile(1, 30'000, 1, 60), false, 1,
+                          queue, counter);
+        report("GoldenCompass", compass);
+    }
+    if (wanted("cs3")) {
+        ImpFileType = "CompuServe 3.x";
+        cabinet = rawFile(in + "/FCABINET.DAT", inSys + "\\FCABINET.DAT",
+                          fixtures::CabinetFile(kTarget, 1, 60), true, 1, queue, counter);
+        report("CompuServe 3.x", cabinet);
+    }
+    if (wanted("cim")) {
+        ImpFileType = "WinCIM";
+        cim = cimFiles(in, inSys, queue, counter);
+        report("WinCIM threads", cim);
+    }
     const double filesPerSecond = cim.seconds > 0 ? static_cast<double>(cim.files) / cim.seconds : 0;
     std::printf("%zu CIM files, %.0f files/s\n", cim.files, filesPerSecond);
     OP_CLOSE(4, TABLE::NewHR, TABLE::CCT, TABLE::TempID, TABLE::SaveFile);

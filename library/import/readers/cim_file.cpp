@@ -23,8 +23,7 @@ constexpr std::size_t kCimText = 63998;
 
 std::string restOfFile(RawCursor& c) {
     std::string text;
-    while (c.advance())
-        if (text.size() < kCimText) text += static_cast<char>(c.current());
+    c.readInto(InFileSize - c.count(), text, kCimText);
     return text;
 }
 
@@ -196,11 +195,7 @@ bool forumThread(RawCursor& c, ImportDbQueue& queue, std::uint32_t header) {
             continue;
         }
         std::string text;
-        text.reserve(std::min<std::size_t>(length, kCimText));
-        for (std::uint32_t k = 0; k < length; ++k) {
-            if (!c.advance()) return false;
-            if (text.size() < kCimText) text += static_cast<char>(c.current());
-        }
+        if (!c.readInto(length, text, kCimText)) return false;
         qy::import::RepairCimText(text, 1);
         NHR.MSGTEXT = text;
         UppDat(NewHR, 4, 7);

@@ -5,6 +5,7 @@
 // An object whose start has left the window is read again from the file there rather than given
 // up: the strings of a short object may run past its end into the next one.
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -55,10 +56,24 @@ bool firstPassSlice() {
     // At least one position a slice, so that a tiny file is passed too.
     const std::uint32_t quota = std::max<std::uint32_t>(1, std::min(InFileSize / 10, kMaxSlice));
     for (std::uint32_t n = 0; n < quota; ++n) {
-        if (static_cast<std::uint32_t>(s.c.inputPos) + 9 >= InFileSize) {
+        const auto at = static_cast<std::uint32_t>(s.c.inputPos);
+        if (at + 9 >= InFileSize) {
             closeObject(InFileSize);
             openCabinet();
             return true;
+        }
+        // The positions up to the next "~" hold no marker: they are passed at once.
+        const std::uint32_t inWindow = static_cast<std::uint32_t>(InWindow.size()) - s.c.windowPos;
+        const std::uint32_t free = std::min({quota - n, InFileSize - 9 - at, inWindow});
+        const void* tilde = std::memchr(InWindow.data() + s.c.windowPos, '~', free);
+        const std::uint32_t plain = tilde == nullptr
+                                        ? free
+                                        : static_cast<std::uint32_t>(static_cast<const char*>(tilde) -
+                                                                     (InWindow.data() + s.c.windowPos));
+        if (plain > 0) {
+            s.c.skipFast(plain);
+            n += plain - 1;
+            continue;
         }
         s.c.advance();
         const char* here = InWindow.data() + s.c.windowPos - 1;
@@ -90,9 +105,7 @@ bool moveTo(std::uint32_t at) {
 
 std::string readText(std::uint32_t length) {
     std::string text;
-    text.reserve(std::min<std::uint32_t>(length, qy::kit::kTextSize));
-    for (std::uint32_t k = 0; k < length && s.c.advance(); ++k)
-        if (text.size() < qy::kit::kTextSize) text += static_cast<char>(s.c.current());
+    s.c.readInto(length, text, qy::kit::kTextSize);
     return text;
 }
 

@@ -3,6 +3,8 @@
 // "@l" around line feeds inside CR LF lines. The file names no forum: forum messages go to the
 // request's target.
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,17 @@ char next() {
 void step() {
     if (!NextByte(g.windowPos, g.inputPos)) g.ended = true;
 }
+// Passes `n` bytes at once as far as the window's earlier half goes, the rest byte by byte.
+void stepBy(std::size_t n) {
+    constexpr std::size_t kHalf = 10000;
+    if (n > 1 && g.windowPos < kHalf) {
+        const std::size_t jump = std::min({n - 1, kHalf - g.windowPos, std::size_t{InFileSize} - g.inputPos});
+        g.windowPos = static_cast<std::uint16_t>(g.windowPos + jump);
+        g.inputPos += static_cast<std::int32_t>(jump);
+        n -= jump;
+    }
+    for (; n > 0 && !g.ended; --n) step();
+}
 bool atStart() { return !g.ended && current() == '#' && next() == ':'; }
 
 bool findStart() {
@@ -79,8 +92,16 @@ void readMessage() {
         }
         lineStart = false;
         if (part.size() == kEntry) push(part, true);
-        part += c;
-        step();
+        // The bytes up to the next CR go at once.
+        const char* here = InWindow.data() + g.windowPos - 1;
+        const std::size_t avail = std::min<std::size_t>(InWindow.size() - g.windowPos + 1,
+                                                        std::size_t{InFileSize} - g.inputPos + 1);
+        const std::size_t room = std::min(avail, kEntry - part.size());
+        const void* cr = c == '\r' ? here : std::memchr(here, '\r', room);
+        const std::size_t run =
+            cr == nullptr ? room : std::max<std::size_t>(static_cast<const char*>(cr) - here, 1);
+        part.append(here, run);
+        stepBy(run);
     }
     // The last line is kept whether or not a line end closes it.
     if (!part.empty()) push(part, false);
@@ -262,6 +283,7 @@ bool mailHeader(ImportDbQueue& queue, std::uint32_t& counter, bool sent) {
 
 // The break marks at `i`, longest first; 0 for none. A mark never takes the line's last character.
 std::size_t markAt(std::string_view t, std::size_t i) {
+    if (t[i] != '@' && t[i] != '\n') return 0;
     const auto is = [&](std::string_view m) { return i + m.size() < t.size() && t.substr(i, m.size()) == m; };
     if (is("@b\n@l")) return 5;
     if (is("@b\r\n") || is("@l\r\n")) return 4;

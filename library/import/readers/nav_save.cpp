@@ -34,6 +34,7 @@ constexpr std::uint8_t kPerCallKind = 31;
 
 struct SaveState {
     LineQueue queue;
+    std::size_t head = 0;  // the entries before it are done with
     bool held = false;
     std::string heldSubject, heldFrom;
 };
@@ -60,7 +61,7 @@ bool fill() {
         s.held = false;
     }
     std::string line, next;
-    while (s.queue.size() < kQueueEntries) {
+    while (s.queue.size() - s.head < kQueueEntries) {
         if (!readLine(line)) return true;
         add(line);
     }
@@ -261,7 +262,7 @@ bool ImpNavSave(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& cou
     const std::size_t perCall = static_cast<std::size_t>(std::max(SpeedVal(3, kPerCallKind), 1));
     const std::size_t n = s.queue.size();
     enum { Seeking, Header, Body } state = Seeking;
-    std::size_t i = 0, start = 0, body = 0, keepFrom = 0, stored = 0;
+    std::size_t i = s.head, start = 0, body = 0, keepFrom = 0, stored = 0;
     bool full = false;
     while (i < n && !full) {
         if (state == Seeking) {
@@ -300,10 +301,16 @@ bool ImpNavSave(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& cou
         }
     }
     if (state == Body && !full) store(kind, body, n);
+    // A full slice keeps the rest for the next; the entries done with go only now and then.
     if (full) {
-        s.queue.erase(s.queue.begin(), s.queue.begin() + static_cast<std::ptrdiff_t>(keepFrom));
+        s.head = keepFrom;
+        if (s.head > 2 * kQueueEntries) {
+            s.queue.erase(s.queue.begin(), s.queue.begin() + static_cast<std::ptrdiff_t>(s.head));
+            s.head = 0;
+        }
     } else {
         s.queue.clear();
+        s.head = 0;
     }
     return ended && s.queue.empty() && !s.held;
 }

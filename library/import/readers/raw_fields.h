@@ -3,6 +3,7 @@
 // advances and then reads, so the current byte is always the last one read. Before the first
 // advance no byte is read yet.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -65,6 +66,39 @@ struct RawCursor {
     bool skip(std::uint32_t n) {
         for (; n > 0; --n)
             if (!advance()) return false;
+        return true;
+    }
+    // skip() in large steps: at once within the window's earlier half (no record to read there),
+    // byte by byte beyond it so that the window moves on. The bytes must lie in the file.
+    bool skipFast(std::uint32_t n) {
+        constexpr std::uint16_t kHalf = 10000;
+        if (n > 0 && fresh) {
+            fresh = false;
+            --n;
+        }
+        if (n > 0 && windowPos < kHalf) {
+            const std::uint32_t jump =
+                std::min<std::uint32_t>({n, static_cast<std::uint32_t>(kHalf - windowPos),
+                                         InFileSize - static_cast<std::uint32_t>(inputPos)});
+            windowPos = static_cast<std::uint16_t>(windowPos + jump);
+            inputPos += static_cast<std::int32_t>(jump);
+            n -= jump;
+        }
+        return skip(n);
+    }
+    // Reads the next `n` bytes (all that are left when fewer) onto `out`, kept to `keep` bytes, a run
+    // of the window at a time. False when the file ended first.
+    bool readInto(std::uint32_t n, std::string& out, std::size_t keep) {
+        while (n > 0) {
+            if (!advance()) return false;
+            const std::uint32_t inWindow = static_cast<std::uint32_t>(InWindow.size()) - windowPos + 1;
+            const std::uint32_t run =
+                std::min({n, inWindow, InFileSize - static_cast<std::uint32_t>(inputPos) + 1});
+            if (out.size() < keep)
+                out.append(InWindow.data() + windowPos - 1, std::min<std::size_t>(run, keep - out.size()));
+            n -= run;
+            if (!skipFast(run - 1)) return false;
+        }
         return true;
     }
     // Moves forward until `at` is the current byte; false at the file's end or when it lies behind.
