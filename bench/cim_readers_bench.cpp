@@ -57,62 +57,65 @@ void flushNow(long& mark) {
     }
 }
 
-Timing rawFile(const std::string& dir, const std::string& sysPath, const std::string& bytes, bool cabinet,
-               std::uint8_t kind, ImportDbQueue& queue, std::uint32_t& counter) {
-    write(dir, bytes);
+// Times `read` over fresh staging tables; `read` flushes them as the import does.
+template <class Read>
+Timing timed(std::size_t bytes, Read read) {
     freshStaging();
     Timing t;
-    t.bytes = bytes.size();
+    t.bytes = bytes;
     long mark = 0;
     const double start = now();
-    FileTmpName = sysPath;
-    if (!OP_CLOSE(1, TABLE::DOS)) fail("open");
-    InFileSize = static_cast<std::uint32_t>(bytes.size());
-    double position = 0;
-    std::uint8_t sub = 199;
-    if (cabinet) {
-        if (ImpCS3(sub, queue, counter, position)) fail("not a cabinet");
-        for (sub = 171; !ImpCS3(sub, queue, counter, position); sub = 171) {
-        }
-        for (sub = 99; !ImpCS3(sub, queue, counter, position);) flushNow(mark);
-    } else {
-        ImpGoldenCompass(sub, queue, counter, kind, position);
-        for (sub = 99; !ImpGoldenCompass(sub, queue, counter, kind, position);) flushNow(mark);
-    }
-    OP_CLOSE(0, TABLE::DOS);
+    read(mark);
     t.seconds = now() - start;
     t.staged = NewHR.records();
     return t;
 }
 
-Timing saveFile(const std::string& dir, const std::string& sysPath, const std::string& bytes,
+Timing rawFile(const std::string& path, const std::string& sysPath, const std::string& bytes, bool cabinet,
+               std::uint8_t kind, ImportDbQueue& queue, std::uint32_t& counter) {
+    write(path, bytes);
+    return timed(bytes.size(), [&](long& mark) {
+        FileTmpName = sysPath;
+        if (!OP_CLOSE(1, TABLE::DOS)) fail("open");
+        InFileSize = static_cast<std::uint32_t>(bytes.size());
+        double position = 0;
+        std::uint8_t sub = 199;
+        if (cabinet) {
+            if (ImpCS3(sub, queue, counter, position)) fail("not a cabinet");
+            for (sub = 171; !ImpCS3(sub, queue, counter, position); sub = 171) {
+            }
+            for (sub = 99; !ImpCS3(sub, queue, counter, position);) flushNow(mark);
+        } else {
+            ImpGoldenCompass(sub, queue, counter, kind, position);
+            for (sub = 99; !ImpGoldenCompass(sub, queue, counter, kind, position);) flushNow(mark);
+        }
+        OP_CLOSE(0, TABLE::DOS);
+    });
+}
+
+Timing saveFile(const std::string& path, const std::string& sysPath, const std::string& bytes,
                 ImportDbQueue& queue, std::uint32_t& counter) {
-    write(dir, bytes);
-    freshStaging();
-    Timing t;
-    t.bytes = bytes.size();
-    long mark = 0;
-    const double start = now();
-    ASCFileName = sysPath;
-    ASCFile.close();
-    ASCFile.setName(sysPath);
-    ASCFile.open(rt::access::kReadOnlyDenyAll);
-    if (rt::errorCode() != 0) fail("open");
-    std::uint8_t sub = 199;
-    ImpNavSave(sub, queue, counter, 0);
-    const std::uint8_t kind = NavSaveType();
-    ASCFile.set();
-    for (sub = 99; !ImpNavSave(sub, queue, counter, kind);) flushNow(mark);
-    ASCFile.close();
-    t.seconds = now() - start;
-    t.staged = NewHR.records();
-    return t;
+    write(path, bytes);
+    return timed(bytes.size(), [&](long& mark) {
+        ASCFileName = sysPath;
+        ASCFile.close();
+        ASCFile.setName(sysPath);
+        ASCFile.open(rt::access::kReadOnlyDenyAll);
+        if (rt::errorCode() != 0) fail("open");
+        std::uint8_t sub = 199;
+        ImpNavSave(sub, queue, counter, 0);
+        const std::uint8_t kind = NavSaveType();
+        ASCFile.set();
+        for (sub = 99; !ImpNavSave(sub, queue, counter, kind);) flushNow(mark);
+        ASCFile.close();
+    });
 }
 
 Timing cimFiles(const std::string& dir, const std::string& sysDir, ImportDbQueue& queue,
                 std::uint32_t& counter) {
     // Thread files of 20 messages of about 1,600 bytes each, written once and read in turn.
     std::vector<std::string> files;
+    std::vector<std::uint32_t> sizes;
     std::size_t total = 0;
     for (std::uint32_t f = 0; total < kTarget; ++f) {
         fixtures::CimThread t;
@@ -132,23 +135,19 @@ Timing cimFiles(const std::string& dir, const std::string& sysDir, ImportDbQueue
         const std::string name = "T" + std::to_string(f) + ".THD";
         write(dir + "/" + name, bytes);
         files.push_back(name);
+        sizes.push_back(static_cast<std::uint32_t>(bytes.size()));
     }
-    freshStaging();
-    Timing t;
-    t.bytes = total;
+    Timing t = timed(total, [&](long& mark) {
+        for (std::size_t k = 0; k < files.size(); ++k) {
+            FileTmpName = sysDir + "\\" + files[k];
+            if (!OP_CLOSE(1, TABLE::DOS)) fail("open");
+            InFileSize = sizes[k];
+            ImpCimFile(queue, counter);
+            OP_CLOSE(0, TABLE::DOS);
+            flushNow(mark);
+        }
+    });
     t.files = files.size();
-    long mark = 0;
-    const double start = now();
-    for (const std::string& name : files) {
-        FileTmpName = sysDir + "\\" + name;
-        if (!OP_CLOSE(1, TABLE::DOS)) fail("open");
-        InFileSize = static_cast<std::uint32_t>(std::filesystem::file_size(dir + "/" + name));
-        ImpCimFile(queue, counter);
-        OP_CLOSE(0, TABLE::DOS);
-        flushNow(mark);
-    }
-    t.seconds = now() - start;
-    t.staged = NewHR.records();
     return t;
 }
 

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "tests/fixtures/cis_gen.h"
 #include "tests/library/import/cis_support.h"
@@ -30,15 +28,8 @@ CimMail twoRecipients(const std::string& senderAddress) {
     return m;
 }
 
-std::string hexFixture(const std::string& name) {
-    std::ifstream in(std::string(QY_SOURCE_DIR) + "/tests/fixtures/" + name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return fixtures::FromHex(s.str());
-}
-
 TEST_F(CimFileTest, TheHandWrittenMailGivesItsFieldsAndCopies) {
-    const std::string bytes = hexFixture("cim_mail.hex");
+    const std::string bytes = cistest::HexFixture("cim_mail.hex");
     ASSERT_EQ(bytes.size(), 161u);
     for (const char* type : {"WinCIM", "DOSCIM", "CSNav"}) {
         SCOPED_TRACE(type);
@@ -215,7 +206,7 @@ TEST_F(CimFileTest, WrongHeadsEndTheFileUncounted) {
 
 TEST_F(CimFileTest, EveryPrefixAndGarbageEndWithWhatIsWhole) {
     // A mail is whole once its last list is read; its text is the rest of the file.
-    const std::string mail = hexFixture("cim_mail.hex");
+    const std::string mail = cistest::HexFixture("cim_mail.hex");
     prefixesAndGarbage("WinCIM", mail, 1, [](std::size_t n) { return n >= 148u ? 1u : 0u; });
     // A thread's message is whole once its text is: the files of its first k messages tell where.
     fixtures::CimThread t;

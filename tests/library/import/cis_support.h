@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "runtime/core/date.h"
 #include "runtime/core/error.h"
 #include "runtime/file/file.h"
+#include "tests/fixtures/cis_gen.h"
 #include "tests/library/import/import_support.h"
 
 namespace cistest {
@@ -40,6 +42,14 @@ struct Outcome {
     bool refused = false;           // the first call said: not such a file
     std::uint8_t captureKind = 0;
 };
+
+// The bytes of a hand-written hex fixture of tests/fixtures/.
+inline std::string HexFixture(const std::string& name) {
+    std::ifstream in(std::string(QY_SOURCE_DIR) + "/tests/fixtures/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return fixtures::FromHex(text.str());
+}
 
 inline std::int32_t at(int h, int m, int s = 0) { return h * 360000 + m * 6000 + s * 100 + 1; }
 

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "tests/fixtures/cis_gen.h"
 #include "tests/library/import/cis_support.h"
 
@@ -17,13 +14,6 @@ using cistest::Outcome;
 using fixtures::CabinetObject;
 
 class Cs3CabinetTest : public cistest::CisReaderTest {};
-
-std::string hexFixture(const std::string& name) {
-    std::ifstream in(std::string(QY_SOURCE_DIR) + "/tests/fixtures/" + name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return fixtures::FromHex(s.str());
-}
 
 CabinetObject forumObject(std::uint32_t number) {
     CabinetObject o;
@@ -53,7 +43,7 @@ CabinetObject mailObject(const std::string& subject) {
 }
 
 TEST_F(Cs3CabinetTest, TheHandWrittenMailObjectGoesToTheOwnerWithThreeCopies) {
-    const std::string bytes = hexFixture("cs3_mail_object.hex");
+    const std::string bytes = cistest::HexFixture("cs3_mail_object.hex");
     ASSERT_EQ(bytes.size(), 336u);
     const Outcome o = read("CompuServe 3.x", bytes);
     EXPECT_FALSE(o.refused);
@@ -185,7 +175,7 @@ TEST_F(Cs3CabinetTest, AnObjectWhoseStartLeftTheWindowIsReadAgain) {
 }
 
 TEST_F(Cs3CabinetTest, EveryPrefixAndGarbageEndWithWhatIsWhole) {
-    const std::string mail = hexFixture("cs3_mail_object.hex");
+    const std::string mail = cistest::HexFixture("cs3_mail_object.hex");
     prefixesAndGarbage("CompuServe 3.x", mail, 1, [&](std::size_t n) { return n == mail.size() ? 1u : 0u; });
     const std::string several = fixtures::Cabinet({forumObject(10), mailObject("a"), forumObject(11)});
     prefixesAndGarbage("CompuServe 3.x", several, 7,
