@@ -135,6 +135,12 @@ TEST_F(Cs3CabinetTest, ForumMessagesAndMailsAsTheirObjectsSay) {
         read("CompuServe 3.x", fixtures::Cabinet({forumObject(4711), mailObject("a"), mailObject("b")}));
     EXPECT_EQ(off.staged.size(), 1u);
     EXPECT_EQ(off.skipped, 2u);
+    // A forum name that is only the prefix names no database.
+    CabinetObject bare = forumObject(4712);
+    bare.forum = "CIS:";
+    const Outcome unnamed = read("CompuServe 3.x", fixtures::Cabinet({bare}));
+    EXPECT_EQ(unnamed.staged.size(), 0u);
+    EXPECT_EQ(unnamed.skipped, 1u);
 }
 
 TEST_F(Cs3CabinetTest, ShortObjectsAndTinyCabinetsDecodeNothing) {
