@@ -65,6 +65,14 @@ std::array<ReaderEntry, kTypes.size()> landedReaders() {
     for (int code : {16, 18, 28}) readers[static_cast<std::size_t>(code - 1)].raw = ImpNewsFile;
     for (int code : {9, 24}) readers[static_cast<std::size_t>(code - 1)].raw = ImpIENews;
     readers[6 - 1].raw = ImpEudora;
+    readers[3 - 1].raw = ImpCS3;
+    readers[7 - 1].rawWithKind = ImpGoldenCompass;
+    for (int code : {4, 5, 17})
+        readers[static_cast<std::size_t>(code - 1)].oneMessage = [](ImportDbQueue& q, std::uint32_t& c) {
+            ImpCimFile(q, c);
+        };
+    readers[25 - 1].capture = ImpNavSave;
+    readers[25 - 1].captureType = NavSaveType;
     return readers;
 }
 

@@ -346,6 +346,23 @@ void ReadEudoraToc(std::vector<std::int64_t>& offsets);
 // the blank line (the queue's size without one). Always true.
 bool ParseEudoraHeaders(unsigned char& contentKind, LineQueue& lines, std::size_t first,
                         std::size_t& firstBody);
+// The reader of "NavCIS Save format" files (forum messages or mails under labelled line blocks),
+// and the test of such a file's kind: 1 forum, 2 mail, 0 neither.
+bool ImpNavSave(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, std::uint8_t kind);
+std::uint8_t NavSaveType();
+
+// The reader of "GoldenCompass" message files, read as forum messages (kind 1, into ImpTargetName)
+// or as mails (kind 2).
+bool ImpGoldenCompass(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, std::uint8_t kind,
+                      double& position);
+
+// The reader of the "WinCIM", "DOSCIM" and "CSNav" message files, one call a file: a mail, a forum
+// message or a forum thread. True when the file was read to its end.
+bool ImpCimFile(ImportDbQueue& queue, std::uint32_t& counter);
+
+// The reader of the "CompuServe 3.x" filing cabinet: sub-state 199 tests the file (true: not a
+// filing cabinet), 171 lists its objects a slice at a time (true when done), 99 decodes them.
+bool ImpCS3(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, double& position);
 
 // The import process of the current request (import_request.h): the window that converts the
 // input files and stores their messages. The Import Wizard starts it on a thread of its own
