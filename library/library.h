@@ -26,6 +26,8 @@
 //   database_list.h    public   the database list: lookup, selection, adding, removal, self-description
 //   persons.h          public   persons found or added by their sender or receiver text, name parts
 //   browse_context.h   public   where the message browses stand (Context, MailContext)
+//   address_book.h     public   the persons of a database as another reader's address book
+//   rebuild.h          public   the database list rebuild, its log and the database kind test
 //   file_search.h      private  the directory search behind the file services
 //   database_list_windows.h private the descriptions and controls of the database list windows;
 //                               its font, colour and position helpers serve library/setup too

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "library/import/import_run.h"
+#include "library/tables/import_request.h"
 #include "runtime/core/str.h"
 
 namespace qy::import {
@@ -52,6 +53,26 @@ constexpr std::array<FileType, 31> kTypes{{
 std::array<ReaderEntry, kTypes.size()> landedReaders() {
     std::array<ReaderEntry, kTypes.size()> readers{};
     for (int code : {26, 27, 30}) readers[static_cast<std::size_t>(code - 1)].raw = ImpUnixMail;
+    readers[2 - 1].record = ImpCISCOMM;
+    readers[10 - 1].record = [](ImportDbQueue& q, std::uint32_t& c) { ImpNavCIS(62, q, c); };
+    readers[11 - 1].record = [](ImportDbQueue& q, std::uint32_t& c) { ImpNavCIS(76, q, c); };
+    readers[31 - 1].record = ImpOUI;
+    for (int code : {1, 12, 13, 14, 15, 19}) {
+        ReaderEntry& e = readers[static_cast<std::size_t>(code - 1)];
+        e.capture = ImpCapture;
+        e.captureType = [] { return ImpCaptureType(ImpFileType.view()); };
+    }
+    for (int code : {16, 18, 28}) readers[static_cast<std::size_t>(code - 1)].raw = ImpNewsFile;
+    for (int code : {9, 24}) readers[static_cast<std::size_t>(code - 1)].raw = ImpIENews;
+    readers[6 - 1].raw = ImpEudora;
+    readers[3 - 1].raw = ImpCS3;
+    readers[7 - 1].rawWithKind = ImpGoldenCompass;
+    for (int code : {4, 5, 17})
+        readers[static_cast<std::size_t>(code - 1)].oneMessage = [](ImportDbQueue& q, std::uint32_t& c) {
+            ImpCimFile(q, c);
+        };
+    readers[25 - 1].capture = ImpNavSave;
+    readers[25 - 1].captureType = NavSaveType;
     for (int code : {8, 22, 23}) readers[static_cast<std::size_t>(code - 1)].raw = ImpMailbox;
     readers[20 - 1].raw = ImpPegasus;
     readers[21 - 1].raw = ImpNetscapeNews;

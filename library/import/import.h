@@ -303,6 +303,67 @@ ReaderEntry PlugReader(std::string_view fileType, ReaderEntry entry);
 // other, with or without mbox "From " separator lines; one message per work call.
 bool ImpUnixMail(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, double& position);
 
+// The readers of dBase/FoxPro message tables, one record per call (read by the process into the
+// table's buffer): CISCOMM's forum (CCO) or mail (CMA) table as ImpTargetKind says, NavCIS's HRE
+// table (`version` 62 for 1.6x, 76 for 1.7x), OUI's table. Each stages at most one message or
+// counts it as skipped.
+void ImpCISCOMM(ImportDbQueue& queue, std::uint32_t& counter);
+void ImpNavCIS(std::int32_t version, ImportDbQueue& queue, std::uint32_t& counter);
+void ImpOUI(ImportDbQueue& queue, std::uint32_t& counter);
+// The text (at most 60 characters) without one trailing CR LF.
+std::string TrimCrLf(std::string_view text);
+
+// The kind of the open capture file of the type named (OzWin, OzCIS, TAPCIS, AUTOSIG, NavCIS
+// Save): 1 forum, 2 mail, 0 none. Reads from the first line and leaves the file anywhere.
+std::uint8_t ImpCaptureType(std::string_view typeName);
+// The capture-file reader of the OzWin, OzCIS, TAPCIS and AUTOSIG types (ImpFileType names it):
+// sub-state 199 starts a file; each work call stages the messages of up to 2,500 queued rows,
+// `kind` as ImpCaptureType gave it. True at the file's end.
+bool ImpCapture(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, std::uint8_t kind);
+// The reader of "VirtualAccess", "Agent News" and "Unix News" export files: messages opened by
+// separator lines, forum, mail or newsgroup as their header blocks say; each work call stages one
+// message more than the last, up to the import's messages-per-call setting.
+bool ImpNewsFile(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, double& position);
+
+// The reader of "IE News" and "Outlook Express News" files: newsgroup articles apart by NUL runs,
+// found at their binary index entries or header lines; sliced as ImpNewsFile.
+bool ImpIENews(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, double& position);
+// What starts at the first of `bytes` (the bytes from a position on, as far as the file goes):
+// mode 1 gives 1 for an index entry (0xBC, and "<" 22 bytes on), 2 for a header line ("From:",
+// "Date:", or "Newsg", "Subje" or "Messa" with a ":" within the next 50 bytes), else 0; mode 2
+// gives 1 for an index entry only, else 0.
+std::uint8_t ClassifyNewsStart(std::uint8_t mode, std::string_view bytes);
+
+// The reader of "Eudora" mailboxes; sliced as ImpNewsFile. Every message is a mail of the owner's
+// mail database, sent when it has no Date line.
+bool ImpEudora(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, double& position);
+// The 1-based offsets of the mails that the table of contents of the open mailbox (FileTmpName,
+// its extension replaced by "TOC") lists, sorted; empty without one.
+void ReadEudoraToc(std::vector<std::int64_t>& offsets);
+// The header lines of one Eudora mail from `first` (its separator line) into NHR: sender,
+// receiver, subject, date and time, and MAILTYPE (1 received with a Date line, 2 sent without).
+// `contentKind` 0 plain, 1 HTML or multipart/alternative, 2 enriched; `firstBody` the line after
+// the blank line (the queue's size without one). Always true.
+bool ParseEudoraHeaders(unsigned char& contentKind, LineQueue& lines, std::size_t first,
+                        std::size_t& firstBody);
+// The reader of "NavCIS Save format" files (forum messages or mails under labelled line blocks),
+// and the test of such a file's kind: 1 forum, 2 mail, 0 neither.
+bool ImpNavSave(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, std::uint8_t kind);
+std::uint8_t NavSaveType();
+
+// The reader of "GoldenCompass" message files, read as forum messages (kind 1, into ImpTargetName)
+// or as mails (kind 2).
+bool ImpGoldenCompass(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, std::uint8_t kind,
+                      double& position);
+
+// The reader of the "WinCIM", "DOSCIM" and "CSNav" message files, one call a file: a mail, a forum
+// message or a forum thread. True when the file was read to its end.
+bool ImpCimFile(ImportDbQueue& queue, std::uint32_t& counter);
+
+// The reader of the "CompuServe 3.x" filing cabinet: sub-state 199 tests the file (true: not a
+// filing cabinet), 171 lists its objects a slice at a time (true when done), 99 decodes them.
+bool ImpCS3(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, double& position);
+
 // The reader of "IE Mail" and "Outlook Express Mail" files (messages separated by 7F 00 7F) and of
 // "Netscape Mail" files (messages beginning at "From - "): one message per work call.
 bool ImpMailbox(std::uint8_t& subState, ImportDbQueue& queue, std::uint32_t& counter, double& position);

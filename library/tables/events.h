@@ -53,4 +53,11 @@ constexpr int StartPrint = 1401;           // ... print a set
 constexpr int StartClassifySet = 1408;     // ... classify a set
 constexpr int StartStatusSet = 1409;       // ... set the status of a set
 
+// The standard search to the browse it serves (and EVENT::FindEnded to itself, for its end boxes).
+constexpr int FindStarted = 1300;     // a pass started: the browse's filter controls wait
+constexpr int FoundInSubject = 1301;  // Find.MsgId's subject holds the search text
+constexpr int FoundInText = 1302;     // ... its text does
+constexpr int FindEnded = 1303;       // the walk reached the end of its range, or the window closed
+constexpr int FindClosed = 1314;      // the search window is gone
+
 }  // namespace EVENT

@@ -83,13 +83,16 @@ bool deleteTable(const TableEntry& t) {
     return true;
 }
 
-void probe(const TableEntry& t) {
+bool probe(const TableEntry& t) {
     g_counts[t.number] = 0;
     closeFile(t);
-    if (!nameFile(t)) return;
+    if (!nameFile(t)) return false;
     t.file->open(IsSourceTable(t.number) ? rt::access::kReadOnlyDenyWrite : rt::access::kReadWriteDenyWrite);
-    if (rt::errorCode() == rt::err::kLayoutDiffers) IndexingInProgress = 1;
+    const int code = rt::errorCode();
+    const std::string why = rt::errorText();
     closeFile(t);
+    rt::setError(code, why);
+    return code == 0;
 }
 
 bool apply(std::uint8_t mode, int n) {
@@ -118,7 +121,7 @@ bool apply(std::uint8_t mode, int n) {
         case 6:
             return deleteTable(*t);
         case 7:
-            probe(*t);
+            if (!probe(*t) && rt::errorCode() == rt::err::kLayoutDiffers) IndexingInProgress = 1;
             return true;
     }
     return true;
@@ -132,6 +135,13 @@ bool OP_CLOSE(std::uint8_t mode, std::span<const int> tables) {
         if (!apply(mode, n)) return false;
     }
     return true;
+}
+
+bool ProbeTable(int table) {
+    QY_REQUIRE_RUNTIME_LOCK();
+    const TableEntry* t = TableCatalogue(table);
+    if (!t || !t->file || t->number != table) undefinedTable(table);
+    return probe(*t);
 }
 
 std::int32_t TableReferenceCount(int table) {

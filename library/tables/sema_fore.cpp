@@ -5,6 +5,7 @@
 
 #include "library/setup/setup.h"
 #include "library/tables/database_list.h"
+#include "library/tables/rebuild.h"
 #include "library/tables/record_io.h"
 #include "library/tables/task_engine.h"
 #include "library/wordindex/wordindex.h"
@@ -32,7 +33,7 @@ constexpr DispatchEntry kTable[] = {
     {212, CallResult, 0, 0, nullptr, CheckTransaction},  // the transaction start check
     {213, CallResult, 0, 0, nullptr, nullptr},           // CountPersMsg: one person's messages recounted
     {214, Start, 40'000, 0, nullptr, nullptr},           // UserPanel: the preferences
-    {215, Start, 40'000, 0, nullptr, nullptr},           // RebuildIt: the database list rebuild
+    {215, Start, 40'000, 0, RebuildIt, nullptr},         // RebuildIt: the database list rebuild
     {217, Start, 30'000, 0, nullptr, nullptr},           // WordList: the indexed words
     {218, Start, 50'000, 0, AutoIndex, nullptr},         // AutoIndex: the word indexing window
     {219, Start, 40'000, 0, nullptr, nullptr},           // SearchWz: the word index set-up

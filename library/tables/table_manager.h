@@ -65,6 +65,11 @@ rt::Str<254> TableFileName(int table);
 // which is never created or mended: the runtime error code of the failed open is kept.
 bool OpenTableChecked(const TableEntry& table, int accessCode, int mode);
 
+// Opens the table once as mode 7 does, leaving it closed at count 0, but changes no global: true
+// when it opened; otherwise the runtime error code and text say why (a differing record layout
+// among them). FileName names the file probed.
+bool ProbeTable(int table);
+
 // The table's reference count (0 when closed or outside the catalogue).
 std::int32_t TableReferenceCount(int table);
 

@@ -43,16 +43,16 @@ constexpr std::uint8_t kMessageBrowse = 7;
 
 constexpr ProgramWindow kProgramWindows[] = {
     {2, "ChangeForum", ChangeForum, 50'000},
-    {6, "SetIndex", nullptr, 25'000},
+    {6, "SetIndex", SetIndex, 25'000},
     {kMessageBrowse, "BrowseMsgNmbr", BrowseMsgNmbr, 60'000, kForum | kNewsgroup},
     {kMessageBrowse, "BrowseMail", BrowseMail, 60'000, kMail},
     {8, "BrowsePerson", nullptr, 50'000},
-    {9, "BrowseBox", nullptr, 50'000},
+    {9, "BrowseBox", BrowseBox, 50'000},
     {10, "Duplicates", nullptr, 50'000},
     {11, "PurgeMess", nullptr, 50'000},
     {12, "PurgeMess", nullptr, 50'000},
-    {20, "About", nullptr, 25'000},
-    {22, "RebuildMeny", nullptr, 50'000},
+    {20, "About", About, 25'000},
+    {22, "RebuildMeny", RebuildMeny, 50'000},
     {26, "BrowseTopics", nullptr, 50'000},
     {40, "AddressExport", nullptr, 20'000},
 };

@@ -6,6 +6,7 @@
 // frame never opens.
 
 #include <cstdint>
+#include <string>
 
 void Main();
 
@@ -21,3 +22,22 @@ void ChangeForum();
 // and written into the database's self-description file too; the active database's name and the
 // frame's title follow. 1 when a new name was saved, else 0.
 std::uint8_t ChangeDbName(std::uint32_t id);
+
+// The small windows of the frame's commands, each on a thread of its own and registered under its
+// name in "NotToolsGroup"; a second start brings the running one to the front.
+//
+// "Mail Database Setup": the mail databases, added and edited through UpDateBox. Its close request
+// posts EVENT::ToolClosed to the frame. GlobalResponse 2 at its end.
+void BrowseBox();
+// "Word Index Status" of the active database, and the switch of its automatic indexing.
+void SetIndex();
+// The "Rebuild Utility": starts the rebuild worker (RebuildIt) and, once it has closed (waiting
+// for "ImportGroup" to empty), posts EVENT::CloseDatabase to the frame.
+void RebuildMeny();
+// The About window; a click anywhere closes it.
+void About();
+
+namespace frame {
+// General item 11's version times 100 as About shows it: 394 gives "3.94".
+std::string VersionText(std::int32_t versionTimes100);
+}  // namespace frame

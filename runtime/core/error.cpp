@@ -1,11 +1,17 @@
 #include "runtime/core/error.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace rt {
 namespace {
 
+// Trivially destructible, so that a table closed while the process exits (after the thread-locals
+// have gone) still finds its error state usable. A longer text is cut.
 struct ErrorState {
     int code = 0;
-    std::string text;
+    std::size_t length = 0;
+    char text[2048];
 };
 
 thread_local ErrorState t_error;
@@ -15,18 +21,19 @@ thread_local ErrorState t_error;
 int errorCode() { return t_error.code; }
 
 std::string errorText() {
-    if (!t_error.text.empty()) return t_error.text;
+    if (t_error.length != 0) return std::string(t_error.text, t_error.length);
     return std::string(standardErrorText(t_error.code));
 }
 
 void setError(int code, std::string_view text) {
     t_error.code = code;
-    t_error.text = text;
+    t_error.length = std::min(text.size(), sizeof t_error.text);
+    if (t_error.length != 0) std::memcpy(t_error.text, text.data(), t_error.length);
 }
 
 void clearError() {
     t_error.code = 0;
-    t_error.text.clear();
+    t_error.length = 0;
 }
 
 std::string_view standardErrorText(int code) {

@@ -203,6 +203,7 @@ QIcon iconFor(std::string_view name) {
     if (!file.isEmpty()) {
         icon = QIcon(file);
     } else if (stem == QStringLiteral("QUILLERY") || stem == QStringLiteral("LOGO") ||
+               stem == QStringLiteral("QYLOGO6") ||
                stem == QStringLiteral("AASYSTEM")) {  // the last is the frame's window icon
         for (int size : {16, 24, 32, 48}) icon.addPixmap(logo(size));
     } else if (auto d = drawings().find(stem); d != drawings().end()) {

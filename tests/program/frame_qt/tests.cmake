@@ -5,6 +5,7 @@ qy_add_test(test_program_frame_qt GUI_MAIN
         program/frame_qt/frame_screenshot_test.cpp
         program/frame_qt/database_selection_screenshot_test.cpp
         program/frame_qt/import_end_to_end_test.cpp
+        program/frame_qt/tool_windows_screenshot_test.cpp
     LIBS quillery_frame qyfil32 qyrt Qt6::Widgets Qt6::Test)
 target_compile_definitions(test_program_frame_qt PRIVATE QY_BUILD_DIR="${PROJECT_BINARY_DIR}")
 
