@@ -1,6 +1,7 @@
 // The import's conversion phase and its end: the input files read through their readers into the
 // staging tables, and what every way out of the run leaves behind.
 
+#include <chrono>
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -337,6 +338,9 @@ void ImportRun::flushTempFiles() {
 }
 
 void ImportRun::checkTempSpace() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextSpaceCheck_) return;
+    nextSpaceCheck_ = now + std::chrono::milliseconds(250);
     std::uint64_t freeBytes = 0, totalBytes = 0;
     if (!DiskSpace(Mem.TempDir.view(), freeBytes, totalBytes) || freeBytes >= kTempSpaceNeeded) return;
     // Nobody is there to answer: the run ends.

@@ -7,6 +7,7 @@
 // the staging tables; storing (102, 0, 22, 1, 6, 12, 88) writes the staged records database by
 // database and brings the counts up to date; 7 finishes. Private to library/import and its tests.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -183,6 +184,9 @@ class ImportRun {
     StepResult readRecords();
     void flushTempFiles();
     void checkTempSpace();
+    // The free space changes little between two slices a few milliseconds apart, and asking the
+    // file system for it after every slice cost a quarter of a small reader's time.
+    std::chrono::steady_clock::time_point nextSpaceCheck_{};
     // A box of the conversion; none in an unattended run.
     int box(std::string_view text, std::string_view title, std::string_view icon, int buttons = 0,
             int defaultButton = 0) const;
