@@ -53,4 +53,11 @@ constexpr int StartPrint = 1401;           // ... print a set
 constexpr int StartClassifySet = 1408;     // ... classify a set
 constexpr int StartStatusSet = 1409;       // ... set the status of a set
 
+// The thread tree and the topic windows to the message browse and the windows beside it.
+constexpr int ThreadTreeClosed = 1316;  // the thread tree closed
+constexpr int TreeSelect = 1317;        // go to Find.MsgId within the current view
+constexpr int FocusList = 1328;         // give the list the focus again
+constexpr int TopicsChanged = 1367;     // topics were added, renamed or deleted
+constexpr int GoToContext = 1368;       // take the stored context and go there
+
 }  // namespace EVENT
