@@ -130,7 +130,8 @@ void insertTopic(rt::Window& win, CodeList& l) {
     ++l.count;
     setTitle(win, l);
     wantId(l, COD.ID);
-    rt::TC_PROP_BRW(kCodeList, rt::brw::Reposition, 1);
+    rt::TC_PROP_BRW(kCodeList, rt::brw::Action, 0);
+    rt::TC_PROP_BRW(kCodeList, rt::brw::StartAt, 1);
 }
 
 // The paging loop for the current event. True when a row was taken.

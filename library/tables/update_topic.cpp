@@ -69,12 +69,13 @@ Outcome deleteTopic(rt::Queue<CodesBuffer>& saved, const std::string& position) 
 
 void UpdateTopic() {
     const std::uint8_t request = GlobalRequest;
+    // The copy for the change check takes the record's position by the request.
+    rt::Queue<CodesBuffer> saved;
+    const std::string position = SaveRec(&COD, sizeof COD, saved, 1, request, Codes, {});
     GlobalRequest = 0;
     GlobalResponse = 0;
     std::uint8_t answer = 2;
     OP_CLOSE(1, TABLE::Control, TABLE::SIndex);
-    rt::Queue<CodesBuffer> saved;
-    const std::string position = SaveRec(&COD, sizeof COD, saved, 1, request, Codes, {});
     const std::uint8_t charCase = COD.CHARCASE;
     const std::uint8_t wordOnly = COD.WORDONLY;
     const bool keyWord = COD.TYPE == 1;
