@@ -23,6 +23,7 @@
 #include "program/browse/browse.h"
 #include "program/browse/browse_window.h"
 #include "program/browse/message_text.h"
+#include "program/browse/standard_search.h"
 #include "program/frame/frame_controls.h"
 #include "runtime/core/error.h"
 #include "runtime/core/keys.h"
@@ -58,6 +59,7 @@ struct Browse {
     MsgBrowseContext msgContext;
     TextDisplay& text;  // its page is the text box's variable
     SearchMarking marking;
+    FindPause findPause;
     rt::BrowseRange range;
     bool foundMode = false;
     bool seekCurrent = false;  // the next page makes the current message's row current
@@ -1019,6 +1021,31 @@ bool findGroupRuns() {
     return any;
 }
 
+// Going to the message that the standard search found (its hits marked) or that another window
+// chose: the page opens at it within the tab's filter.
+void goToFound(Browse& b, bool mark) {
+    b.currentId() = Find.MsgId;
+    if (mark) b.foundMode = true;
+    setUpTab(b);
+    retitle(b);
+    fill(b);
+    // The message was shown already, without its hits.
+    if (b.foundMode) {
+        Find.Restart = 0;
+        showCurrentText(b);
+        b.foundMode = false;
+    }
+    qy::tables::bringToFront(b.win);
+    b.findPause.end(b.win);
+    showText(b);
+    b.win.setProp(kSheet, rt::prop::Selected, b.sortOrder());
+    if (!b.twin.mail) {
+        b.values->XMSGNUMBER = std::to_string(Find.MsgId);
+        rt::DISPLAY(kMsgNoEntry);
+    }
+    rt::SELECT(kList);
+}
+
 }  // namespace
 
 void MessageBrowse(const Twin& twin) {
@@ -1069,6 +1096,20 @@ void MessageBrowse(const Twin& twin) {
                     rt::post(EVENT::DeleteDatabase, 0, 1);
                     rt::post(EVENT::MenuAction, kClose);
                 }
+                break;
+            case EVENT::StartStandardSearch:
+                StartStandardSearch(twin.mail);
+                break;
+            case EVENT::FindStarted:
+                b.findPause.begin(win);
+                break;
+            case EVENT::FoundInSubject:
+            case EVENT::FoundInText:
+                goToFound(b, true);
+                break;
+            case EVENT::FindEnded:
+                b.findPause.end(win);
+                showText(b);
                 break;
             case EVENT::PageSizeChanged:
                 rt::TC_PROP_BRW(kList, rt::brw::RowsPerPage,
