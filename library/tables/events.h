@@ -56,6 +56,7 @@ constexpr int StartStatusSet = 1409;       // ... set the status of a set
 // The thread tree and the topic windows to the message browse and the windows beside it.
 constexpr int ThreadTreeClosed = 1316;  // the thread tree closed
 constexpr int TreeSelect = 1317;        // go to Find.MsgId within the current view
+constexpr int ThreadChanged = 1321;     // the browse's row changed: the open tree follows
 constexpr int FocusList = 1328;         // give the list the focus again
 constexpr int TopicsChanged = 1367;     // topics were added, renamed or deleted
 constexpr int GoToContext = 1368;       // take the stored context and go there
