@@ -3,12 +3,14 @@
 // parents are found by binary search and each message's replies are listed once.
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "library/tables/tables.h"
 #include "program/browse/thread_tree.h"
+#include "runtime/core/date.h"
 #include "runtime/core/error.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/str.h"
@@ -64,18 +66,14 @@ void levelFrom(std::vector<Node>& nodes, const Replies& r, std::size_t top) {
 }
 
 std::string dateText(std::int32_t date, std::int32_t dateFormat) {
-    switch (dateFormat) {
-        case 2:
-            return rt::FORMAT(date, "@D2-");
-        case 6:
-            return rt::FORMAT(date, "@D6-");
-        case 10:
-            return rt::FORMAT(date, "@D10-");
-        case 17:
-            return rt::FORMAT(date, "@D17");
-        default:
-            return "";
-    }
+    if (dateFormat == 17) return rt::FORMAT(date, "@D17");
+    if (dateFormat != 2 && dateFormat != 6 && dateFormat != 10) return "";
+    char text[16];
+    const long d = rt::DAY(date), m = rt::MONTH(date), y = rt::YEAR(date);
+    if (dateFormat == 2) std::snprintf(text, sizeof text, "%02ld-%02ld-%04ld", m, d, y);
+    if (dateFormat == 6) std::snprintf(text, sizeof text, "%02ld-%02ld-%04ld", d, m, y);
+    if (dateFormat == 10) std::snprintf(text, sizeof text, "%04ld-%02ld-%02ld", y, m, d);
+    return text;
 }
 
 }  // namespace
