@@ -353,7 +353,7 @@ TEST_F(EmptyTabLookupTest, AChoiceOpensTheViewAndNoChoiceReturnsToTabOne) {
             return list != rt::WindowId{};
         }));
         ASSERT_TRUE(hl::waitIdle(browse));
-        const int control = c.tab == 6 ? kLookList : topics_detail::kCodeList;
+        const int control = c.tab == 6 ? int{kLookList} : int{topics_detail::kCodeList};
         ASSERT_TRUE(hl::pressKey(list, c.key == rt::key::kEsc ? 0 : control, c.key));
         ASSERT_TRUE(hl::waitFor(
             [&] { return rt::getProp(win, qy::browse::kSheet, rt::prop::Selected).num() == c.endTab; }));
