@@ -555,6 +555,7 @@ TEST_F(MessageBrowseTest, TheSearchTabShowsTheResultsWhoseMailsAreThere) {
 
 TEST_F(MessageBrowseTest, ActionSevenTwiceStartsOneBrowse) {
     forumDatabase();
+    setDisplay(40, 1);  // no thread tree: it would take the ended caller's thread number
     startFrame();
     const int caller = rt::start([] {
         DoAction(7);
