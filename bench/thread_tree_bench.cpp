@@ -78,15 +78,18 @@ double throughWindow(int tree, rt::WindowId win, std::uint32_t msg, std::size_t 
     return ms(t);
 }
 
-double buildOnly(std::uint32_t threadNumber, std::size_t& rows) {
+// The rows built without the window; `order` receives the time of the levels and the order alone.
+double buildOnly(std::uint32_t threadNumber, std::size_t& rows, double& order) {
     const auto t = std::chrono::steady_clock::now();
     THR = ThreadsBuffer{};
     THR.THREADNUMBER = threadNumber;
     Threads.get(ThreadsBuffer::ThreadKey);
     std::vector<Node> nodes = ReadThread(rt::Str<10>(THR.ALPHA.view()), threadNumber);
+    const auto o = std::chrono::steady_clock::now();
     LevelNodes(nodes);
     rt::Queue<TreeRow> q;
     BuildRows(nodes, q, 4, 10);
+    order = ms(o);
     rows = q.records();
     q.free();
     return ms(t);
@@ -132,12 +135,16 @@ int main(int argc, char** argv) {
     MsgNmbr.flush();
     MsgNmbr.build();
 
-    double build[3], window[3];
+    double build[3], order[3], window[3];
     for (std::uint32_t s = 0; s < 3; ++s) {
         std::size_t rows = 0;
-        buildOnly(10 + s, rows);  // warms the file cache
-        build[s] = 1e9;
-        for (int r = 0; r < 3; ++r) build[s] = std::min(build[s], buildOnly(10 + s, rows));
+        double o = 0;
+        buildOnly(10 + s, rows, o);  // warms the file cache
+        build[s] = order[s] = 1e9;
+        for (int r = 0; r < 3; ++r) {
+            build[s] = std::min(build[s], buildOnly(10 + s, rows, o));
+            order[s] = std::min(order[s], o);
+        }
         if (rows != n + 1) {
             std::printf("%s: %zu rows, not %u\n", names[s], rows, n + 1);
             return 1;
@@ -162,11 +169,13 @@ int main(int argc, char** argv) {
     OP_CLOSE(0, TABLE::MsgNmbr, TABLE::Threads, TABLE::Person);
 
     for (std::uint32_t s = 0; s < 3; ++s)
-        std::printf("%-7s %u messages: rows built in %7.2f ms, through the window %7.2f ms\n", names[s], n,
-                    build[s], window[s]);
+        std::printf(
+            "%-7s %u messages: levels and order %6.2f ms, rows built %7.2f ms, through the window %7.2f ms\n",
+            names[s], n, order[s], build[s], window[s]);
     std::printf(
         "RESULT thread_tree_bench messages=%u chain_ms=%.2f fan_ms=%.2f random_ms=%.2f chain_build_ms=%.2f "
-        "fan_build_ms=%.2f random_build_ms=%.2f goal_ms=50\n",
-        n, window[0], window[1], window[2], build[0], build[1], build[2]);
+        "fan_build_ms=%.2f random_build_ms=%.2f chain_order_ms=%.2f fan_order_ms=%.2f random_order_ms=%.2f "
+        "goal_ms=50\n",
+        n, window[0], window[1], window[2], build[0], build[1], build[2], order[0], order[1], order[2]);
     return 0;
 }
