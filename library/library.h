@@ -28,6 +28,7 @@
 //   browse_context.h   public   where the message browses stand (Context, MailContext)
 //   address_book.h     public   the persons of a database as another reader's address book
 //   rebuild.h          public   the database list rebuild, its log and the database kind test
+//   topics.h           public   topics and key words: the lookup, the select list, the topic form
 //   file_search.h      private  the directory search behind the file services
 //   database_list_windows.h private the descriptions and controls of the database list windows;
 //                               its font, colour and position helpers serve library/setup too
@@ -38,6 +39,7 @@
 //   table_defs.h       private  shorthands for the record definitions
 //   table_fields.h     private  a table's fields made known to text filters
 //   task_state.h       private  the run state of a scheduled run
+//   topics_windows.h   private  the controls and descriptions of the topic windows
 //
 // library/import/ (subsystem 2):
 //   import.h           public   the import's target databases, identifier lock, staging set-up,

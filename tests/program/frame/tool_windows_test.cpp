@@ -219,7 +219,9 @@ TEST_F(ToolWindowsTest, WordIndexStatusTellsAndSwitchesAutomaticIndexing) {
         EXPECT_EQ(text(w, kIndexedText), "The database is not word indexed");
         EXPECT_EQ(text(w, kAutoText), c.autoText);
         EXPECT_EQ(text(w, kToggle), c.toggleText);
-        if (c.tick) ASSERT_TRUE(hl::press(w, kToggle) && idle());
+        if (c.tick) {
+            ASSERT_TRUE(hl::press(w, kToggle) && idle());
+        }
         ASSERT_TRUE(hl::press(w, kOk));
         EXPECT_TRUE(gone("SetIndex"));
         EXPECT_EQ(stored(11).INDEXTYPE, c.after);
