@@ -166,7 +166,10 @@ int writeAllowed(FileState& s) {
         return !otherOwns(g_owners.transactions, &s) && !otherOwns(g_owners.locks, &s);
     });
     if (!free) return err::kLocked;
-    if (s.lockHandle.held() && s.lockHandle.lockedElsewhere()) return err::kLocked;
+    // An open that denies every other open leaves no other process that could hold the lock.
+    if (s.lockHandle.held() && access::denies(s.access) != access::Denied::Everything &&
+        s.lockHandle.lockedElsewhere())
+        return err::kLocked;
     return 0;
 }
 

@@ -373,6 +373,7 @@ class FixedDriver final : public FileDriver {
     int writeHeader();
     int storeCount();
     int writeBack();
+    int writeRecords();
     int startJournal();
     int keepSlot(RecordPosition slot);
     int keepArea(RecordPosition from);
@@ -390,6 +391,9 @@ class FixedDriver final : public FileDriver {
     std::string path_, keyPath_;
     Fd fd_;
     bool writable_ = false;
+    // No other open can read the keys until this one closes: the side file waits for the close
+    // (a crash before it leaves one that no longer matches, and the keys are rebuilt).
+    bool alone_ = false;
     ShareLock share_;
     std::string header_;  // as it stands in the file, or will at the next header write
     std::size_t recordLength_ = 0;
@@ -423,7 +427,7 @@ void FixedDriver::reset() {
     liveCount_ = 0;
     checksum_ = 0;
     keys_.clear();
-    sideDirty_ = countDirty_ = streaming_ = duplicates_ = false;
+    sideDirty_ = countDirty_ = streaming_ = duplicates_ = alone_ = false;
     pending_.clear();
     pendingBytes_ = 0;
     tx_.reset();
@@ -491,6 +495,7 @@ int FixedDriver::open(const OpenParams& params) {
     if (!S_ISREG(st.st_mode)) return fail(err::kDriverError, path_ + " is not a regular file");
 
     writable_ = access::writes(params.access);
+    alone_ = access::denies(params.access) == access::Denied::Everything;
     for (int attempt = 0;; ++attempt) {
         if (int rc = share_.acquire(path_, params.access))
             return fail(rc, "the file is in use by another open");
@@ -754,9 +759,15 @@ void FixedDriver::close() {
 
 // Everything that waits for a flush or close: streamed records, the record count, the side file.
 int FixedDriver::writeBack() {
+    int rc = writeRecords();
+    if (rc == 0 && sideDirty_) rc = saveSideFile();
+    return rc;
+}
+
+// What outside readers of the file see: the records and their count.
+int FixedDriver::writeRecords() {
     int rc = writePending();
     if (rc == 0 && countDirty_) rc = writeHeader();
-    if (rc == 0 && sideDirty_) rc = saveSideFile();
     return rc;
 }
 
@@ -994,8 +1005,11 @@ int FixedDriver::update(RecordPosition pos, const void* buffer) {
     bytes.append(static_cast<const char*>(buffer), def_->size());
     if (int rc = writeSlot(pos, bytes, &old)) return rc;
     for (std::size_t k = 0; k < keys_.size(); ++k) {
-        keyErase(k, {def_->encodeKey(k, old.data() + kRecordHeader), pos});
-        keyAdd(k, {def_->encodeKey(k, buffer), pos});
+        std::string before = def_->encodeKey(k, old.data() + kRecordHeader);
+        std::string after = def_->encodeKey(k, buffer);
+        if (before == after) continue;  // a count changed: its other keys stay where they are
+        keyErase(k, {std::move(before), pos});
+        keyAdd(k, {std::move(after), pos});
     }
     return 0;
 }
@@ -1123,7 +1137,7 @@ int FixedDriver::flush() {
     if (!isOpen()) return fail(err::kNotOpen, "the file is not open");
     streaming_ = false;
     if (!writable_) return 0;
-    if (int rc = writeBack()) return rc;
+    if (int rc = alone_ ? writeRecords() : writeBack()) return rc;
     return changeSync(fd_.get()) ? 0 : ioFailure("cannot make the file durable");
 }
 

@@ -325,6 +325,9 @@ class KeyedDriver final : public FileDriver {
     RecordPosition deferredAfter_ = 0;
     bool deferredFromScratch_ = false;
     std::string updateRecord_;
+    // The open stream or transaction has marked the keys stale already: a run of appends
+    // inside it marks them once.
+    bool staleInTx_ = false;
 
     // A commit over several files (joint_commit.h): the log's end before it, its frames after it
     // (from the log hook), and whether checkpoints wait for settle().
@@ -434,6 +437,7 @@ void KeyedDriver::noticeLostTransaction() {
         lost_ = tx_;
         tx_ = Tx::None;
         uncounted_ = 0;
+        staleInTx_ = false;
     }
 }
 
@@ -471,6 +475,7 @@ void KeyedDriver::close() {
     encrypted_ = false;
     tx_ = Tx::None;
     uncounted_ = 0;
+    staleInTx_ = false;
     lost_ = Tx::None;
     readOnly_ = false;
     deferred_.clear();
@@ -842,6 +847,7 @@ int KeyedDriver::writeUncounted() {
 }
 
 int KeyedDriver::setMeta(const char* name, const std::string* text, sqlite3_int64 number) {
+    if (std::string_view(name) == "keys_valid") staleInTx_ = false;
     QY_USE(u, "INSERT OR REPLACE INTO meta(name, value) VALUES(?1, ?2)");
     u.text(1, name);
     if (text) {
@@ -999,8 +1005,9 @@ int KeyedDriver::insert(const void* buffer, bool updateKeys, RecordPosition& pos
         if (isDeferred(k)) continue;
         if (int rc = addKeyRow(k, keys[k], at); rc != 0) return rc;
     }
-    if (!updateKeys) {
+    if (!updateKeys && !(staleInTx_ && !op.own())) {
         if (int rc = markKeysStale(); rc != 0) return rc;
+        staleInTx_ = !op.own();
     }
     if (int rc = counted(op, 1); rc != 0) return rc;
     pos = at;
@@ -1271,26 +1278,54 @@ int KeyedDriver::addDeferredRows(const std::vector<std::size_t>& targets, std::s
 // holds a value twice in `duplicate` (when it is empty) and the last record's position in `last`.
 int KeyedDriver::addRowsAfter(const std::vector<std::size_t>& targets, RecordPosition after,
                               std::string& duplicate, RecordPosition& last) {
-    std::vector<std::pair<std::string, RecordPosition>> rows;
-    for (std::size_t k : targets) {
-        rows.clear();
-        {
-            QY_USE(u, "SELECT pos, data FROM records WHERE pos > ?1 ORDER BY pos");
-            u.integer(1, after);
-            int rc;
-            while ((rc = u.step()) == SQLITE_ROW) {
-                const std::string data = padded(u.columnBlob(1));
-                rows.emplace_back(def_->encodeKey(k, data.data()), sqlite3_column_int64(u.get(), 0));
-            }
-            if (rc != SQLITE_DONE) return sqlFail(rc, path_ + ": the records are damaged");
+    // One walk over the new records serves every key.
+    std::vector<std::vector<std::pair<std::string, RecordPosition>>> rows(targets.size());
+    {
+        QY_USE(u, "SELECT pos, data FROM records WHERE pos > ?1 ORDER BY pos");
+        u.integer(1, after);
+        int rc;
+        while ((rc = u.step()) == SQLITE_ROW) {
+            const std::string data = padded(u.columnBlob(1));
+            const RecordPosition at = sqlite3_column_int64(u.get(), 0);
+            for (std::size_t t = 0; t < targets.size(); ++t)
+                rows[t].emplace_back(def_->encodeKey(targets[t], data.data()), at);
+            last = std::max(last, at);
         }
-        if (!rows.empty()) last = std::max(last, rows.back().second);
-        std::sort(rows.begin(), rows.end());
-        for (const auto& [encoding, at] : rows) {
+        if (rc != SQLITE_DONE) return sqlFail(rc, path_ + ": the records are damaged");
+    }
+    for (std::size_t t = 0; t < targets.size(); ++t) {
+        const std::size_t k = targets[t];
+        auto& added = rows[t];
+        if (added.empty()) continue;
+        std::sort(added.begin(), added.end());
+        const bool unique = def_->keys()[k].unique && duplicate.empty();
+        // New values above every value the key holds can only clash among themselves: the
+        // sorted rows tell, without a look-up for each.
+        bool above = false;
+        if (unique) {
+            QY_USE(u, "SELECT key FROM " + keyTable(k) + " ORDER BY key DESC, pos DESC LIMIT 1");
+            const int rc = u.step();
+            if (rc == SQLITE_DONE)
+                above = true;
+            else if (rc == SQLITE_ROW)
+                above = u.columnBlob(0) < added.front().first;
+            else
+                return keyFail(rc, k);
+        }
+        for (const auto& [encoding, at] : added) {
             if (int rc = addKeyRow(k, encoding, at); rc != 0) return rc;
         }
-        if (!def_->keys()[k].unique || !duplicate.empty()) continue;
-        for (const auto& [encoding, at] : rows) {
+        if (!unique) continue;
+        if (above) {
+            for (std::size_t i = 1; i < added.size(); ++i) {
+                if (added[i].first == added[i - 1].first) {
+                    duplicate = keyName(k);
+                    break;
+                }
+            }
+            continue;
+        }
+        for (const auto& [encoding, at] : added) {
             const int rc = checkUnique(k, encoding, at);
             if (rc == err::kDuplicateKey) {
                 duplicate = keyName(k);
@@ -1532,6 +1567,7 @@ int KeyedDriver::finish(const char* sql) {
     if (rc != 0 && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     tx_ = Tx::None;
     uncounted_ = 0;
+    staleInTx_ = false;
     return rc;
 }
 
