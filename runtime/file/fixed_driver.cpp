@@ -394,6 +394,9 @@ class FixedDriver final : public FileDriver {
     // No other open can read the keys until this one closes: the side file waits for the close
     // (a crash before it leaves one that no longer matches, and the keys are rebuilt).
     bool alone_ = false;
+    // An open alone keeps the slot it read last: a get and the put that follows read it once.
+    RecordPosition cachedSlot_ = 0;
+    std::string cachedBytes_;
     ShareLock share_;
     std::string header_;  // as it stands in the file, or will at the next header write
     std::size_t recordLength_ = 0;
@@ -428,6 +431,7 @@ void FixedDriver::reset() {
     checksum_ = 0;
     keys_.clear();
     sideDirty_ = countDirty_ = streaming_ = duplicates_ = alone_ = false;
+    cachedSlot_ = 0;
     pending_.clear();
     pendingBytes_ = 0;
     tx_.reset();
@@ -776,15 +780,24 @@ int FixedDriver::readSlot(RecordPosition slot, std::string& out) {
         out = it->second;
         return 0;
     }
+    if (alone_ && slot == cachedSlot_) {
+        out = cachedBytes_;
+        return 0;
+    }
     out.resize(recordLength_);
     if (readAt(fd_.get(), out.data(), out.size(), slotOffset(slot)) != static_cast<long>(out.size())) {
         return ioFailure("cannot read a record");
+    }
+    if (alone_) {
+        cachedSlot_ = slot;
+        cachedBytes_ = out;
     }
     return 0;
 }
 
 // `old` is the slot's present bytes, nullptr for a new slot.
 int FixedDriver::writeSlot(RecordPosition slot, const std::string& bytes, const std::string* old) {
+    if (slot == cachedSlot_) cachedSlot_ = 0;
     if (old) checksum_ -= slotShare(slot, old->data(), old->size());
     checksum_ += slotShare(slot, bytes.data(), bytes.size());
     sideDirty_ = true;
@@ -1063,6 +1076,7 @@ int FixedDriver::pack() {
 }
 
 int FixedDriver::packRecords() {
+    cachedSlot_ = 0;
     if (int rc = writePending()) return rc;
     preserveKeys();
     // Records move only towards the start, into bytes already read, so one pass in place will do.
@@ -1107,6 +1121,7 @@ int FixedDriver::packRecords() {
 
 int FixedDriver::empty() {
     if (int rc = checkWritable()) return rc;
+    cachedSlot_ = 0;
     pending_.clear();
     pendingBytes_ = 0;
     if (tx_) {
@@ -1232,6 +1247,7 @@ int FixedDriver::rollback() {
     kept_ = false;
     pending_.clear();
     pendingBytes_ = 0;
+    cachedSlot_ = 0;
     int rc = 0;
     if (writable_) {
         journal_.drop();

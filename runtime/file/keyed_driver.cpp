@@ -248,6 +248,7 @@ class KeyedDriver final : public FileDriver {
     int loadData(RecordPosition pos, std::string& data);
     int checkUnique(std::size_t key, const std::string& encoding, RecordPosition except);
     int addKeyRow(std::size_t key, const std::string& encoding, RecordPosition pos);
+    int addKeyRows(std::size_t key, const std::vector<std::pair<std::string, RecordPosition>>& rows);
     int removeKeyRow(std::size_t key, const std::string& encoding, RecordPosition pos);
     int adjustCount(sqlite3_int64 delta);
     // After an operation that added or removed records: the count row, or for an operation
@@ -1312,9 +1313,7 @@ int KeyedDriver::addRowsAfter(const std::vector<std::size_t>& targets, RecordPos
             else
                 return keyFail(rc, k);
         }
-        for (const auto& [encoding, at] : added) {
-            if (int rc = addKeyRow(k, encoding, at); rc != 0) return rc;
-        }
+        if (int rc = addKeyRows(k, added); rc != 0) return rc;
         if (!unique) continue;
         if (above) {
             for (std::size_t i = 1; i < added.size(); ++i) {
@@ -1333,6 +1332,30 @@ int KeyedDriver::addRowsAfter(const std::vector<std::size_t>& targets, RecordPos
             }
             if (rc != 0) return rc;
         }
+    }
+    return 0;
+}
+
+// Many rows a statement: a statement's start and reset cost more than the row it adds.
+int KeyedDriver::addKeyRows(std::size_t key,
+                            const std::vector<std::pair<std::string, RecordPosition>>& rows) {
+    constexpr std::size_t kBatch = 64;
+    std::size_t i = 0;
+    if (rows.size() >= kBatch) {
+        std::string sql = "INSERT OR IGNORE INTO " + keyTable(key) + "(key, pos) VALUES(?, ?)";
+        for (std::size_t n = 1; n < kBatch; ++n) sql += ", (?, ?)";
+        QY_USE(u, sql);
+        for (; i + kBatch <= rows.size(); i += kBatch) {
+            for (std::size_t n = 0; n < kBatch; ++n) {
+                u.blob(static_cast<int>(2 * n + 1), rows[i + n].first);
+                u.integer(static_cast<int>(2 * n + 2), rows[i + n].second);
+            }
+            if (const int rc = u.step(); rc != SQLITE_DONE) return keyFail(rc, key);
+            sqlite3_reset(u.get());
+        }
+    }
+    for (; i < rows.size(); ++i) {
+        if (int rc = addKeyRow(key, rows[i].first, rows[i].second); rc != 0) return rc;
     }
     return 0;
 }
