@@ -93,6 +93,7 @@ constexpr std::uint16_t kKeyVersion = 1;
 constexpr std::size_t kBlockBytes = 1 << 20;
 // STREAM keeps at most this much unwritten before it writes anyway.
 constexpr std::size_t kPendingLimit = 8 << 20;
+constexpr std::size_t kImageLimit = 64 << 20;
 
 void put16(std::string& s, std::size_t at, std::uint32_t v) {
     s[at] = static_cast<char>(v & 0xFF);
@@ -394,9 +395,16 @@ class FixedDriver final : public FileDriver {
     // No other open can read the keys until this one closes: the side file waits for the close
     // (a crash before it leaves one that no longer matches, and the keys are rebuilt).
     bool alone_ = false;
-    // An open alone keeps the slot it read last: a get and the put that follows read it once.
-    RecordPosition cachedSlot_ = 0;
-    std::string cachedBytes_;
+    // An open alone keeps the records' bytes in memory as it writes them (up to kImageLimit),
+    // so that its reads cost no system call; a rollback, pack or failure lets go of them.
+    std::string image_;
+    bool imaged_ = false;
+    std::vector<std::string> oldKeys_, newKeys_;  // scratch for the encodings of one put
+    void dropImage() {
+        imaged_ = false;
+        image_.clear();
+        image_.shrink_to_fit();
+    }
     ShareLock share_;
     std::string header_;  // as it stands in the file, or will at the next header write
     std::size_t recordLength_ = 0;
@@ -431,7 +439,7 @@ void FixedDriver::reset() {
     checksum_ = 0;
     keys_.clear();
     sideDirty_ = countDirty_ = streaming_ = duplicates_ = alone_ = false;
-    cachedSlot_ = 0;
+    dropImage();
     pending_.clear();
     pendingBytes_ = 0;
     tx_.reset();
@@ -630,7 +638,10 @@ int FixedDriver::scan() {
     live_.assign(static_cast<std::size_t>(slots_), false);
     liveCount_ = 0;
     checksum_ = 0;
+    dropImage();
+    imaged_ = alone_ && static_cast<std::uint64_t>(slots_) * recordLength_ <= kImageLimit;
     return forEachBlock(1, slots_, [&](RecordPosition first, std::size_t n, const char* block) {
+        if (imaged_) image_.append(block, n * recordLength_);
         for (std::size_t i = 0; i < n; ++i) {
             const char* rec = block + i * recordLength_;
             const RecordPosition slot = first + static_cast<RecordPosition>(i);
@@ -780,24 +791,30 @@ int FixedDriver::readSlot(RecordPosition slot, std::string& out) {
         out = it->second;
         return 0;
     }
-    if (alone_ && slot == cachedSlot_) {
-        out = cachedBytes_;
+    const auto at = static_cast<std::size_t>(slot - 1) * recordLength_;
+    if (imaged_ && at + recordLength_ <= image_.size()) {
+        out.assign(image_, at, recordLength_);
         return 0;
     }
     out.resize(recordLength_);
     if (readAt(fd_.get(), out.data(), out.size(), slotOffset(slot)) != static_cast<long>(out.size())) {
         return ioFailure("cannot read a record");
     }
-    if (alone_) {
-        cachedSlot_ = slot;
-        cachedBytes_ = out;
-    }
     return 0;
 }
 
 // `old` is the slot's present bytes, nullptr for a new slot.
 int FixedDriver::writeSlot(RecordPosition slot, const std::string& bytes, const std::string* old) {
-    if (slot == cachedSlot_) cachedSlot_ = 0;
+    if (imaged_) {
+        const auto at = static_cast<std::size_t>(slot - 1) * recordLength_;
+        if (at + recordLength_ <= image_.size()) {
+            image_.replace(at, recordLength_, bytes);
+        } else if (at == image_.size() && image_.size() + recordLength_ <= kImageLimit) {
+            image_ += bytes;
+        } else {
+            dropImage();
+        }
+    }
     if (old) checksum_ -= slotShare(slot, old->data(), old->size());
     checksum_ += slotShare(slot, bytes.data(), bytes.size());
     sideDirty_ = true;
@@ -1011,18 +1028,30 @@ int FixedDriver::insert(const void* buffer, bool updateKeys, RecordPosition& pos
 int FixedDriver::update(RecordPosition pos, const void* buffer) {
     if (int rc = checkWritable()) return rc;
     if (!isLive(pos)) return err::kNotFound;
-    if (duplicateIn(buffer, pos)) return err::kDuplicateKey;
     std::string old;
     if (int rc = readSlot(pos, old)) return rc;
-    std::string bytes = old.substr(0, kRecordHeader);
-    bytes.append(static_cast<const char*>(buffer), def_->size());
+    // Only a key whose value changes can clash or move: a count put back leaves the others be.
+    const std::size_t n = keys_.size();
+    oldKeys_.resize(n);
+    newKeys_.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        def_->encodeKey(k, old.data() + kRecordHeader, oldKeys_[k]);
+        def_->encodeKey(k, buffer, newKeys_[k]);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!def_->keys()[k].unique || newKeys_[k] == oldKeys_[k]) continue;
+        const std::string& enc = newKeys_[k];
+        for (auto it = keys_[k].lower_bound({enc, 0}); it != keys_[k].end() && it->first == enc; ++it) {
+            if (it->second != pos) return err::kDuplicateKey;
+        }
+    }
+    std::string bytes = old;
+    std::memcpy(bytes.data() + kRecordHeader, buffer, def_->size());
     if (int rc = writeSlot(pos, bytes, &old)) return rc;
-    for (std::size_t k = 0; k < keys_.size(); ++k) {
-        std::string before = def_->encodeKey(k, old.data() + kRecordHeader);
-        std::string after = def_->encodeKey(k, buffer);
-        if (before == after) continue;  // a count changed: its other keys stay where they are
-        keyErase(k, {std::move(before), pos});
-        keyAdd(k, {std::move(after), pos});
+    for (std::size_t k = 0; k < n; ++k) {
+        if (newKeys_[k] == oldKeys_[k]) continue;
+        keyErase(k, {oldKeys_[k], pos});
+        keyAdd(k, {newKeys_[k], pos});
     }
     return 0;
 }
@@ -1076,7 +1105,7 @@ int FixedDriver::pack() {
 }
 
 int FixedDriver::packRecords() {
-    cachedSlot_ = 0;
+    dropImage();
     if (int rc = writePending()) return rc;
     preserveKeys();
     // Records move only towards the start, into bytes already read, so one pass in place will do.
@@ -1121,7 +1150,8 @@ int FixedDriver::packRecords() {
 
 int FixedDriver::empty() {
     if (int rc = checkWritable()) return rc;
-    cachedSlot_ = 0;
+    dropImage();
+    imaged_ = alone_;  // nothing left to keep
     pending_.clear();
     pendingBytes_ = 0;
     if (tx_) {
@@ -1247,7 +1277,7 @@ int FixedDriver::rollback() {
     kept_ = false;
     pending_.clear();
     pendingBytes_ = 0;
-    cachedSlot_ = 0;
+    dropImage();
     int rc = 0;
     if (writable_) {
         journal_.drop();
