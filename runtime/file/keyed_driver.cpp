@@ -329,6 +329,17 @@ class KeyedDriver final : public FileDriver {
     // The open stream or transaction has marked the keys stale already: a run of appends
     // inside it marks them once.
     bool staleInTx_ = false;
+    // The records this open appended without their keys since the last build, so that the build
+    // need not read them back; `appendedLost_` once one may have changed or gone since.
+    std::vector<std::pair<RecordPosition, std::string>> appended_;
+    std::size_t appendedBytes_ = 0;
+    bool appendedLost_ = false;
+    void loseAppended() {
+        appended_.clear();
+        appended_.shrink_to_fit();
+        appendedBytes_ = 0;
+        appendedLost_ = true;
+    }
 
     // A commit over several files (joint_commit.h): the log's end before it, its frames after it
     // (from the log hook), and whether checkpoints wait for settle().
@@ -439,6 +450,7 @@ void KeyedDriver::noticeLostTransaction() {
         tx_ = Tx::None;
         uncounted_ = 0;
         staleInTx_ = false;
+        loseAppended();
     }
 }
 
@@ -477,6 +489,8 @@ void KeyedDriver::close() {
     tx_ = Tx::None;
     uncounted_ = 0;
     staleInTx_ = false;
+    loseAppended();
+    appendedLost_ = false;
     lost_ = Tx::None;
     readOnly_ = false;
     deferred_.clear();
@@ -1012,11 +1026,20 @@ int KeyedDriver::insert(const void* buffer, bool updateKeys, RecordPosition& pos
     }
     if (int rc = counted(op, 1); rc != 0) return rc;
     pos = at;
+    if (!updateKeys && !appendedLost_) {
+        constexpr std::size_t kAppendedMost = 64 << 20;
+        if ((appendedBytes_ += def_->size()) > kAppendedMost) {
+            loseAppended();
+        } else {
+            appended_.emplace_back(at, std::string(static_cast<const char*>(buffer), def_->size()));
+        }
+    }
     return 0;
 }
 
 int KeyedDriver::update(RecordPosition pos, const void* buffer) {
     if (int rc = writable(); rc != 0) return rc;
+    loseAppended();
     auto& keys = keys_;
     encodings(buffer, keys);
     Op op(*this);
@@ -1045,6 +1068,7 @@ int KeyedDriver::update(RecordPosition pos, const void* buffer) {
 }
 
 int KeyedDriver::remove(RecordPosition pos) {
+    loseAppended();
     if (int rc = writable(); rc != 0) return rc;
     Op op(*this);
     if (int rc = op.begin(); rc != 0) return rc;
@@ -1167,7 +1191,9 @@ int KeyedDriver::build(int key) {
     if (salvaged) rc = rebuild(targets, true, duplicate);
     if (rc == 0 && salvaged) execRaw("VACUUM");  // best effort: frees the cut-out tables' pages
     if (streaming && exec("BEGIN IMMEDIATE") == 0) tx_ = Tx::Stream;
+    loseAppended();
     if (rc != 0) return rc;
+    appendedLost_ = false;  // what is appended from here on is what the next build lacks
     if (endsDeferring) {
         for (std::size_t k : targets) deferred_[k] = false;
         if (std::none_of(deferred_.begin(), deferred_.end(), [](bool d) { return d; })) {
@@ -1279,9 +1305,23 @@ int KeyedDriver::addDeferredRows(const std::vector<std::size_t>& targets, std::s
 // holds a value twice in `duplicate` (when it is empty) and the last record's position in `last`.
 int KeyedDriver::addRowsAfter(const std::vector<std::size_t>& targets, RecordPosition after,
                               std::string& duplicate, RecordPosition& last) {
-    // One walk over the new records serves every key.
+    // One walk over the new records serves every key: those this open appended when they are
+    // all the new ones, else the table's.
     std::vector<std::vector<std::pair<std::string, RecordPosition>>> rows(targets.size());
-    {
+    bool kept = !appendedLost_ && !appended_.empty() && appended_.front().first > after;
+    if (kept) {
+        QY_USE(u, "SELECT count(*) FROM records WHERE pos > ?1");
+        u.integer(1, after);
+        if (const int rc = u.step(); rc != SQLITE_ROW) return sqlFail(rc, path_);
+        kept = static_cast<std::size_t>(sqlite3_column_int64(u.get(), 0)) == appended_.size();
+    }
+    if (kept) {
+        for (const auto& [at, data] : appended_) {
+            for (std::size_t t = 0; t < targets.size(); ++t)
+                rows[t].emplace_back(def_->encodeKey(targets[t], data.data()), at);
+            last = std::max(last, at);
+        }
+    } else {
         QY_USE(u, "SELECT pos, data FROM records WHERE pos > ?1 ORDER BY pos");
         u.integer(1, after);
         int rc;
@@ -1418,6 +1458,7 @@ std::string KeyedDriver::validKeys() const {
 
 int KeyedDriver::pack() {
     if (int rc = writable(); rc != 0) return rc;
+    loseAppended();
     if (tx_ == Tx::Transaction)
         return fail(err::kTransactionActive, "a file cannot be packed inside a transaction");
     const bool streaming = tx_ == Tx::Stream;
@@ -1431,6 +1472,7 @@ int KeyedDriver::pack() {
 
 int KeyedDriver::empty() {
     if (int rc = writable(); rc != 0) return rc;
+    loseAppended();
     Op op(*this, Op::Inside::Savepoint);
     if (int rc = op.begin(); rc != 0) return rc;
     // sqlite_sequence keeps the highest position, so new records still number on from it.
@@ -1491,6 +1533,7 @@ int KeyedDriver::commit() {
 
 int KeyedDriver::rollback() {
     if (!db_) return fail(err::kNotOpen, "the file is not open");
+    loseAppended();
     lost_ = Tx::None;
     if (tx_ != Tx::Transaction) return 0;
     return finish("ROLLBACK");
@@ -1588,6 +1631,7 @@ int KeyedDriver::finish(const char* sql) {
     int rc = std::string_view(sql) == "COMMIT" ? writeUncounted() : 0;
     if (rc == 0) rc = exec(sql);
     if (rc != 0 && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != 0 || std::string_view(sql) != "COMMIT") loseAppended();
     tx_ = Tx::None;
     uncounted_ = 0;
     staleInTx_ = false;
