@@ -24,6 +24,7 @@ namespace {
 constexpr long kPostingsBeforeFlush = 50'000;
 constexpr long kUnreadAtTheEnd = 50;
 constexpr long kPostingsPerWrite = 2'000;
+constexpr std::size_t kWordsPerWrite = 1'000;
 constexpr std::uint32_t kAutoStopAfter = 10'000;
 constexpr int kRefreshEvery = 50;
 
@@ -470,8 +471,14 @@ bool IndexRun::flushWords(bool toCompletion) {
         }
         ++wordsDone_;
         ++written;
+        // Written out as they go, so that a scan of the file by its own handle sees them.
+        if (wordsDone_ % kWordsPerWrite == 0 && wordsDone_ < queue_.size()) WordList.writeOut();
     }
-    if (wordsDone_ < queue_.size()) return false;
+    if (wordsDone_ < queue_.size()) {
+        // The end of a tick writes out what it buffered.
+        if (wordsDone_ % kWordsPerWrite != 0) WordList.writeOut();
+        return false;
+    }
     WordList.flush();
     // WordList now holds what the queue held: the words stay known with their counts, so that
     // none is looked up there again.

@@ -511,6 +511,22 @@ void File::flush() {
     report(s, rc);
 }
 
+void File::writeOut() {
+    QY_REQUIRE_RUNTIME_LOCK();
+    FileState& s = *s_;
+    if (!s.driver) {
+        setError(err::kNotOpen);
+        return;
+    }
+    if (!s.streaming) {
+        clearError();
+        return;
+    }
+    const int rc = s.driver->writeOut();
+    if (rc != 0) s.streaming = false;
+    report(s, rc);
+}
+
 // --- sequences
 
 void File::set() {

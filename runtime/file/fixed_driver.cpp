@@ -303,6 +303,7 @@ class FixedDriver final : public FileDriver {
     int empty() override;
     int stream() override;
     int flush() override;
+    int writeOut() override;
     int begin() override;
     int commit() override;
     int rollback() override;
@@ -1184,6 +1185,12 @@ int FixedDriver::flush() {
     if (!writable_) return 0;
     if (int rc = alone_ ? writeRecords() : writeBack()) return rc;
     return changeSync(fd_.get()) ? 0 : ioFailure("cannot make the file durable");
+}
+
+int FixedDriver::writeOut() {
+    if (!isOpen()) return fail(err::kNotOpen, "the file is not open");
+    if (!writable_ || tx_) return 0;
+    return writeRecords();
 }
 
 int FixedDriver::begin() {

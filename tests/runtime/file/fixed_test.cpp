@@ -316,6 +316,18 @@ TEST_F(FixedDriverTest, RecordCountFollowsAddsAndDeletesAndStreamsUntilFlush) {
     const std::string b = bytesOf(p);
     EXPECT_EQ(u32(b, 5), 101u);
     EXPECT_EQ(b.size(), 241u + 102 * 53);
+
+    // Written out while the stream goes on: outside readers see the records and their count.
+    ASSERT_EQ(d->stream(), 0);
+    add(*d, word(200, "MORE", 1));
+    EXPECT_EQ(u32(bytesOf(p), 5), 101u);
+    ASSERT_EQ(d->writeOut(), 0);
+    EXPECT_EQ(u32(bytesOf(p), 5), 102u);
+    EXPECT_EQ(bytesOf(p).size(), 241u + 103 * 53);
+    add(*d, word(201, "LAST", 1));
+    EXPECT_EQ(u32(bytesOf(p), 5), 102u) << "still buffering";
+    ASSERT_EQ(d->flush(), 0);
+    EXPECT_EQ(u32(bytesOf(p), 5), 103u);
 }
 
 TEST_F(FixedDriverTest, KeysWalkInTheirOrder) {
