@@ -333,7 +333,8 @@ class KeyedDriver final : public FileDriver {
     // need not read them back; `appendedLost_` once one may have changed or gone since.
     std::vector<std::pair<RecordPosition, std::string>> appended_;
     std::size_t appendedBytes_ = 0;
-    bool appendedLost_ = false;
+    bool appendedLost_ = true;
+    access::Denied access_ = access::Denied::Nothing;  // what the open denies the others
     void loseAppended() {
         appended_.clear();
         appended_.shrink_to_fit();
@@ -490,7 +491,6 @@ void KeyedDriver::close() {
     uncounted_ = 0;
     staleInTx_ = false;
     loseAppended();
-    appendedLost_ = false;
     lost_ = Tx::None;
     readOnly_ = false;
     deferred_.clear();
@@ -529,6 +529,9 @@ int KeyedDriver::open(const OpenParams& params) {
     path_ = params.path;
     countOnly_ = params.countOnly;
     readOnly_ = !access::writes(params.access) || countOnly_;
+    // Only while no other open may write do the appended records stay as this one wrote them.
+    access_ = access::denies(params.access);
+    appendedLost_ = access_ == access::Denied::Nothing;
 
     const int flags = (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (!params.owner.empty()) {
@@ -1193,7 +1196,8 @@ int KeyedDriver::build(int key) {
     if (streaming && exec("BEGIN IMMEDIATE") == 0) tx_ = Tx::Stream;
     loseAppended();
     if (rc != 0) return rc;
-    appendedLost_ = false;  // what is appended from here on is what the next build lacks
+    // What is appended from here on is what the next build lacks.
+    appendedLost_ = access_ == access::Denied::Nothing;
     if (endsDeferring) {
         for (std::size_t k : targets) deferred_[k] = false;
         if (std::none_of(deferred_.begin(), deferred_.end(), [](bool d) { return d; })) {
