@@ -1,19 +1,21 @@
 // A full word-indexing run (INDEXFILE1 driven by its own timer at the default speed, 4 messages a
-// tick) over a generated forum database, beside SQLite FTS5 indexing the same subjects and texts in
-// one transaction, and beside the ceiling: the run's postings appended, sorted by key, into a bare
-// SQLite table of the same key.
+// tick) over a generated forum database (the fixtures' word texts: Zipf vocabulary of 200,000,
+// quotes, signatures), beside SQLite FTS5 indexing the same subjects and texts in one transaction
+// and Xapian's TermGenerator with one commit, and beside the ceiling: the run's postings appended,
+// sorted by key, into a bare SQLite table of the same key.
 //
 //   word_index_bench [scratch directory] [messages]
 
 #include <sqlite3.h>
+#if QY_HAVE_XAPIAN
+#include <xapian.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -26,66 +28,12 @@
 #include "library/wordindex/wordindex.h"
 #include "runtime/core/error.h"
 #include "runtime/core/thread.h"
+#include "tests/fixtures/mail_gen.h"
 
 namespace {
 
 double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// Words of a vocabulary drawn with a Zipf distribution (s = 1).
-class Vocabulary {
-  public:
-    Vocabulary(std::size_t size, std::mt19937& rng) : rng_(rng) {
-        std::uniform_int_distribution<int> length(3, 10), letter(0, 25);
-        words_.reserve(size);
-        for (std::size_t i = 0; i < size; ++i) {
-            std::string w;
-            const int n = length(rng_);
-            for (int j = 0; j < n; ++j) w += static_cast<char>('a' + letter(rng_));
-            words_.push_back(w);
-        }
-        cumulative_.reserve(size);
-        double sum = 0;
-        for (std::size_t i = 0; i < size; ++i) cumulative_.push_back(sum += 1.0 / static_cast<double>(i + 1));
-    }
-    const std::string& draw() {
-        std::uniform_real_distribution<double> u(0, cumulative_.back());
-        const auto it = std::lower_bound(cumulative_.begin(), cumulative_.end(), u(rng_));
-        return words_[static_cast<std::size_t>(it - cumulative_.begin())];
-    }
-
-  private:
-    std::mt19937& rng_;
-    std::vector<std::string> words_;
-    std::vector<double> cumulative_;
-};
-
-struct Message {
-    std::string subject;
-    std::string text;
-};
-
-// A message of 50 to 400 words in lines, with a quoted line now and then and a signature.
-Message makeMessage(Vocabulary& v, std::mt19937& rng) {
-    std::uniform_int_distribution<int> words(50, 400), subjectWords(2, 6), lineWords(6, 14), pick(0, 9);
-    Message m;
-    for (int i = subjectWords(rng); i > 0; --i) m.subject += (m.subject.empty() ? "" : " ") + v.draw();
-    const int n = words(rng);
-    int onLine = 0, lineLength = lineWords(rng);
-    if (pick(rng) < 3) m.text += "> " + v.draw() + " " + v.draw() + " wrote:\r\n";
-    for (int i = 0; i < n; ++i) {
-        m.text += v.draw();
-        if (++onLine == lineLength) {
-            m.text += pick(rng) == 0 ? ".\r\n\r\n" : "\r\n";
-            onLine = 0;
-            lineLength = lineWords(rng);
-        } else {
-            m.text += pick(rng) == 0 ? ", " : " ";
-        }
-    }
-    m.text += "\r\n\r\n-- \r\n" + v.draw() + " " + v.draw() + "\r\n";
-    return m;
 }
 
 std::uint64_t filesStartingWith(const std::filesystem::path& dir, const std::string& stem) {
@@ -112,11 +60,10 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(root);
     for (const char* d : {"CFG", "TEMP", "data/F1"}) std::filesystem::create_directories(root + "/" + d);
 
-    std::mt19937 rng(20240101);
-    Vocabulary vocabulary(200'000, rng);
-    std::vector<Message> messages;
+    fixtures::WordTextGenerator generator(20240101);
+    std::vector<fixtures::WordTextGenerator::Text> messages;
     messages.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) messages.push_back(makeMessage(vocabulary, rng));
+    for (std::uint32_t i = 0; i < count; ++i) messages.push_back(generator.next());
 
     {
         rt::RuntimeLockGuard lock;
@@ -206,6 +153,32 @@ int main(int argc, char** argv) {
     sqlite3_close(fts);
     const std::uint64_t ftsBytes = filesStartingWith(root, "fts5.db");
 
+    // Xapian's term generator over the same subjects and texts, one commit.
+    double xapianSeconds = 0;
+    std::uint64_t xapianBytes = 0;
+#if QY_HAVE_XAPIAN
+    {
+        const std::string dir = root + "/xapian";
+        start = std::chrono::steady_clock::now();
+        Xapian::WritableDatabase xdb(dir, Xapian::DB_CREATE_OR_OVERWRITE);
+        Xapian::TermGenerator terms;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            Xapian::Document doc;
+            terms.set_document(doc);
+            terms.index_text(messages[i].subject, 1, "S");
+            terms.index_text(messages[i].subject);
+            terms.increase_termpos();
+            terms.index_text(messages[i].text);
+            xdb.replace_document(1000 + i, doc);
+        }
+        xdb.commit();
+        xdb.close();
+        xapianSeconds = seconds(start);
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+            if (e.is_regular_file()) xapianBytes += e.file_size();
+    }
+#endif
+
     // The ceiling: the same postings, sorted by key, appended into a bare table of that key.
     const std::string refFile = root + "/reference.db";
     sqlite3* ref = nullptr;
@@ -230,11 +203,18 @@ int main(int argc, char** argv) {
     std::printf(
         "RESULT word_index_bench messages=%u result=%u index_s=%.2f messages_per_s=%.0f postings=%ld "
         "words=%ld "
-        "index_bytes=%llu fts5_s=%.2f fts5_messages_per_s=%.0f fts5_bytes=%llu reference_s=%.2f "
-        "reference_rows_per_s=%.0f ratio_to_fts5=%.2f ratio_to_reference=%.2f goal_messages_per_s=15000\n",
+        "index_bytes=%llu fts5_s=%.2f fts5_messages_per_s=%.0f fts5_bytes=%llu xapian_s=%.2f "
+        "xapian_messages_per_s=%.0f xapian_bytes=%llu reference_s=%.2f reference_rows_per_s=%.0f "
+        "speed_to_fts5=%.2f speed_to_xapian=%.2f time_to_reference=%.2f size_to_fts5=%.2f "
+        "size_to_xapian=%.2f "
+        "goal_messages_per_s=15000\n",
         count, result, indexSeconds, perSecond, postings, words, static_cast<unsigned long long>(indexBytes),
-        ftsSeconds, count / ftsSeconds, static_cast<unsigned long long>(ftsBytes), refSeconds,
-        static_cast<double>(postings) / refSeconds, ftsSeconds / indexSeconds, indexSeconds / refSeconds);
+        ftsSeconds, count / ftsSeconds, static_cast<unsigned long long>(ftsBytes), xapianSeconds,
+        xapianSeconds > 0 ? count / xapianSeconds : 0.0, static_cast<unsigned long long>(xapianBytes),
+        refSeconds, static_cast<double>(postings) / refSeconds, ftsSeconds / indexSeconds,
+        xapianSeconds / indexSeconds, indexSeconds / refSeconds,
+        static_cast<double>(indexBytes) / static_cast<double>(std::max<std::uint64_t>(ftsBytes, 1)),
+        static_cast<double>(indexBytes) / static_cast<double>(std::max<std::uint64_t>(xapianBytes, 1)));
     std::filesystem::remove_all(root);
     return 0;
 }

@@ -16,7 +16,7 @@ if [ "${1:-}" = fuzz ]; then
 fi
 # `setup.sh bench`: the peers of the import benchmark, for make bench only.
 if [ "${1:-}" = bench ]; then
-    packages+=(notmuch maildir-utils mairix)
+    packages+=(notmuch maildir-utils mairix libxapian-dev)
 fi
 
 missing=()

@@ -24,6 +24,7 @@ namespace {
 constexpr long kPostingsBeforeFlush = 50'000;
 constexpr long kUnreadAtTheEnd = 50;
 constexpr long kPostingsPerWrite = 2'000;
+constexpr std::size_t kWordsPerWrite = 1'000;
 constexpr std::uint32_t kAutoStopAfter = 10'000;
 constexpr int kRefreshEvery = 50;
 
@@ -145,6 +146,8 @@ StepResult IndexRun::prepareStep() {
         OP_CLOSE(2, TABLE::MsgNmbr, TABLE::Threads);
     }
 
+    words.clear();
+    queue_.clear();
     stopWords.clear();
     StopWords.set();
     for (StopWords.next(); rt::errorCode() == 0; StopWords.next()) stopWords.insert(clip(STO.THEWORD.view()));
@@ -204,6 +207,16 @@ StepResult IndexRun::indexStepTick() {
         return StepResult::More;
     }
 
+    // The run has these tables to itself: read inside a stream, a look-up takes no lock round
+    // of its own. Closing the tables or the next flush ends the streams.
+    MasIdx.stream();
+    MsgText.stream();
+    if (databaseType_ == 2) {
+        Mail.stream();
+    } else {
+        MsgNmbr.stream();
+        Threads.stream();
+    }
     bool atEnd = false;
     for (std::int32_t i = 0; i < slice; ++i) {
         MsgText.next();
@@ -244,8 +257,9 @@ void IndexRun::indexMessage() {
     MasIdx.next();
     if (rt::errorCode() == 0 && MAS.SYSID == n) return;
 
-    messageWords_.clear();
-    messageQueued_.clear();
+    ++text_;
+    messageQueue_ = queue_.size();
+    messageRaised_.clear();
     messagePostings_ = pendingPostings.size();
     const std::string_view text = TXT.MsgText.clipped();
     if (databaseType_ == 2) {
@@ -272,16 +286,19 @@ void IndexRun::indexMessage() {
 
 void IndexRun::undoMessage() {
     pendingPostings.resize(messagePostings_);
-    for (const auto& [word, created] : messageQueued_) {
-        auto it = pendingWords.find(word);
-        if (it == pendingWords.end()) continue;
-        if (created) {
-            pendingWords.erase(it);
+    for (PendingWord* w : messageRaised_) --w->count;
+    // The words this message queued: a new one goes, a known one is again as WordList holds it.
+    for (std::size_t i = messageQueue_; i < queue_.size(); ++i) {
+        PendingWord& w = queue_[i]->second;
+        if (w.dirty == 2) {
+            words.erase(words.find(queue_[i]->first));
         } else {
-            --it->second.count;
+            w.count = w.oldCount;
+            w.dirty = 0;
         }
     }
-    messageQueued_.clear();
+    queue_.resize(messageQueue_);
+    messageRaised_.clear();
 }
 
 bool IndexRun::autoStopApplies(std::int32_t count) const {
@@ -299,14 +316,13 @@ void IndexRun::indexWords(std::string_view text) {
         word.assign(upper.data(), UpperWord(token, upper));
         if (stopWords.count(word)) continue;
 
-        PendingWord* w = nullptr;
-        bool isNew = false;
-        if (auto it = pendingWords.find(word); it != pendingWords.end()) {
+        auto it = words.find(word);
+        bool created = false;
+        if (it != words.end()) {
             if (autoStopApplies(it->second.count)) {
                 moveWordToStopList(word, it->second.id, it->second.count);
                 continue;
             }
-            w = &it->second;
         } else {
             bool found = false;
             if (lookupWordList_) {
@@ -333,18 +349,27 @@ void IndexRun::indexWords(std::string_view text) {
                     moveWordToStopList(word, static_cast<std::uint32_t>(WOR.WORDID), WOR.WORDCOUNT);
                     continue;
                 }
-                w = &pendingWords[word];
-                *w = {static_cast<std::uint32_t>(WOR.WORDID), WOR.WORDCOUNT, WOR.WORDCOUNT, 1};
+                it = words
+                         .emplace(word, PendingWord{static_cast<std::uint32_t>(WOR.WORDID), WOR.WORDCOUNT,
+                                                    WOR.WORDCOUNT, 0})
+                         .first;
             } else {
-                w = &pendingWords[word];
-                *w = {++highestWordId, 1, 0, 2};
-                isNew = true;
+                it = words.emplace(word, PendingWord{++highestWordId, 0, 0, 2}).first;
+                queue_.push_back(&*it);
+                created = true;
             }
         }
-        if (!messageWords_.insert(w->id).second) continue;
-        pendingPostings.push_back({message_, w->id});
-        messageQueued_.emplace_back(word, isNew);
-        if (!isNew) ++w->count;
+        PendingWord& w = it->second;
+        if (w.lastText == text_) continue;  // the word occurred earlier in this message
+        w.lastText = text_;
+        pendingPostings.push_back({message_, w.id});
+        if (w.dirty == 0) {
+            w.dirty = 1;
+            queue_.push_back(&*it);
+        } else if (!created) {
+            messageRaised_.push_back(&w);  // queued before this message
+        }
+        ++w.count;
     }
 }
 
@@ -363,9 +388,10 @@ void IndexRun::startFlush() {
     view_.status("Flushing Buffers/Building Indexes");
     std::sort(pendingPostings.begin(), pendingPostings.end());
     pendingPostings.erase(std::unique(pendingPostings.begin(), pendingPostings.end()), pendingPostings.end());
+    std::sort(queue_.begin(), queue_.end(),
+              [](const WordEntry* a, const WordEntry* b) { return a->first < b->first; });
     flushPhase = 1;
     postingsDone_ = 0;
-    wordAt_ = pendingWords.begin();
     wordsDone_ = 0;
     MasIdx.stream();
 }
@@ -416,8 +442,8 @@ bool IndexRun::flushPostings(bool toCompletion) {
 
 bool IndexRun::flushWords(bool toCompletion) {
     long written = 0;
-    while (wordAt_ != pendingWords.end() && (toCompletion || written < wordSlice_)) {
-        const PendingWord& w = wordAt_->second;
+    while (wordsDone_ < queue_.size() && (toCompletion || written < wordSlice_)) {
+        const PendingWord& w = queue_[wordsDone_]->second;
         if (FaultAt(wordWritesInRun_, faults.wordWrite)) {
             error = true;
             WordList.flush();
@@ -433,7 +459,7 @@ bool IndexRun::flushWords(bool toCompletion) {
             }
         } else {
             WOR.WORDID = static_cast<std::int32_t>(w.id);
-            WOR.THEWORD = wordAt_->first;
+            WOR.THEWORD = queue_[wordsDone_]->first;
             WOR.WORDCOUNT = w.count;
             WordList.add();
         }
@@ -443,15 +469,25 @@ bool IndexRun::flushWords(bool toCompletion) {
             rollback(false);
             return false;
         }
-        ++wordAt_;
         ++wordsDone_;
         ++written;
+        // Written out as they go, so that a scan of the file by its own handle sees them.
+        if (wordsDone_ % kWordsPerWrite == 0 && wordsDone_ < queue_.size()) WordList.writeOut();
     }
-    if (wordAt_ != pendingWords.end()) return false;
+    if (wordsDone_ < queue_.size()) {
+        // The end of a tick writes out what it buffered.
+        if (wordsDone_ % kWordsPerWrite != 0) WordList.writeOut();
+        return false;
+    }
     WordList.flush();
-    pendingWords.clear();
+    // WordList now holds what the queue held: the words stay known with their counts, so that
+    // none is looked up there again.
+    for (WordEntry* e : queue_) {
+        e->second.dirty = 0;
+        e->second.oldCount = e->second.count;
+    }
+    queue_.clear();
     pendingPostings.clear();
-    lookupWordList_ = true;
     flushPhase = 0;
     return true;
 }
@@ -492,10 +528,8 @@ bool IndexRun::rollbackPostings() {
 
 bool IndexRun::rollbackWords() {
     // The rows written before the failure, newest first.
-    auto it = wordAt_;
-    while (it != pendingWords.begin()) {
-        --it;
-        const PendingWord& w = it->second;
+    for (std::size_t i = wordsDone_; i-- > 0;) {
+        const PendingWord& w = queue_[i]->second;
         WOR.WORDID = static_cast<std::int32_t>(w.id);
         WordList.get(WordListBuffer::by_WordId);
         bool ok = rt::errorCode() == 0 && !FaultAt(rollbackRows_, faults.rollback);
@@ -538,7 +572,7 @@ void IndexRun::clearResumePoint() {
 std::uint8_t IndexRun::finish() {
     view_.redisplay(read, range);
     showProgress(read, range);
-    if (!error && (!pendingPostings.empty() || !pendingWords.empty())) {
+    if (!error && (!pendingPostings.empty() || !queue_.empty())) {
         view_.status("Flushing Buffers/Building Indexes");
         if (flushPhase == 0) startFlush();
         while (!error && !flushTick(true)) {

@@ -13,10 +13,10 @@
 // caller's resume point.
 
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -70,9 +70,10 @@ inline bool FaultAt(long& counter, long at) { return ++counter == at && at != 0;
 
 struct PendingWord {
     std::uint32_t id = 0;
-    std::int32_t count = 0;     // after the flush
-    std::int32_t oldCount = 0;  // in WordList before it (DIRTY 1)
-    std::uint8_t dirty = 0;     // 1 the word exists and gets its count, 2 a new word
+    std::int32_t count = 0;      // after the flush
+    std::int32_t oldCount = 0;   // in WordList before it (DIRTY 1)
+    std::uint8_t dirty = 0;      // 0 as WordList holds it, 1 the word exists and gets its count, 2 a new word
+    std::uint32_t lastText = 0;  // the text that last gave it a posting
 };
 
 struct Posting {
@@ -121,7 +122,9 @@ class IndexRun {
     bool indexFooters = false;
     IndexFaults faults;
 
-    std::map<std::string, PendingWord> pendingWords;
+    // Every word this run has met: those with DIRTY form PendingWordQ (in `queue_`), the others
+    // are what WordList holds, so that a word is looked up there once a run.
+    std::unordered_map<std::string, PendingWord> words;
     std::vector<Posting> pendingPostings;
     std::unordered_set<std::string> stopWords;
     std::set<std::uint32_t> droppedWords;
@@ -171,17 +174,20 @@ class IndexRun {
     long wordSlice_ = 1000;
     bool lookupWordList_ = false;
     bool filesDeleted_ = false;
-    std::uint32_t message_ = 0;                       // TXT.MSGNUMBER of the message being indexed
-    std::uint32_t lastPosition_ = 0;                  // its record position
-    std::unordered_set<std::uint32_t> messageWords_;  // the words of that message so far
-    // What that message queued, to be taken back when its indexing fails halfway: the words it
-    // counted (true: the entry is its own) and where its postings begin.
-    std::vector<std::pair<std::string, bool>> messageQueued_;
+    std::uint32_t message_ = 0;       // TXT.MSGNUMBER of the message being indexed
+    std::uint32_t lastPosition_ = 0;  // its record position
+    std::uint32_t text_ = 0;          // counts the texts read, for lastText
+    // PendingWordQ: the words with DIRTY, in the order met; sorted by word when a flush starts.
+    using WordEntry = std::pair<const std::string, PendingWord>;
+    std::vector<WordEntry*> queue_;
+    // What that message did, to be taken back when its indexing fails halfway: where its queued
+    // words and its postings begin, and the words queued before it whose count it raised.
+    std::size_t messageQueue_ = 0;
     std::size_t messagePostings_ = 0;
+    std::vector<PendingWord*> messageRaised_;
 
     // The running flush.
     std::size_t postingsDone_ = 0;
-    std::map<std::string, PendingWord>::iterator wordAt_;
     std::size_t wordsDone_ = 0;
     long appendsInRun_ = 0;
     long buildsInRun_ = 0;

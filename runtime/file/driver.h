@@ -77,6 +77,12 @@ class FileDriver {
     virtual int empty() = 0;
     virtual int stream() = 0;
     virtual int flush() = 0;
+    // Buffered writes so far into the file without making them durable, the stream going on. A
+    // driver whose buffered writes other readers see only at their end ends and restarts it.
+    virtual int writeOut() {
+        if (int rc = flush()) return rc;
+        return stream();
+    }
 
     // One transaction at a time; File serialises them.
     virtual int begin() = 0;

@@ -166,7 +166,10 @@ int writeAllowed(FileState& s) {
         return !otherOwns(g_owners.transactions, &s) && !otherOwns(g_owners.locks, &s);
     });
     if (!free) return err::kLocked;
-    if (s.lockHandle.held() && s.lockHandle.lockedElsewhere()) return err::kLocked;
+    // An open that denies every other open leaves no other process that could hold the lock.
+    if (s.lockHandle.held() && access::denies(s.access) != access::Denied::Everything &&
+        s.lockHandle.lockedElsewhere())
+        return err::kLocked;
     return 0;
 }
 
@@ -505,6 +508,22 @@ void File::flush() {
     }
     const int rc = s.driver->flush();
     s.streaming = false;
+    report(s, rc);
+}
+
+void File::writeOut() {
+    QY_REQUIRE_RUNTIME_LOCK();
+    FileState& s = *s_;
+    if (!s.driver) {
+        setError(err::kNotOpen);
+        return;
+    }
+    if (!s.streaming) {
+        clearError();
+        return;
+    }
+    const int rc = s.driver->writeOut();
+    if (rc != 0) s.streaming = false;
     report(s, rc);
 }
 

@@ -135,6 +135,9 @@ class File {
     // Buffered writing: many writes, then flush() makes them durable.
     void stream();
     void flush();
+    // While buffered writing goes on: what is buffered so far reaches the file, for readers that
+    // open it by their own handle, without waiting for the disk.
+    void writeOut();
 
     // --- sequence (per thread)
     void set();                             // file order from the start

@@ -93,6 +93,7 @@ constexpr std::uint16_t kKeyVersion = 1;
 constexpr std::size_t kBlockBytes = 1 << 20;
 // STREAM keeps at most this much unwritten before it writes anyway.
 constexpr std::size_t kPendingLimit = 8 << 20;
+constexpr std::size_t kImageLimit = 64 << 20;
 
 void put16(std::string& s, std::size_t at, std::uint32_t v) {
     s[at] = static_cast<char>(v & 0xFF);
@@ -302,6 +303,7 @@ class FixedDriver final : public FileDriver {
     int empty() override;
     int stream() override;
     int flush() override;
+    int writeOut() override;
     int begin() override;
     int commit() override;
     int rollback() override;
@@ -373,6 +375,7 @@ class FixedDriver final : public FileDriver {
     int writeHeader();
     int storeCount();
     int writeBack();
+    int writeRecords();
     int startJournal();
     int keepSlot(RecordPosition slot);
     int keepArea(RecordPosition from);
@@ -390,6 +393,19 @@ class FixedDriver final : public FileDriver {
     std::string path_, keyPath_;
     Fd fd_;
     bool writable_ = false;
+    // No other open can read the keys until this one closes: the side file waits for the close
+    // (a crash before it leaves one that no longer matches, and the keys are rebuilt).
+    bool alone_ = false;
+    // An open alone keeps the records' bytes in memory as it writes them (up to kImageLimit),
+    // so that its reads cost no system call; a rollback, pack or failure lets go of them.
+    std::string image_;
+    bool imaged_ = false;
+    std::vector<std::string> oldKeys_, newKeys_;  // scratch for the encodings of one put
+    void dropImage() {
+        imaged_ = false;
+        image_.clear();
+        image_.shrink_to_fit();
+    }
     ShareLock share_;
     std::string header_;  // as it stands in the file, or will at the next header write
     std::size_t recordLength_ = 0;
@@ -423,7 +439,8 @@ void FixedDriver::reset() {
     liveCount_ = 0;
     checksum_ = 0;
     keys_.clear();
-    sideDirty_ = countDirty_ = streaming_ = duplicates_ = false;
+    sideDirty_ = countDirty_ = streaming_ = duplicates_ = alone_ = false;
+    dropImage();
     pending_.clear();
     pendingBytes_ = 0;
     tx_.reset();
@@ -491,6 +508,7 @@ int FixedDriver::open(const OpenParams& params) {
     if (!S_ISREG(st.st_mode)) return fail(err::kDriverError, path_ + " is not a regular file");
 
     writable_ = access::writes(params.access);
+    alone_ = access::denies(params.access) == access::Denied::Everything;
     for (int attempt = 0;; ++attempt) {
         if (int rc = share_.acquire(path_, params.access))
             return fail(rc, "the file is in use by another open");
@@ -621,7 +639,10 @@ int FixedDriver::scan() {
     live_.assign(static_cast<std::size_t>(slots_), false);
     liveCount_ = 0;
     checksum_ = 0;
+    dropImage();
+    imaged_ = alone_ && static_cast<std::uint64_t>(slots_) * recordLength_ <= kImageLimit;
     return forEachBlock(1, slots_, [&](RecordPosition first, std::size_t n, const char* block) {
+        if (imaged_) image_.append(block, n * recordLength_);
         for (std::size_t i = 0; i < n; ++i) {
             const char* rec = block + i * recordLength_;
             const RecordPosition slot = first + static_cast<RecordPosition>(i);
@@ -754,15 +775,26 @@ void FixedDriver::close() {
 
 // Everything that waits for a flush or close: streamed records, the record count, the side file.
 int FixedDriver::writeBack() {
+    int rc = writeRecords();
+    if (rc == 0 && sideDirty_) rc = saveSideFile();
+    return rc;
+}
+
+// What outside readers of the file see: the records and their count.
+int FixedDriver::writeRecords() {
     int rc = writePending();
     if (rc == 0 && countDirty_) rc = writeHeader();
-    if (rc == 0 && sideDirty_) rc = saveSideFile();
     return rc;
 }
 
 int FixedDriver::readSlot(RecordPosition slot, std::string& out) {
     if (auto it = pending_.find(slot); it != pending_.end()) {
         out = it->second;
+        return 0;
+    }
+    const auto at = static_cast<std::size_t>(slot - 1) * recordLength_;
+    if (imaged_ && at + recordLength_ <= image_.size()) {
+        out.assign(image_, at, recordLength_);
         return 0;
     }
     out.resize(recordLength_);
@@ -774,6 +806,16 @@ int FixedDriver::readSlot(RecordPosition slot, std::string& out) {
 
 // `old` is the slot's present bytes, nullptr for a new slot.
 int FixedDriver::writeSlot(RecordPosition slot, const std::string& bytes, const std::string* old) {
+    if (imaged_) {
+        const auto at = static_cast<std::size_t>(slot - 1) * recordLength_;
+        if (at + recordLength_ <= image_.size()) {
+            image_.replace(at, recordLength_, bytes);
+        } else if (at == image_.size() && image_.size() + recordLength_ <= kImageLimit) {
+            image_ += bytes;
+        } else {
+            dropImage();
+        }
+    }
     if (old) checksum_ -= slotShare(slot, old->data(), old->size());
     checksum_ += slotShare(slot, bytes.data(), bytes.size());
     sideDirty_ = true;
@@ -987,15 +1029,30 @@ int FixedDriver::insert(const void* buffer, bool updateKeys, RecordPosition& pos
 int FixedDriver::update(RecordPosition pos, const void* buffer) {
     if (int rc = checkWritable()) return rc;
     if (!isLive(pos)) return err::kNotFound;
-    if (duplicateIn(buffer, pos)) return err::kDuplicateKey;
     std::string old;
     if (int rc = readSlot(pos, old)) return rc;
-    std::string bytes = old.substr(0, kRecordHeader);
-    bytes.append(static_cast<const char*>(buffer), def_->size());
+    // Only a key whose value changes can clash or move: a count put back leaves the others be.
+    const std::size_t n = keys_.size();
+    oldKeys_.resize(n);
+    newKeys_.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        def_->encodeKey(k, old.data() + kRecordHeader, oldKeys_[k]);
+        def_->encodeKey(k, buffer, newKeys_[k]);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!def_->keys()[k].unique || newKeys_[k] == oldKeys_[k]) continue;
+        const std::string& enc = newKeys_[k];
+        for (auto it = keys_[k].lower_bound({enc, 0}); it != keys_[k].end() && it->first == enc; ++it) {
+            if (it->second != pos) return err::kDuplicateKey;
+        }
+    }
+    std::string bytes = old;
+    std::memcpy(bytes.data() + kRecordHeader, buffer, def_->size());
     if (int rc = writeSlot(pos, bytes, &old)) return rc;
-    for (std::size_t k = 0; k < keys_.size(); ++k) {
-        keyErase(k, {def_->encodeKey(k, old.data() + kRecordHeader), pos});
-        keyAdd(k, {def_->encodeKey(k, buffer), pos});
+    for (std::size_t k = 0; k < n; ++k) {
+        if (newKeys_[k] == oldKeys_[k]) continue;
+        keyErase(k, {oldKeys_[k], pos});
+        keyAdd(k, {newKeys_[k], pos});
     }
     return 0;
 }
@@ -1049,6 +1106,7 @@ int FixedDriver::pack() {
 }
 
 int FixedDriver::packRecords() {
+    dropImage();
     if (int rc = writePending()) return rc;
     preserveKeys();
     // Records move only towards the start, into bytes already read, so one pass in place will do.
@@ -1093,6 +1151,8 @@ int FixedDriver::packRecords() {
 
 int FixedDriver::empty() {
     if (int rc = checkWritable()) return rc;
+    dropImage();
+    imaged_ = alone_;  // nothing left to keep
     pending_.clear();
     pendingBytes_ = 0;
     if (tx_) {
@@ -1123,8 +1183,14 @@ int FixedDriver::flush() {
     if (!isOpen()) return fail(err::kNotOpen, "the file is not open");
     streaming_ = false;
     if (!writable_) return 0;
-    if (int rc = writeBack()) return rc;
+    if (int rc = alone_ ? writeRecords() : writeBack()) return rc;
     return changeSync(fd_.get()) ? 0 : ioFailure("cannot make the file durable");
+}
+
+int FixedDriver::writeOut() {
+    if (!isOpen()) return fail(err::kNotOpen, "the file is not open");
+    if (!writable_ || tx_) return 0;
+    return writeRecords();
 }
 
 int FixedDriver::begin() {
@@ -1218,6 +1284,7 @@ int FixedDriver::rollback() {
     kept_ = false;
     pending_.clear();
     pendingBytes_ = 0;
+    dropImage();
     int rc = 0;
     if (writable_) {
         journal_.drop();

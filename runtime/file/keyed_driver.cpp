@@ -248,6 +248,7 @@ class KeyedDriver final : public FileDriver {
     int loadData(RecordPosition pos, std::string& data);
     int checkUnique(std::size_t key, const std::string& encoding, RecordPosition except);
     int addKeyRow(std::size_t key, const std::string& encoding, RecordPosition pos);
+    int addKeyRows(std::size_t key, const std::vector<std::pair<std::string, RecordPosition>>& rows);
     int removeKeyRow(std::size_t key, const std::string& encoding, RecordPosition pos);
     int adjustCount(sqlite3_int64 delta);
     // After an operation that added or removed records: the count row, or for an operation
@@ -325,6 +326,21 @@ class KeyedDriver final : public FileDriver {
     RecordPosition deferredAfter_ = 0;
     bool deferredFromScratch_ = false;
     std::string updateRecord_;
+    // The open stream or transaction has marked the keys stale already: a run of appends
+    // inside it marks them once.
+    bool staleInTx_ = false;
+    // The records this open appended without their keys since the last build, so that the build
+    // need not read them back; `appendedLost_` once one may have changed or gone since.
+    std::vector<std::pair<RecordPosition, std::string>> appended_;
+    std::size_t appendedBytes_ = 0;
+    bool appendedLost_ = true;
+    access::Denied access_ = access::Denied::Nothing;  // what the open denies the others
+    void loseAppended() {
+        appended_.clear();
+        appended_.shrink_to_fit();
+        appendedBytes_ = 0;
+        appendedLost_ = true;
+    }
 
     // A commit over several files (joint_commit.h): the log's end before it, its frames after it
     // (from the log hook), and whether checkpoints wait for settle().
@@ -434,6 +450,8 @@ void KeyedDriver::noticeLostTransaction() {
         lost_ = tx_;
         tx_ = Tx::None;
         uncounted_ = 0;
+        staleInTx_ = false;
+        loseAppended();
     }
 }
 
@@ -471,6 +489,8 @@ void KeyedDriver::close() {
     encrypted_ = false;
     tx_ = Tx::None;
     uncounted_ = 0;
+    staleInTx_ = false;
+    loseAppended();
     lost_ = Tx::None;
     readOnly_ = false;
     deferred_.clear();
@@ -509,6 +529,9 @@ int KeyedDriver::open(const OpenParams& params) {
     path_ = params.path;
     countOnly_ = params.countOnly;
     readOnly_ = !access::writes(params.access) || countOnly_;
+    // Only while no other open may write do the appended records stay as this one wrote them.
+    access_ = access::denies(params.access);
+    appendedLost_ = access_ == access::Denied::Nothing;
 
     const int flags = (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (!params.owner.empty()) {
@@ -842,6 +865,7 @@ int KeyedDriver::writeUncounted() {
 }
 
 int KeyedDriver::setMeta(const char* name, const std::string* text, sqlite3_int64 number) {
+    if (std::string_view(name) == "keys_valid") staleInTx_ = false;
     QY_USE(u, "INSERT OR REPLACE INTO meta(name, value) VALUES(?1, ?2)");
     u.text(1, name);
     if (text) {
@@ -999,16 +1023,26 @@ int KeyedDriver::insert(const void* buffer, bool updateKeys, RecordPosition& pos
         if (isDeferred(k)) continue;
         if (int rc = addKeyRow(k, keys[k], at); rc != 0) return rc;
     }
-    if (!updateKeys) {
+    if (!updateKeys && !(staleInTx_ && !op.own())) {
         if (int rc = markKeysStale(); rc != 0) return rc;
+        staleInTx_ = !op.own();
     }
     if (int rc = counted(op, 1); rc != 0) return rc;
     pos = at;
+    if (!updateKeys && !appendedLost_) {
+        constexpr std::size_t kAppendedMost = 64 << 20;
+        if ((appendedBytes_ += def_->size()) > kAppendedMost) {
+            loseAppended();
+        } else {
+            appended_.emplace_back(at, std::string(static_cast<const char*>(buffer), def_->size()));
+        }
+    }
     return 0;
 }
 
 int KeyedDriver::update(RecordPosition pos, const void* buffer) {
     if (int rc = writable(); rc != 0) return rc;
+    loseAppended();
     auto& keys = keys_;
     encodings(buffer, keys);
     Op op(*this);
@@ -1037,6 +1071,7 @@ int KeyedDriver::update(RecordPosition pos, const void* buffer) {
 }
 
 int KeyedDriver::remove(RecordPosition pos) {
+    loseAppended();
     if (int rc = writable(); rc != 0) return rc;
     Op op(*this);
     if (int rc = op.begin(); rc != 0) return rc;
@@ -1159,7 +1194,10 @@ int KeyedDriver::build(int key) {
     if (salvaged) rc = rebuild(targets, true, duplicate);
     if (rc == 0 && salvaged) execRaw("VACUUM");  // best effort: frees the cut-out tables' pages
     if (streaming && exec("BEGIN IMMEDIATE") == 0) tx_ = Tx::Stream;
+    loseAppended();
     if (rc != 0) return rc;
+    // What is appended from here on is what the next build lacks.
+    appendedLost_ = access_ == access::Denied::Nothing;
     if (endsDeferring) {
         for (std::size_t k : targets) deferred_[k] = false;
         if (std::none_of(deferred_.begin(), deferred_.end(), [](bool d) { return d; })) {
@@ -1271,26 +1309,66 @@ int KeyedDriver::addDeferredRows(const std::vector<std::size_t>& targets, std::s
 // holds a value twice in `duplicate` (when it is empty) and the last record's position in `last`.
 int KeyedDriver::addRowsAfter(const std::vector<std::size_t>& targets, RecordPosition after,
                               std::string& duplicate, RecordPosition& last) {
-    std::vector<std::pair<std::string, RecordPosition>> rows;
-    for (std::size_t k : targets) {
-        rows.clear();
-        {
-            QY_USE(u, "SELECT pos, data FROM records WHERE pos > ?1 ORDER BY pos");
-            u.integer(1, after);
-            int rc;
-            while ((rc = u.step()) == SQLITE_ROW) {
-                const std::string data = padded(u.columnBlob(1));
-                rows.emplace_back(def_->encodeKey(k, data.data()), sqlite3_column_int64(u.get(), 0));
+    // One walk over the new records serves every key: those this open appended when they are
+    // all the new ones, else the table's.
+    std::vector<std::vector<std::pair<std::string, RecordPosition>>> rows(targets.size());
+    bool kept = !appendedLost_ && !appended_.empty() && appended_.front().first > after;
+    if (kept) {
+        QY_USE(u, "SELECT count(*) FROM records WHERE pos > ?1");
+        u.integer(1, after);
+        if (const int rc = u.step(); rc != SQLITE_ROW) return sqlFail(rc, path_);
+        kept = static_cast<std::size_t>(sqlite3_column_int64(u.get(), 0)) == appended_.size();
+    }
+    if (kept) {
+        for (const auto& [at, data] : appended_) {
+            for (std::size_t t = 0; t < targets.size(); ++t)
+                rows[t].emplace_back(def_->encodeKey(targets[t], data.data()), at);
+            last = std::max(last, at);
+        }
+    } else {
+        QY_USE(u, "SELECT pos, data FROM records WHERE pos > ?1 ORDER BY pos");
+        u.integer(1, after);
+        int rc;
+        while ((rc = u.step()) == SQLITE_ROW) {
+            const std::string data = padded(u.columnBlob(1));
+            const RecordPosition at = sqlite3_column_int64(u.get(), 0);
+            for (std::size_t t = 0; t < targets.size(); ++t)
+                rows[t].emplace_back(def_->encodeKey(targets[t], data.data()), at);
+            last = std::max(last, at);
+        }
+        if (rc != SQLITE_DONE) return sqlFail(rc, path_ + ": the records are damaged");
+    }
+    for (std::size_t t = 0; t < targets.size(); ++t) {
+        const std::size_t k = targets[t];
+        auto& added = rows[t];
+        if (added.empty()) continue;
+        std::sort(added.begin(), added.end());
+        const bool unique = def_->keys()[k].unique && duplicate.empty();
+        // New values above every value the key holds can only clash among themselves: the
+        // sorted rows tell, without a look-up for each.
+        bool above = false;
+        if (unique) {
+            QY_USE(u, "SELECT key FROM " + keyTable(k) + " ORDER BY key DESC, pos DESC LIMIT 1");
+            const int rc = u.step();
+            if (rc == SQLITE_DONE)
+                above = true;
+            else if (rc == SQLITE_ROW)
+                above = u.columnBlob(0) < added.front().first;
+            else
+                return keyFail(rc, k);
+        }
+        if (int rc = addKeyRows(k, added); rc != 0) return rc;
+        if (!unique) continue;
+        if (above) {
+            for (std::size_t i = 1; i < added.size(); ++i) {
+                if (added[i].first == added[i - 1].first) {
+                    duplicate = keyName(k);
+                    break;
+                }
             }
-            if (rc != SQLITE_DONE) return sqlFail(rc, path_ + ": the records are damaged");
+            continue;
         }
-        if (!rows.empty()) last = std::max(last, rows.back().second);
-        std::sort(rows.begin(), rows.end());
-        for (const auto& [encoding, at] : rows) {
-            if (int rc = addKeyRow(k, encoding, at); rc != 0) return rc;
-        }
-        if (!def_->keys()[k].unique || !duplicate.empty()) continue;
-        for (const auto& [encoding, at] : rows) {
+        for (const auto& [encoding, at] : added) {
             const int rc = checkUnique(k, encoding, at);
             if (rc == err::kDuplicateKey) {
                 duplicate = keyName(k);
@@ -1298,6 +1376,30 @@ int KeyedDriver::addRowsAfter(const std::vector<std::size_t>& targets, RecordPos
             }
             if (rc != 0) return rc;
         }
+    }
+    return 0;
+}
+
+// Many rows a statement: a statement's start and reset cost more than the row it adds.
+int KeyedDriver::addKeyRows(std::size_t key,
+                            const std::vector<std::pair<std::string, RecordPosition>>& rows) {
+    constexpr std::size_t kBatch = 64;
+    std::size_t i = 0;
+    if (rows.size() >= kBatch) {
+        std::string sql = "INSERT OR IGNORE INTO " + keyTable(key) + "(key, pos) VALUES(?, ?)";
+        for (std::size_t n = 1; n < kBatch; ++n) sql += ", (?, ?)";
+        QY_USE(u, sql);
+        for (; i + kBatch <= rows.size(); i += kBatch) {
+            for (std::size_t n = 0; n < kBatch; ++n) {
+                u.blob(static_cast<int>(2 * n + 1), rows[i + n].first);
+                u.integer(static_cast<int>(2 * n + 2), rows[i + n].second);
+            }
+            if (const int rc = u.step(); rc != SQLITE_DONE) return keyFail(rc, key);
+            sqlite3_reset(u.get());
+        }
+    }
+    for (; i < rows.size(); ++i) {
+        if (int rc = addKeyRow(key, rows[i].first, rows[i].second); rc != 0) return rc;
     }
     return 0;
 }
@@ -1360,6 +1462,7 @@ std::string KeyedDriver::validKeys() const {
 
 int KeyedDriver::pack() {
     if (int rc = writable(); rc != 0) return rc;
+    loseAppended();
     if (tx_ == Tx::Transaction)
         return fail(err::kTransactionActive, "a file cannot be packed inside a transaction");
     const bool streaming = tx_ == Tx::Stream;
@@ -1373,6 +1476,7 @@ int KeyedDriver::pack() {
 
 int KeyedDriver::empty() {
     if (int rc = writable(); rc != 0) return rc;
+    loseAppended();
     Op op(*this, Op::Inside::Savepoint);
     if (int rc = op.begin(); rc != 0) return rc;
     // sqlite_sequence keeps the highest position, so new records still number on from it.
@@ -1433,6 +1537,7 @@ int KeyedDriver::commit() {
 
 int KeyedDriver::rollback() {
     if (!db_) return fail(err::kNotOpen, "the file is not open");
+    loseAppended();
     lost_ = Tx::None;
     if (tx_ != Tx::Transaction) return 0;
     return finish("ROLLBACK");
@@ -1530,8 +1635,10 @@ int KeyedDriver::finish(const char* sql) {
     int rc = std::string_view(sql) == "COMMIT" ? writeUncounted() : 0;
     if (rc == 0) rc = exec(sql);
     if (rc != 0 && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != 0 || std::string_view(sql) != "COMMIT") loseAppended();
     tx_ = Tx::None;
     uncounted_ = 0;
+    staleInTx_ = false;
     return rc;
 }
 

@@ -267,4 +267,85 @@ TEST_F(AutoIndexTest, ScheduledStepsReportTheirResult) {
     }
 }
 
+// A word marked for deletion advises the clean-up, which Partial runs: the word leaves the index.
+TEST_F(AutoIndexTest, AMarkedWordAdvisesTheCleanUpThatPartialRuns) {
+    tasktest::Frame frame;
+    addMessage(100, "alpha beta", "", 0);
+    rt::WindowId win{};
+    int thread = startWindow(win);
+    ASSERT_TRUE(rt::headless::press(win, kAutoFull));
+    ASSERT_TRUE(closes(thread));
+    OP_CLOSE(1, TABLE::WordList);
+    WOR.THEWORD = "BETA";
+    WordList.get(WordListBuffer::by_theWord);
+    ASSERT_EQ(rt::errorCode(), 0);
+    const std::int32_t beta = WOR.WORDID;
+    OP_CLOSE(0, TABLE::WordList);
+    markForDeletion(beta);
+
+    thread = startWindow(win);
+    EXPECT_EQ(advice(win), "Partial indexing recommended!");
+    EXPECT_FALSE(disabled(win, kAutoPartial));
+    ASSERT_TRUE(rt::headless::press(win, kAutoPartial));
+    ASSERT_TRUE(closes(thread));
+    OP_CLOSE(1, TABLE::WordList, TABLE::MasIdx, TABLE::Purge);
+    EXPECT_EQ(Purge.records(), 0);
+    EXPECT_EQ(WordList.records(), 1);
+    MasIdx.set(MasIdxBuffer::by_SysID);
+    for (MasIdx.next(); rt::errorCode() == 0; MasIdx.next())
+        EXPECT_NE(MAS.WORDID, static_cast<std::uint32_t>(beta));
+    OP_CLOSE(0, TABLE::WordList, TABLE::MasIdx, TABLE::Purge);
+    EXPECT_EQ(fixup(), 99);
+}
+
+// Break pressed while a flush runs is ignored: the run goes on to the last text. The press is
+// made while the window waits between two ticks, so it comes before the next one.
+TEST_F(AutoIndexTest, BreakDuringAFlushIsIgnored) {
+    tasktest::Frame frame;
+    // 350 texts of the same 200 words: the flush after 250 of them, with 100 still unread.
+    std::string text;
+    for (int i = 0; i < 200; ++i) {
+        text += static_cast<char>('a' + i % 26);
+        text += static_cast<char>('a' + i / 26);
+        text += "xy ";
+    }
+    constexpr std::uint32_t kTexts = 350;
+    OP_CLOSE(1, TABLE::MsgNmbr, TABLE::MsgText);
+    for (std::uint32_t n = 1; n <= kTexts; ++n) {
+        MSG = MsgNmbrBuffer{};
+        MSG.MSGNUMBER = n;
+        MsgNmbr.add();
+        TXT = MsgTextBuffer{};
+        TXT.MSGNUMBER = n;
+        TXT.MsgText = text;
+        MsgText.add();
+    }
+    OP_CLOSE(0, TABLE::MsgNmbr, TABLE::MsgText);
+
+    rt::WindowId win{};
+    const int thread = startWindow(win);
+    ASSERT_TRUE(rt::headless::press(win, kAutoFull));
+    const rt::WindowId progress = rt::headless::waitForWindow(thread, " PRO Word Indexing [Garden]");
+    ASSERT_NE(progress, rt::WindowId{});
+    bool pressed = false;
+    const bool seen = rt::headless::waitFor([&] {
+        rt::RuntimeLockGuard lock;
+        if (rt::topWindow(thread) != progress) return true;  // the run is over
+        if (rt::getProp(progress, kIdxStatus, rt::prop::Text).text() != "Flushing Buffers/Building Indexes")
+            return false;
+        EXPECT_EQ(IndexingInProgress, 1);
+        pressed = rt::headless::press(progress, kIdxBreak);
+        return true;
+    });
+    ASSERT_TRUE(seen);
+    ASSERT_TRUE(pressed) << "no flush was seen";
+    ASSERT_TRUE(closes(thread));
+    EXPECT_EQ(database(7).RECSLASTTIME, kTexts);
+    EXPECT_EQ(database(7).WORDLISTINDEXNEEDSUPDATE, 0);
+    OP_CLOSE(1, TABLE::MasIdx);
+    EXPECT_EQ(MasIdx.records(), 200L * kTexts);
+    OP_CLOSE(0, TABLE::MasIdx);
+    EXPECT_EQ(IndexingInProgress, 0);
+}
+
 }  // namespace

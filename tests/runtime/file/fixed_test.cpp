@@ -316,6 +316,18 @@ TEST_F(FixedDriverTest, RecordCountFollowsAddsAndDeletesAndStreamsUntilFlush) {
     const std::string b = bytesOf(p);
     EXPECT_EQ(u32(b, 5), 101u);
     EXPECT_EQ(b.size(), 241u + 102 * 53);
+
+    // Written out while the stream goes on: outside readers see the records and their count.
+    ASSERT_EQ(d->stream(), 0);
+    add(*d, word(200, "MORE", 1));
+    EXPECT_EQ(u32(bytesOf(p), 5), 101u);
+    ASSERT_EQ(d->writeOut(), 0);
+    EXPECT_EQ(u32(bytesOf(p), 5), 102u);
+    EXPECT_EQ(bytesOf(p).size(), 241u + 103 * 53);
+    add(*d, word(201, "LAST", 1));
+    EXPECT_EQ(u32(bytesOf(p), 5), 102u) << "still buffering";
+    ASSERT_EQ(d->flush(), 0);
+    EXPECT_EQ(u32(bytesOf(p), 5), 103u);
 }
 
 TEST_F(FixedDriverTest, KeysWalkInTheirOrder) {
@@ -485,31 +497,33 @@ TEST_F(FixedDriverTest, RollbackRestoresTheExactBytes) {
          }},
         {"add over a torn last record", [](FileDriver& f) { add(f, word(9, "ECHO", 1)); }, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string p = wordFile(std::string(c.name) + ".DAT");
-        if (c.tornEnd) {
-            ASSERT_EQ(truncate(p.c_str(), 241 + 4 * 53 - 20), 0);
-        }
-        auto d = makeFixedDriver();
-        ASSERT_EQ(openOn(*d, def, p), 0) << d->errorText();
-        ASSERT_EQ(d->flush(), 0);
-        const std::string before = bytesOf(p);
-        const std::string order = walk(*d, kByWord, true, wordOf);
-        const std::string fileOrder = walkFile(*d, true);
+    // An open alone reads its records from memory: a rollback must reach those too.
+    for (const int access : {access::kReadWriteDenyWrite, access::kReadWriteDenyAll})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (access == access::kReadWriteDenyAll ? ", alone" : ""));
+            const std::string p = wordFile(std::string(c.name) + std::to_string(access) + ".DAT");
+            if (c.tornEnd) {
+                ASSERT_EQ(truncate(p.c_str(), 241 + 4 * 53 - 20), 0);
+            }
+            auto d = makeFixedDriver();
+            ASSERT_EQ(openOn(*d, def, p, access), 0) << d->errorText();
+            ASSERT_EQ(d->flush(), 0);
+            const std::string before = bytesOf(p);
+            const std::string order = walk(*d, kByWord, true, wordOf);
+            const std::string fileOrder = walkFile(*d, true);
 
-        ASSERT_EQ(d->begin(), 0);
-        c.change(*d);
-        ASSERT_EQ(d->rollback(), 0);
-        EXPECT_EQ(bytesOf(p), before);
-        EXPECT_EQ(walk(*d, kByWord, true, wordOf), order);
-        EXPECT_EQ(walkFile(*d, true), fileOrder);
-        long n = 0;
-        ASSERT_EQ(d->count(n), 0);
-        EXPECT_EQ(static_cast<std::uint32_t>(n), u32(before, 5));
-        d->close();
-        EXPECT_EQ(bytesOf(p), before) << "closing keeps the restored file";
-    }
+            ASSERT_EQ(d->begin(), 0);
+            c.change(*d);
+            ASSERT_EQ(d->rollback(), 0);
+            EXPECT_EQ(bytesOf(p), before);
+            EXPECT_EQ(walk(*d, kByWord, true, wordOf), order);
+            EXPECT_EQ(walkFile(*d, true), fileOrder);
+            long n = 0;
+            ASSERT_EQ(d->count(n), 0);
+            EXPECT_EQ(static_cast<std::uint32_t>(n), u32(before, 5));
+            d->close();
+            EXPECT_EQ(bytesOf(p), before) << "closing keeps the restored file";
+        }
 }
 
 TEST_F(FixedDriverTest, CommitKeepsTheChanges) {

@@ -444,6 +444,51 @@ TEST_F(KeyedTest, BuildsAfterAppendsKeepEveryKeyWhole) {
     EXPECT_EQ(walk(*n, names, 0, true, &NameBuf::ID), (std::vector<std::int32_t>{1, 2}));
 }
 
+// Streamed appends that a build adds from what the open still holds: the keys match a whole
+// build, rows of a rolled-back transaction stay out, and a duplicate among new values above all
+// old ones gives 40.
+TEST_F(KeyedTest, BuildsAfterStreamedAppendsMatchAWholeBuild) {
+    const RecordDef def = mailDef();
+    auto d = fresh(def, path());
+    RecordPosition pos = 0;
+    ASSERT_EQ(d->stream(), 0);
+    for (int i = 1; i <= 200; ++i) {
+        const MailBuf b = mail(i % 2 ? i : 1000 - i, 100 + i % 7, i, "s");
+        ASSERT_EQ(d->insert(&b, false, pos), 0);
+    }
+    ASSERT_EQ(d->flush(), 0);
+    ASSERT_EQ(d->build(-1), 0) << d->errorText();
+    const auto byId = mailOrder(*d, def, kIdKey, true);
+    const auto byDate = mailOrder(*d, def, kDateKey, true);
+    ASSERT_EQ(byId.size(), 200u);
+    ASSERT_EQ(d->begin(), 0);
+    const MailBuf dropped = mail(5000, 1, 1, "gone");
+    ASSERT_EQ(d->insert(&dropped, false, pos), 0);
+    ASSERT_EQ(d->rollback(), 0);
+    ASSERT_EQ(d->stream(), 0);
+    const MailBuf kept = mail(6000, 1, 1, "kept");
+    ASSERT_EQ(d->insert(&kept, false, pos), 0);
+    ASSERT_EQ(d->flush(), 0);
+    ASSERT_EQ(d->build(-1), 0) << d->errorText();
+    auto expected = byId;
+    expected.push_back(6000);
+    EXPECT_EQ(mailOrder(*d, def, kIdKey, true), expected);
+    ASSERT_EQ(d->build(kDateKey), 0);
+    auto dates = byDate;
+    dates.push_back(6000);
+    EXPECT_EQ(mailOrder(*d, def, kDateKey, true), dates);
+
+    const RecordDef names = nameDef();
+    auto n = fresh(names, path("names"));
+    const NameBuf first = name("B", 1);
+    ASSERT_EQ(n->insert(&first, false, pos), 0);
+    ASSERT_EQ(n->build(-1), 0);
+    for (const NameBuf& b : {name("c", 2), name("D", 3), name("C", 4)})
+        ASSERT_EQ(n->insert(&b, false, pos), 0);
+    EXPECT_EQ(n->build(-1), rt::err::kDuplicateKey);
+    EXPECT_EQ(walk(*n, names, 0, true, &NameBuf::ID), (std::vector<std::int32_t>{1, 2, 4, 3}));
+}
+
 TEST_F(KeyedTest, ChangedDefinitionGives47) {
     const RecordDef original = mailDef();
     { auto d = fresh(original, path()); }
