@@ -53,4 +53,16 @@ constexpr int StartPrint = 1401;           // ... print a set
 constexpr int StartClassifySet = 1408;     // ... classify a set
 constexpr int StartStatusSet = 1409;       // ... set the status of a set
 
+// The windows working beside a message browse, to the browse, and the browse to itself.
+constexpr int FocusList = 1328;         // the list gets the focus again
+constexpr int PrevFilterValue = 1362;   // the previous filter value of the tab
+constexpr int NextFilterValue = 1363;   // the next one
+constexpr int CloseClassify = 1366;     // the topic window closed
+constexpr int TopicsChanged = 1367;     // the current message changed under the topic window
+constexpr int GoToContext = 1368;       // go to the stored browse context
+constexpr int MsgSetRowChanged = 1397;  // the browse's current message changed
+constexpr int MsgSetEnded = 1398;       // a message-set window closed
+constexpr int NotifyMsgSet = 1399;      // the current message changed under a message-set window
+constexpr int StatusChanged = 1410;     // statuses or topics of a set changed: recolour
+
 }  // namespace EVENT
