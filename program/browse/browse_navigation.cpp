@@ -3,6 +3,7 @@
 
 #include "program/browse/browse_navigation.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -93,12 +94,21 @@ Filter Navigation::filter() const {
     return n >= 1 && n <= p_.twin.tabs.size() ? p_.twin.tabs[n - 1].filter : Filter::None;
 }
 
-// The page starts at the record just read from the tab's table.
+// The page starts at the record just read from the message table, that record the current row
+// (near the end of the view the page shows the last page, which holds it further down).
 void Navigation::startAtRecordRead() {
+    const std::uint32_t id = p_.twin.mail ? MAI.MAILID : MSG.MSGNUMBER;
     rt::TC_PROP_BRW(kList, rt::brw::RowsPerPage, static_cast<int>(p_.win.prop(kList, rt::prop::Items).num()));
     rt::TC_PROP_BRW(kList, rt::brw::Action, 0);
     rt::TC_PROP_BRW(kList, rt::brw::StartAt, 1);
     p_.fill();
+    const std::size_t rows = p_.twin.mail ? p_.mailRows.records() : p_.msgRows.records();
+    for (std::size_t r = 2; r <= rows; ++r) {
+        if ((p_.twin.mail ? p_.mailRows[r].MAILID : p_.msgRows[r].MSGNUMBER) != id) continue;
+        rt::TC_PROP_BRW(kList, rt::brw::SetRow, static_cast<int>(r));
+        p_.fill();
+        break;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -271,10 +281,7 @@ void Navigation::dateEntered() {
     MSG = MsgNmbrBuffer{};
     MSG.DATE = date;
     atRangeEnd(MsgNmbr, MsgNmbrBuffer::DateKey, &MSG, 1, false);
-    rt::TC_PROP_BRW(kList, rt::brw::Action, 0);
-    rt::TC_PROP_BRW(kList, rt::brw::Reposition, 1);
-    rt::TC_PROP_BRW(kList, rt::brw::SetRow, 1);
-    p_.fill();
+    if (readAtOrBefore(MsgNmbr, MsgNmbrBuffer::DateKey)) startAtRecordRead();
 }
 
 void Navigation::numberEntered() {
@@ -292,10 +299,7 @@ void Navigation::numberEntered() {
     }
     MSG = MsgNmbrBuffer{};
     MSG.MSGNUMBER = static_cast<std::uint32_t>(std::stoull(digits));
-    rt::TC_PROP_BRW(kList, rt::brw::Action, 0);
-    rt::TC_PROP_BRW(kList, rt::brw::Reposition, 1);
-    rt::TC_PROP_BRW(kList, rt::brw::SetRow, 1);
-    p_.fill();
+    if (readAtOrBefore(MsgNmbr, MsgNmbrBuffer::IdKey)) startAtRecordRead();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -341,6 +345,7 @@ void Navigation::typed() {
         p_.mailContext.SORTORDER = order;
         if (readAtOrBefore(Mail, key)) startAtRecordRead();
         p_.retitle();
+        rt::DISPLAY(kPairEntry, kReceiverEntry);
         return;
     }
     MSG = MsgNmbrBuffer{};
@@ -386,11 +391,10 @@ void Navigation::typed() {
     const std::uint8_t order = p_.msgContext.SORTORDER;
     p_.msgContext = MsgBrowseContext{};
     p_.msgContext.SORTORDER = order;
-    rt::TC_PROP_BRW(kList, rt::brw::Action, 0);
-    rt::TC_PROP_BRW(kList, rt::brw::Reposition, 1);
-    rt::TC_PROP_BRW(kList, rt::brw::SetRow, 1);
+    if (readAtOrBefore(MsgNmbr, key)) startAtRecordRead();
     p_.retitle();
-    p_.fill();
+    rt::DISPLAY(kSenderEntry, kReceiverEntry);
+    rt::DISPLAY(kThreadEntry);
 }
 
 // ---------------------------------------------------------------------------------------------
