@@ -440,55 +440,47 @@ bool Navigation::stepPerson(bool next) {
     if (!row) return false;
     const Filter f = filter();
     const bool mail = p_.twin.mail;
-    std::uint32_t id = 0;
-    if (mail) {
-        const MailBrowseRow& r = p_.mailRows[row];
-        id = f == Filter::Pair ? r.PAIRID : f == Filter::Sender ? r.FROMID : r.TOID;
-    } else {
-        id = f == Filter::Sender ? p_.msgRows[row].FROMID : p_.msgRows[row].TOID;
-    }
-    if (!p_.readPerson(id)) return false;
     rt::File& table = mail ? Mail : MsgNmbr;
     const std::size_t key = mail ? (f == Filter::Pair     ? MailBuffer::PairKey
                                     : f == Filter::Sender ? MailBuffer::FromKey
                                                           : MailBuffer::ToKey)
                                  : (f == Filter::Sender ? MsgNmbrBuffer::FromKey : MsgNmbrBuffer::ToKey);
     void* buffer = mail ? static_cast<void*>(&MAI) : static_cast<void*>(&MSG);
-    // Puts a person's sort name and identifier into the key of the tab.
-    const auto personKey = [&](std::string_view alpha, std::uint32_t person) {
-        if (mail) {
-            MAI = MailBuffer{};
-            if (f == Filter::Pair) {
-                MAI.PAIRALPHA = alpha;
-                MAI.PAIRID = person;
-            } else if (f == Filter::Sender) {
-                MAI.FROMALPHA = alpha;
-                MAI.FROMID = person;
-            } else {
-                MAI.TOALPHA = alpha;
-                MAI.TOID = person;
-            }
-        } else {
-            MSG = MsgNmbrBuffer{};
-            if (f == Filter::Sender) {
-                MSG.FROMALPHA = alpha;
-                MSG.FROMID = person;
-            } else {
-                MSG.TOALPHA = alpha;
-                MSG.TOID = person;
-            }
-        }
-    };
+    // The tab's person of the message in the buffer, and the sort name it is keyed by there.
     const auto personOfRecord = [&]() -> std::uint32_t {
         if (mail) return f == Filter::Pair ? MAI.PAIRID : f == Filter::Sender ? MAI.FROMID : MAI.TOID;
         return f == Filter::Sender ? MSG.FROMID : MSG.TOID;
     };
-    const std::string_view last = PER.LASTNAME.view();
-    personKey(f == Filter::Pair ? last : last.substr(0, 10), id);
-    // The last message of the person before (from this one's start), or the first of the one after
-    // (from this one's end).
-    atRangeEnd(table, key, buffer, 2, next);
-    table.setFromBuffer(key);
+    const auto alphaOfRecord = [&]() -> std::string {
+        if (mail)
+            return f == Filter::Pair     ? MAI.PAIRALPHA.str()
+                   : f == Filter::Sender ? MAI.FROMALPHA.str()
+                                         : MAI.TOALPHA.str();
+        return f == Filter::Sender ? MSG.FROMALPHA.str() : MSG.TOALPHA.str();
+    };
+    // The first messages (or, at `end`, the last) of a person.
+    const auto personRange = [&](const std::string& alpha, std::uint32_t person, bool end) {
+        if (mail) {
+            MAI = MailBuffer{};
+            (f == Filter::Pair ? MAI.PAIRID : f == Filter::Sender ? MAI.FROMID : MAI.TOID) = person;
+            if (f == Filter::Pair)
+                MAI.PAIRALPHA = alpha;
+            else
+                (f == Filter::Sender ? MAI.FROMALPHA : MAI.TOALPHA) = alpha;
+        } else {
+            MSG = MsgNmbrBuffer{};
+            (f == Filter::Sender ? MSG.FROMID : MSG.TOID) = person;
+            (f == Filter::Sender ? MSG.FROMALPHA : MSG.TOALPHA) = alpha;
+        }
+        atRangeEnd(table, key, buffer, 2, end);
+        table.setFromBuffer(key);
+    };
+
+    // From the current row's person: the last message of the person before it, or the first of
+    // the one after it.
+    if (!p_.readMessage(mail ? p_.mailRows[row].MAILID : p_.msgRows[row].MSGNUMBER)) return false;
+    const std::uint32_t id = personOfRecord();
+    personRange(alphaOfRecord(), id, next);
     if (next) {
         table.previous();
         if (rt::errorCode() == 0) table.next();
@@ -500,10 +492,8 @@ bool Navigation::stepPerson(bool next) {
     const std::uint32_t found = personOfRecord();
     if (found == id || !p_.readPerson(found)) return false;
     const PersonBuffer person = PER;
-    const std::string_view alpha = person.LASTNAME.view();
-    personKey(f == Filter::Pair ? alpha : alpha.substr(0, 10), found);
-    atRangeEnd(table, key, buffer, 2, false);
-    table.setFromBuffer(key);
+    const std::string alpha = alphaOfRecord();
+    personRange(alpha, found, false);
     table.next();
     if (rt::errorCode() != 0 || personOfRecord() != found) return false;
 
@@ -511,7 +501,7 @@ bool Navigation::stepPerson(bool next) {
     switch (f) {
         case Filter::Pair:
             v.XPAIRALPHA = v.SAVEPAIRALPHA = person.LASTNAME;
-            p_.mailContext.XPAIRALPHA = v.XPAIRALPHA;
+            p_.mailContext.XPAIRALPHA = alpha;
             p_.mailContext.XPAIRID = found;
             v.XPAIRCOUNT = person.FROMCOUNT + person.TOCOUNT;
             break;
@@ -520,14 +510,14 @@ bool Navigation::stepPerson(bool next) {
             v.XSENDERFN = person.FIRSTNAME;
             v.XSENDCOUNT = person.FROMCOUNT;
             (mail ? p_.mailContext.XSENDID : p_.msgContext.XSENDID) = found;
-            (mail ? p_.mailContext.XSENDERALPHA : p_.msgContext.XSENDERALPHA) = alpha.substr(0, 10);
+            (mail ? p_.mailContext.XSENDERALPHA : p_.msgContext.XSENDERALPHA) = alpha;
             break;
         default:
             v.XRECEIVERLN = v.SAVERLN = person.LASTNAME;
             v.XRECEIVERFN = person.FIRSTNAME;
             v.XRECEIVECOUNT = person.TOCOUNT;
             (mail ? p_.mailContext.XRECEIVEID : p_.msgContext.XRECEIVEID) = found;
-            (mail ? p_.mailContext.XRECEIVERALPHA : p_.msgContext.XRECEIVERALPHA) = alpha.substr(0, 10);
+            (mail ? p_.mailContext.XRECEIVERALPHA : p_.msgContext.XRECEIVERALPHA) = alpha;
             break;
     }
     p_.retitle();
