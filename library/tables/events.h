@@ -53,13 +53,17 @@ constexpr int StartPrint = 1401;           // ... print a set
 constexpr int StartClassifySet = 1408;     // ... classify a set
 constexpr int StartStatusSet = 1409;       // ... set the status of a set
 
+// The thread tree and the topic windows to the message browse and the windows beside it.
+constexpr int ThreadTreeClosed = 1316;  // the thread tree closed
+constexpr int TreeSelect = 1317;        // go to Find.MsgId within the current view
+constexpr int FocusList = 1328;         // give the list the focus again
+constexpr int TopicsChanged = 1367;     // topics were added, renamed or deleted
+constexpr int GoToContext = 1368;       // take the stored context and go there
+
 // The windows working beside a message browse, to the browse, and the browse to itself.
-constexpr int FocusList = 1328;         // the list gets the focus again
 constexpr int PrevFilterValue = 1362;   // the previous filter value of the tab
 constexpr int NextFilterValue = 1363;   // the next one
 constexpr int CloseClassify = 1366;     // the topic window closed
-constexpr int TopicsChanged = 1367;     // the current message changed under the topic window
-constexpr int GoToContext = 1368;       // go to the stored browse context
 constexpr int MsgSetRowChanged = 1397;  // the browse's current message changed
 constexpr int MsgSetEnded = 1398;       // a message-set window closed
 constexpr int NotifyMsgSet = 1399;      // the current message changed under a message-set window

@@ -7,6 +7,7 @@
 #include "library/tables/database_list.h"
 #include "library/tables/record_io.h"
 #include "library/tables/task_engine.h"
+#include "library/tables/topics.h"
 #include "library/wordindex/wordindex.h"
 #include "runtime/core/thread.h"
 #include "runtime/ui/events.h"
@@ -27,7 +28,7 @@ constexpr DispatchEntry kTable[] = {
     {207, Start, 50'000, 0, nullptr, nullptr},           // StartTask: the countdown before a run
     {208, Call, 0, 0, RunNextBatch, nullptr},            // the running task's next import procedure
     {209, Call, 0, 0, RemoveDatabase, nullptr},          // RemoveDatabase: the active database off the list
-    {210, Call, 0, 0, nullptr, nullptr},                 // UpdateTopic: the topic form
+    {210, Call, 0, 0, UpdateTopic, nullptr},             // UpdateTopic: the topic form
     {211, Start, 30'000, 0, nullptr, nullptr},           // StopList: the words never indexed
     {212, CallResult, 0, 0, nullptr, CheckTransaction},  // the transaction start check
     {213, CallResult, 0, 0, nullptr, nullptr},           // CountPersMsg: one person's messages recounted

@@ -221,7 +221,7 @@ bool Navigation::handle(int event, int field) {
                     numberEntered();
                     return true;
                 default:
-                    return false;
+                    return filterEntry(field);
             }
         default:
             return false;
@@ -410,6 +410,7 @@ void Navigation::locate() {
         rt::SELECT(kMsgNoEntry);
         return;
     }
+    locateRow();
 }
 
 // ---------------------------------------------------------------------------------------------

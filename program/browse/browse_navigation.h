@@ -37,6 +37,7 @@ struct BrowseParts {
     std::function<void()> retitle;
     std::function<void()> publish;
     std::function<void(std::uint8_t)> paintTabs;  // from the tab left (0: none) to the current one
+    std::function<void()> firstMessage;           // the page at the first message of the view
     std::function<bool(std::uint32_t)> readMessage;
     bool (*readPerson)(std::uint32_t);
     bool (*readThread)(std::uint32_t);
@@ -80,6 +81,10 @@ class Navigation {
     void startClassify();
     void startMessageSet(int event);
     void entryFocused(int entry);
+    bool filterEntry(int control);
+    void resolve(int entry, bool listMode);
+    void firstSection();
+    void locateRow();
 
     BrowseParts p_;
     bool bookmarked_ = false;

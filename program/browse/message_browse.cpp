@@ -1046,6 +1046,7 @@ void MessageBrowse(const Twin& twin) {
     Navigation navigation({twin, win, b.mailContext, b.msgContext, values, mailRows, msgRows, b.foundMode,
                            [&] { fill(b); }, [&] { setUpTab(b); }, [&] { retitle(b); }, [&] { publish(b); },
                            [&](std::uint8_t from) { paintTabs(b, from); },
+                           [&] { fill(b, rt::event::ScrollTop, kList); },
                            [&](std::uint32_t id) { return readMessage(b, id); }, readPerson, readThread});
     b.navigation = &navigation;
     open(b);

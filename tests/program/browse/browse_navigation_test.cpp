@@ -613,3 +613,107 @@ TEST_F(BrowseNavigationTest, WindowsBesideTheBrowseStartOnceAndFollowItsRow) {
 }
 
 }  // namespace
+
+namespace {
+
+class BrowseEntriesTest : public BrowseNavigationTest {
+  protected:
+    // Presses the lookup button and leaves the list the lookup opens without a choice.
+    bool cancelLookup(int button) {
+        if (!hl::press(window_, button)) return false;
+        rt::WindowId list{};
+        if (!hl::waitFor([&] {
+                list = rt::topWindow(thread_);
+                return list != rt::WindowId{} && list != window_;
+            }))
+            return false;
+        return idle() && hl::pressKey(list, 0, key::kEsc) && idle();
+    }
+};
+
+TEST_F(BrowseEntriesTest, ALookupLeftWithoutAChoiceEndsAsEachTabSays) {
+    const struct {
+        bool mail;
+        int row;  // chosen on tab 1 first
+        std::uint8_t tab;
+        int button;
+        int entry;
+        const char* entryAfter;
+        std::uint8_t tabAfter;
+        const char* title;
+    } cases[] = {
+        // Persons and threads: the filter goes.
+        {true, 1, 3, kPairLookup, kPairEntry, "", 3, " Mail database: Garden club [6]"},
+        {true, 1, 4, kSenderLookup, kSenderEntry, "", 4, " Mail database: Garden club [6]"},
+        {true, 1, 5, kReceiverLookup, kReceiverEntry, "", 5, " Mail database: Garden club [6]"},
+        // Key words and topics: back to tab 1.
+        {true, 1, 6, kKeyWordLookup, kKeyWordEntry, "", 1, " Mail database: Garden club [6]"},
+        {true, 1, 7, kTopicLookup, kTopicEntry, "", 1, " Mail database: Garden club [6]"},
+        {false, 1, 2, kThreadLookup, kThreadEntry, "", 2, " Forum database: Garden club Messages [5]"},
+        // A section: the first by number (from message 703's section 32).
+        {false, 3, 3, kSectionLookup, kSectionEntry, "01 General", 3,
+         " Forum database: Garden club Messages [4]"},
+        {false, 1, 7, kKeyWordLookup, kKeyWordEntry, "", 1, " Forum database: Garden club Messages [5]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mail) + " " + std::to_string(c.tab));
+        openFor(c.mail);
+        ASSERT_TRUE(tab(1));
+        ASSERT_TRUE(row(c.row));
+        ASSERT_TRUE(tab(c.tab));
+        ASSERT_TRUE(cancelLookup(c.button));
+        EXPECT_EQ(rt::topWindow(thread_), window_);
+        EXPECT_EQ(value(c.entry), c.entryAfter);
+        EXPECT_EQ(selectedTab(), c.tabAfter);
+        EXPECT_EQ(title(), c.title);
+        EXPECT_FALSE(column(0).empty());
+    }
+}
+
+TEST_F(BrowseEntriesTest, ATypedValueFiltersTheTabFromItsFirstMessage) {
+    const struct {
+        bool mail;
+        std::uint8_t tab;
+        int entry;
+        const char* typed;
+        const char* entryAfter;
+        std::size_t cell;
+        Rows shown;
+    } cases[] = {
+        {true, 3, kPairEntry, "Jo", "Jones", 2, {"Beans"}},
+        {true, 4, kSenderEntry, "smy", "Smythe", 2, {"Dahlias"}},
+        {true, 5, kReceiverEntry, "Adams", "Adams", 2, {"Apples"}},
+        // A blank first character drops the partner filter; the page stays where it was.
+        {true, 3, kPairEntry, " Jones", "", 2, {"Endive", "Apples", "Beans", "Carrots", "Roses", "Dahlias"}},
+        {false, 2, kThreadEntry, "CLIM", "CLIMBERS  Climbing roses", 0, {"CLIMBERS  Climbing roses"}},
+        {false, 3, kSectionEntry, "02", "02 Roses", 0, {"CLIMBERS  Climbing roses"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        openFor(c.mail);
+        ASSERT_TRUE(tab(c.tab));
+        ASSERT_TRUE(hl::focus(window_, c.entry) && idle());
+        ASSERT_TRUE(type(c.entry, c.typed));
+        EXPECT_EQ(rt::topWindow(thread_), window_) << "no list";
+        EXPECT_EQ(value(c.entry), c.entryAfter);
+        EXPECT_EQ(column(c.cell), c.shown);
+        if (*c.typed != ' ') {
+            EXPECT_EQ(current(c.cell), c.shown.at(0)) << "from the first message";
+        }
+    }
+}
+
+TEST_F(BrowseEntriesTest, LocateFiltersByTheCurrentRowsValue) {
+    mailDatabase();
+    open(true);
+    ASSERT_TRUE(tab(3));
+    pause();
+    ASSERT_TRUE(press(key::letter('J')));  // no filter, Beans current
+    ASSERT_EQ(value(kPairEntry), "");
+    ASSERT_TRUE(press(key::ctrl(key::letter('F'))));
+    EXPECT_EQ(value(kPairEntry), "Jones");
+    EXPECT_EQ(column(2), Rows{"Beans"});
+    EXPECT_EQ(title(), " Mail database: Garden club [1]");
+}
+
+}  // namespace
