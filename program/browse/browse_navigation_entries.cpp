@@ -75,7 +75,8 @@ void Navigation::resolve(int entry, bool listMode) {
 
     // A partner or thread entry that starts with a blank drops the filter.
     const bool pair = entry == kPairEntry;
-    if ((pair || entry == kThreadEntry) && (pair ? v.XPAIRALPHA.view() : v.XTHRHEADER.view()).starts_with(' ')) {
+    if ((pair || entry == kThreadEntry) &&
+        (pair ? v.XPAIRALPHA.view() : v.XTHRHEADER.view()).starts_with(' ')) {
         if (pair) {
             v.XPAIRALPHA = v.SAVEPAIRALPHA = "";
             mc.XPAIRID = 0;
@@ -247,22 +248,20 @@ void Navigation::locateRow() {
             resolve(kPairEntry, false);
             break;
         }
-        case Filter::Sender: {
-            const std::uint32_t id = mail ? p_.mailRows[row].FROMID : p_.msgRows[row].FROMID;
-            p_.readPerson(id);
-            v.XSENDERLN = v.SAVESLN = PER.LASTNAME;
-            v.XSENDERFN = PER.FIRSTNAME;
-            (mail ? p_.mailContext.XSENDID : p_.msgContext.XSENDID) = id;
-            resolve(kSenderEntry, false);
-            break;
-        }
+        case Filter::Sender:
         case Filter::Receiver: {
-            const std::uint32_t id = mail ? p_.mailRows[row].TOID : p_.msgRows[row].TOID;
+            const bool sender = filter() == Filter::Sender;
+            const std::uint32_t id = mail ? (sender ? p_.mailRows[row].FROMID : p_.mailRows[row].TOID)
+                                          : (sender ? p_.msgRows[row].FROMID : p_.msgRows[row].TOID);
             p_.readPerson(id);
-            v.XRECEIVERLN = v.SAVERLN = PER.LASTNAME;
-            v.XRECEIVERFN = PER.FIRSTNAME;
-            (mail ? p_.mailContext.XRECEIVEID : p_.msgContext.XRECEIVEID) = id;
-            resolve(kReceiverEntry, false);
+            (sender ? v.XSENDERLN : v.XRECEIVERLN) = PER.LASTNAME;
+            (sender ? v.SAVESLN : v.SAVERLN) = PER.LASTNAME;
+            (sender ? v.XSENDERFN : v.XRECEIVERFN) = PER.FIRSTNAME;
+            if (mail)
+                (sender ? p_.mailContext.XSENDID : p_.mailContext.XRECEIVEID) = id;
+            else
+                (sender ? p_.msgContext.XSENDID : p_.msgContext.XRECEIVEID) = id;
+            resolve(sender ? kSenderEntry : kReceiverEntry, false);
             break;
         }
         case Filter::Thread: {
