@@ -16,6 +16,7 @@
 #include "library/tables/window_pos.h"
 #include "program/browse/browse.h"
 #include "program/browse/browse_window.h"
+#include "program/frame/frame.h"
 #include "program/frame/frame_controls.h"
 #include "runtime/core/keys.h"
 #include "runtime/core/picture.h"
@@ -470,6 +471,31 @@ TEST_F(BrowseNavigationTest, TheFramesButtonsAndTheirTipsFollowTheTab) {
     }
 }
 
+// The real frame: its toolbar buttons reach the browse, the active window.
+TEST_F(BrowseNavigationTest, TheFrameForwardsItsNavigationButtonsToTheBrowse) {
+    mailDatabase();
+    closeAll();
+    Mem.ForumNumber = 0;
+    ASSERT_EQ(rt::start(Main), 1);
+    ASSERT_TRUE(hl::waitFor([] { return TmGetId("BrowseMail") != 0; }));
+    thread_ = static_cast<int>(TmGetId("BrowseMail"));
+    window_ = hl::waitForWindow(thread_);
+    ASSERT_TRUE(idle() && hl::waitIdle(1));
+    frame_ = rt::applicationFrame();
+    ASSERT_TRUE(tab(3));
+    ASSERT_EQ(column(2), (Rows{"Carrots", "Roses"}));
+    EXPECT_EQ(rt::getProp(frame_, frame::kNextFilter, rt::prop::Tip).text(), "Next Mail Partner");
+    const auto press = [&](int b) { return hl::press(frame_, b) && hl::waitIdle(1) && idle(); };
+    ASSERT_TRUE(press(frame::kNextFilter));
+    EXPECT_EQ(column(2), Rows{"Dahlias"});
+    ASSERT_TRUE(press(frame::kPrevFilter));
+    EXPECT_EQ(column(2), (Rows{"Carrots", "Roses"}));
+    ASSERT_TRUE(press(frame::kLastPage));
+    EXPECT_EQ(current(2), "Roses");
+    ASSERT_TRUE(press(frame::kPriorRecord));
+    EXPECT_EQ(current(2), "Carrots");
+}
+
 TEST_F(BrowseNavigationTest, FirstAndLastMessageOfEveryView) {
     const struct {
         bool mail;
@@ -704,16 +730,48 @@ TEST_F(BrowseEntriesTest, ATypedValueFiltersTheTabFromItsFirstMessage) {
 }
 
 TEST_F(BrowseEntriesTest, LocateFiltersByTheCurrentRowsValue) {
-    mailDatabase();
-    open(true);
-    ASSERT_TRUE(tab(3));
-    pause();
-    ASSERT_TRUE(press(key::letter('J')));  // no filter, Beans current
-    ASSERT_EQ(value(kPairEntry), "");
-    ASSERT_TRUE(press(key::ctrl(key::letter('F'))));
-    EXPECT_EQ(value(kPairEntry), "Jones");
-    EXPECT_EQ(column(2), Rows{"Beans"});
-    EXPECT_EQ(title(), " Mail database: Garden club [1]");
+    const struct {
+        bool mail;
+        std::uint8_t tab;
+        int typed;  // on the list first, dropping the tab's filter (0: nothing typed)
+        int entry;
+        const char* entryAfter;  // nullptr: Locate does nothing on this tab
+        Rows shown;
+        const char* title;
+    } cases[] = {
+        {true, 3, 'J', kPairEntry, "Jones", {"Beans"}, " Mail database: Garden club [1]"},
+        {true, 4, 'S', kSenderEntry, "Smith", {"Roses"}, " Mail database: Garden club [1]"},
+        {true, 2, 0, 0, nullptr, {}, nullptr},
+        {false,
+         2,
+         'C',
+         kThreadEntry,
+         "CLIMBERS  Climbing roses",
+         {"CLIMBERS  Climbing roses"},
+         " Forum database: Garden club Messages [1]"},
+        {false, 3, 0, 0, nullptr, {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mail) + " " + std::to_string(c.tab));
+        openFor(c.mail);
+        ASSERT_TRUE(tab(1));
+        ASSERT_TRUE(row(1));
+        ASSERT_TRUE(tab(c.tab));
+        if (c.typed) {
+            pause();
+            ASSERT_TRUE(press(c.typed));
+            ASSERT_EQ(value(c.entry), "") << "no filter";
+        }
+        const Rows before = column(c.mail ? 2 : 0);
+        ASSERT_TRUE(press(key::ctrl(key::letter('F'))));
+        if (!c.entryAfter) {
+            EXPECT_EQ(column(c.mail ? 2 : 0), before);
+            continue;
+        }
+        EXPECT_EQ(value(c.entry), c.entryAfter);
+        EXPECT_EQ(column(c.mail ? 2 : 0), c.shown);
+        EXPECT_EQ(title(), c.title);
+    }
 }
 
 }  // namespace
