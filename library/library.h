@@ -26,6 +26,7 @@
 //   database_list.h    public   the database list: lookup, selection, adding, removal, self-description
 //   persons.h          public   persons found or added by their sender or receiver text, name parts
 //   browse_context.h   public   where the message browses stand (Context, MailContext)
+//   topics.h           public   topics and key words: the lookup, the select list, the topic form
 //   file_search.h      private  the directory search behind the file services
 //   database_list_windows.h private the descriptions and controls of the database list windows;
 //                               its font, colour and position helpers serve library/setup too
@@ -36,6 +37,7 @@
 //   table_defs.h       private  shorthands for the record definitions
 //   table_fields.h     private  a table's fields made known to text filters
 //   task_state.h       private  the run state of a scheduled run
+//   topics_windows.h   private  the controls and descriptions of the topic windows
 //
 // library/import/ (subsystem 2):
 //   import.h           public   the import's target databases, identifier lock, staging set-up,

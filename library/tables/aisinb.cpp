@@ -58,3 +58,7 @@ std::int32_t AISINB(std::uint8_t wholeWord, std::string_view pattern, std::strin
     }
     return 0;
 }
+
+const std::array<bool, 256>& qy::tables::wordCharacters(std::string_view pattern) {
+    return rt::NUMERIC(pattern.substr(0, rt::LEN(pattern))) ? kNumberWordChars : kTextWordChars;
+}

@@ -56,9 +56,17 @@ constexpr int StartStatusSet = 1409;       // ... set the status of a set
 // The thread tree and the topic windows to the message browse and the windows beside it.
 constexpr int ThreadTreeClosed = 1316;  // the thread tree closed
 constexpr int TreeSelect = 1317;        // go to Find.MsgId within the current view
+constexpr int ThreadChanged = 1321;     // the browse's row changed: the open tree follows
 constexpr int FocusList = 1328;         // give the list the focus again
 constexpr int TopicsChanged = 1367;     // topics were added, renamed or deleted
 constexpr int GoToContext = 1368;       // take the stored context and go there
+
+// The standard search to the browse it serves (and EVENT::FindEnded to itself, for its end boxes).
+constexpr int FindStarted = 1300;     // a pass started: the browse's filter controls wait
+constexpr int FoundInSubject = 1301;  // Find.MsgId's subject holds the search text
+constexpr int FoundInText = 1302;     // ... its text does
+constexpr int FindEnded = 1303;       // the walk reached the end of its range, or the window closed
+constexpr int FindClosed = 1314;      // the search window is gone
 
 // The windows working beside a message browse, to the browse, and the browse to itself.
 constexpr int PrevFilterValue = 1362;   // the previous filter value of the tab

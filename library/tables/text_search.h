@@ -7,6 +7,7 @@
 // AISINB and ApproxMatch run once per message over texts of up to 64,000 characters: they allocate
 // nothing and touch no table, so any thread may call them.
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -16,6 +17,12 @@
 // not word characters: for a numeric pattern the digits, for any other the letters A-Z and a-z,
 // the codes 128-133 and, of the digits, only "1".
 std::int32_t AISINB(std::uint8_t wholeWord, std::string_view pattern, std::string_view text);
+
+namespace qy::tables {
+// The word characters of AISINB's whole-word test for `pattern` (its trailing blanks do not
+// count), by character code, for the searches that mark what AISINB finds.
+const std::array<bool, 256>& wordCharacters(std::string_view pattern);
+}  // namespace qy::tables
 
 // The caller's work area of ApproxMatch, so that a search per message allocates nothing.
 struct ApproxMatchWork {

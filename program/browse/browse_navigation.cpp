@@ -124,10 +124,6 @@ bool Navigation::handle(int event, int field) {
         rt::DISPLAY(kMsgNoEntry);
     }
     switch (event) {
-        case EVENT::FocusList:
-            qy::tables::bringToFront(p_.win);
-            rt::SELECT(kList);
-            return true;
         case EVENT::DatabaseChanged:
             if (p_.twin.mail) {
                 p_.values.XMAILBOXCOUNT = static_cast<std::uint32_t>(std::max(0L, Mail.records()));
@@ -605,18 +601,19 @@ void Navigation::pressBookmark() {
     p_.win.setProp(kBookmark, rt::prop::Tip, "Set BookMark");
 }
 
+// The person list and the thread tree stored the context and put its message into Find.MsgId.
 void Navigation::goToContext() {
     setBookmark();
     const std::uint8_t from = sortOrder();
-    if (p_.twin.mail) {
+    if (p_.twin.mail)
         MailContext(3, p_.mailContext);
-        p_.foundMode = true;
-    } else {
+    else
         Context(3, p_.msgContext);
-        p_.values.XMSGNUMBER = std::to_string(p_.msgContext.XMSGID);
-    }
-    goToMessage(currentId(), from);
-    qy::tables::bringToFront(p_.win);
+    std::uint8_t& tab = sortOrder();
+    if (tab < 1 || tab > p_.twin.tabs.size()) tab = 1;
+    p_.win.setProp(kSheet, rt::prop::Selected, tab);
+    if (from != tab) p_.paintTabs(from);
+    p_.goToFound(p_.twin.mail);
 }
 
 // The message `id` in the tab of the context, the tab's filter from the context; a message that

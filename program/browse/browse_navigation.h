@@ -38,6 +38,7 @@ struct BrowseParts {
     std::function<void()> publish;
     std::function<void(std::uint8_t)> paintTabs;  // from the tab left (0: none) to the current one
     std::function<void()> firstMessage;           // the page at the first message of the view
+    std::function<void(bool)> goToFound;          // to Find.MsgId in the current tab; true: marked
     std::function<bool(std::uint32_t)> readMessage;
     bool (*readPerson)(std::uint32_t);
     bool (*readThread)(std::uint32_t);

@@ -56,6 +56,15 @@ long statusColour(std::uint8_t status) {
     return rt::color::None;
 }
 
+// A section's or thread's row: its text and count in the colour of its status.
+template <class Row>
+void markStatus(Row& r, std::uint8_t status) {
+    r.STATUS = status;
+    const long c = statusColour(status);
+    paint(c, r.TEXT_NFG, r.TEXT_NBG, r.TEXT_SFG, r.TEXT_SBG);
+    paint(c, r.MSGCOUNT_NFG, r.MSGCOUNT_NBG, r.MSGCOUNT_SFG, r.MSGCOUNT_SBG);
+}
+
 // What one list is made of.
 template <class Row>
 struct ListHooks {
@@ -268,12 +277,9 @@ std::uint8_t SelectSection(std::uint32_t& id, std::size_t length, char* text, st
     h.fill = [](SectionRow& r, const std::string& position) {
         r.TEXT = sectionText(SEC);
         r.MSGCOUNT = SEC.MSGCOUNT;
-        r.STATUS = SEC.DUMMY;
         r.SECSYSID = SEC.SECSYSID;
         r.POSITION = position;
-        const long c = statusColour(r.STATUS);
-        paint(c, r.TEXT_NFG, r.TEXT_NBG, r.TEXT_SFG, r.TEXT_SBG);
-        paint(c, r.MSGCOUNT_NFG, r.MSGCOUNT_NBG, r.MSGCOUNT_SFG, r.MSGCOUNT_SBG);
+        markStatus(r, SEC.DUMMY);
     };
     h.id = [](const SectionRow& r) { return r.SECSYSID; };
     h.take = [&] {
@@ -285,12 +291,7 @@ std::uint8_t SelectSection(std::uint32_t& id, std::size_t length, char* text, st
         std::uint8_t now = 0;
         return MsgStatusPopup(static_cast<std::uint8_t>(7 + status), 0, 0, r.SECSYSID, now);
     };
-    h.recolour = [](SectionRow& r, std::uint8_t status) {
-        r.STATUS = status;
-        const long c = statusColour(status);
-        paint(c, r.TEXT_NFG, r.TEXT_NBG, r.TEXT_SFG, r.TEXT_SBG);
-        paint(c, r.MSGCOUNT_NFG, r.MSGCOUNT_NBG, r.MSGCOUNT_SFG, r.MSGCOUNT_SBG);
-    };
+    h.recolour = markStatus<SectionRow>;
     h.putKey = [](const std::string& typed) {
         SEC = SectionsBuffer{};
         SEC.SECTIONNUMBER = static_cast<std::uint8_t>(typedSectionNumber(typed));
@@ -312,14 +313,11 @@ std::uint8_t SelectThread(std::uint32_t& id, std::size_t length, char* text, std
     h.key = ThreadsBuffer::AlphaKey;
     h.windowSlot = h.listSlot = 15;
     h.fill = [](ThreadRow& r, const std::string& position) {
-        r.HEADING = THR.HEADING;
+        r.TEXT = THR.HEADING;
         r.MSGCOUNT = THR.MSGCOUNT;
-        r.STATUS = THR.DUMMY;
         r.THREADNUMBER = THR.THREADNUMBER;
         r.POSITION = position;
-        const long c = statusColour(r.STATUS);
-        paint(c, r.HEADING_NFG, r.HEADING_NBG, r.HEADING_SFG, r.HEADING_SBG);
-        paint(c, r.MSGCOUNT_NFG, r.MSGCOUNT_NBG, r.MSGCOUNT_SFG, r.MSGCOUNT_SBG);
+        markStatus(r, THR.DUMMY);
     };
     h.id = [](const ThreadRow& r) { return r.THREADNUMBER; };
     h.take = [&] {
@@ -331,18 +329,13 @@ std::uint8_t SelectThread(std::uint32_t& id, std::size_t length, char* text, std
         std::uint8_t now = 0;
         return MsgStatusPopup(static_cast<std::uint8_t>(4 + status), 0, r.THREADNUMBER, 0, now);
     };
-    h.recolour = [](ThreadRow& r, std::uint8_t status) {
-        r.STATUS = status;
-        const long c = statusColour(status);
-        paint(c, r.HEADING_NFG, r.HEADING_NBG, r.HEADING_SFG, r.HEADING_SBG);
-        paint(c, r.MSGCOUNT_NFG, r.MSGCOUNT_NBG, r.MSGCOUNT_SFG, r.MSGCOUNT_SBG);
-    };
+    h.recolour = markStatus<ThreadRow>;
     h.putKey = [](const std::string& typed) {
         THR = ThreadsBuffer{};
         THR.ALPHA = typed;
     };
     h.atOrAfter = [](const ThreadRow& r, const std::string& typed) {
-        return rt::UPPER(rt::CLIP(r.HEADING.view().substr(0, 10))) >= typed;
+        return rt::UPPER(rt::CLIP(r.TEXT.view().substr(0, 10))) >= typed;
     };
     const std::uint32_t start = THR.THREADNUMBER;
     rt::Window win(SelectThreadWindow(rows));

@@ -29,8 +29,8 @@ struct SectionRow {
 };
 
 struct ThreadRow {
-    rt::Str<55> HEADING;
-    long HEADING_NFG, HEADING_NBG, HEADING_SFG, HEADING_SBG;
+    rt::Str<55> TEXT;  // the heading
+    long TEXT_NFG, TEXT_NBG, TEXT_SFG, TEXT_SBG;
     std::uint32_t MSGCOUNT;
     long MSGCOUNT_NFG, MSGCOUNT_NBG, MSGCOUNT_SFG, MSGCOUNT_SBG;
     std::uint8_t STATUS;

@@ -46,8 +46,8 @@ rt::WindowDesc SelectThreadWindow(rt::Queue<ThreadRow>& rows) {
     using R = ThreadRow;
     rt::ControlDesc list =
         rt::build::list(kLookList, {5, 5, 190, 110}, "150L(2)|M*~Thread~@s55@25R(2)|M*~Messages~@n6@")
-            .from(rows, rt::fields(&R::HEADING, &R::HEADING_NFG, &R::HEADING_NBG, &R::HEADING_SFG,
-                                   &R::HEADING_SBG, &R::MSGCOUNT, &R::MSGCOUNT_NFG, &R::MSGCOUNT_NBG,
+            .from(rows, rt::fields(&R::TEXT, &R::TEXT_NFG, &R::TEXT_NBG, &R::TEXT_SFG,
+                                   &R::TEXT_SBG, &R::MSGCOUNT, &R::MSGCOUNT_NFG, &R::MSGCOUNT_NBG,
                                    &R::MSGCOUNT_SFG, &R::MSGCOUNT_SBG));
     return listWindow(200, 120, 127, 71, statusKeys(std::move(list)));
 }

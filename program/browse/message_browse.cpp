@@ -18,12 +18,16 @@
 #include "library/tables/settings.h"
 #include "library/tables/table_manager.h"
 #include "library/tables/tables.h"
+#include "library/tables/topics.h"
 #include "library/tables/window_pos.h"
 #include "library/tables/window_services.h"
 #include "program/browse/browse.h"
 #include "program/browse/browse_navigation.h"
 #include "program/browse/browse_window.h"
+#include "program/browse/lookups.h"
 #include "program/browse/message_text.h"
+#include "program/browse/standard_search.h"
+#include "program/browse/thread_tree.h"
 #include "program/frame/frame_controls.h"
 #include "runtime/core/error.h"
 #include "runtime/core/keys.h"
@@ -59,6 +63,8 @@ struct Browse {
     MsgBrowseContext msgContext;
     TextDisplay& text;  // its page is the text box's variable
     SearchMarking marking;
+    FindPause findPause;
+    bool treeOpen = false;
     rt::BrowseRange range;
     bool foundMode = false;
     bool seekCurrent = false;  // the next page makes the current message's row current
@@ -467,6 +473,7 @@ void publish(Browse& b) {
         MailContext(2, b.mailContext);
     else
         Context(2, b.msgContext);
+    if (b.treeOpen) rt::post(EVENT::ThreadChanged);
     if (b.navigation) b.navigation->published();
 }
 
@@ -532,6 +539,8 @@ void navigationButtons(Browse& b, bool rows) {
     if (!hasFilterValues(b.tab().filter)) rt::DISABLE(kPrevFilterButton, kNextFilterButton);
 }
 
+void lookupOnEmptyTab(Browse& b);
+
 // One pass of the page-loaded list for the event given (0: what the properties asked for).
 void fill(Browse& b, int event = 0, int field = 0) {
     const TabDef& t = b.tab();
@@ -584,6 +593,7 @@ void fill(Browse& b, int event = 0, int field = 0) {
         showText(b);
         navigationButtons(b, false);
         rt::post(EVENT::BrowseEmpty, 0, 1);
+        lookupOnEmptyTab(b);
     }
 }
 
@@ -743,6 +753,47 @@ void changeTab(Browse& b) {
     retitle(b);
     publish(b);
     fill(b);
+}
+
+// A KeyWord or Topic tab without its word or topic asks for one: a choice opens the view at its
+// first message, no choice returns to tab 1.
+void lookupOnEmptyTab(Browse& b) {
+    const Filter f = b.tab().filter;
+    if ((f != Filter::KeyWord || b.sindexId()) && (f != Filter::Topic || b.topicsId())) return;
+    FilterValues& v = *b.values;
+    std::uint32_t id = 0;
+    const bool chosen = f == Filter::KeyWord ? WordLookup(id, v.XKEYWORD, v.XKEYWORDCOUNT, 1) == 1
+                                             : Lkup1(id, 0, 2, v.XTOPICCOUNT, 1, v.XTOPIC) == 1;
+    rt::TC_PROP_BRW(kList, rt::brw::Action, 0);
+    if (chosen && id) {
+        if (f == Filter::KeyWord) {
+            b.sindexId() = id;
+            v.SAVEKW = v.XKEYWORD;
+            MAS = MasIdxBuffer{};
+            MAS.WORDID = id;
+        } else {
+            b.topicsId() = id;
+            v.SAVETOPIC = v.XTOPIC;
+            SIN = SIndexBuffer{};
+            SIN.ID = id;
+            SIN.MSGNUMBER = 0xFFFF'FFFFu;  // the key runs down the message numbers
+        }
+    } else {
+        (f == Filter::KeyWord ? v.XKEYWORD : v.XTOPIC) = "";
+        const std::uint8_t from = b.sortOrder();
+        b.sortOrder() = 1;
+        b.win.setProp(kSheet, rt::prop::Selected, 1);
+        paintTabs(b, from);
+        setCaption(b);
+        readMessage(b, b.currentId());
+        rt::SELECT(kList);
+    }
+    rt::DISPLAY(kDateEntry, kSectionEntry);
+    rt::TC_PROP_BRW(kList, rt::brw::RowsPerPage, static_cast<int>(b.win.prop(kList, rt::prop::Items).num()));
+    rt::TC_PROP_BRW(kList, rt::brw::Reposition, 1);
+    retitle(b);
+    fill(b);
+    publish(b);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1023,6 +1074,31 @@ bool findGroupRuns() {
     return any;
 }
 
+// Going to the message that the standard search found (its hits marked) or that another window
+// chose: the page opens at it within the tab's filter.
+void goToFound(Browse& b, bool mark) {
+    b.currentId() = Find.MsgId;
+    if (mark) b.foundMode = true;
+    setUpTab(b);
+    retitle(b);
+    fill(b);
+    // The message was shown already, without its hits.
+    if (b.foundMode) {
+        Find.Restart = 0;
+        showCurrentText(b);
+        b.foundMode = false;
+    }
+    qy::tables::bringToFront(b.win);
+    b.findPause.end(b.win);
+    showText(b);
+    b.win.setProp(kSheet, rt::prop::Selected, b.sortOrder());
+    if (!b.twin.mail) {
+        b.values->XMSGNUMBER = std::to_string(Find.MsgId);
+        rt::DISPLAY(kMsgNoEntry);
+    }
+    rt::SELECT(kList);
+}
+
 }  // namespace
 
 void MessageBrowse(const Twin& twin) {
@@ -1047,6 +1123,7 @@ void MessageBrowse(const Twin& twin) {
                            [&] { fill(b); }, [&] { setUpTab(b); }, [&] { retitle(b); }, [&] { publish(b); },
                            [&](std::uint8_t from) { paintTabs(b, from); },
                            [&] { fill(b, rt::event::ScrollTop, kList); },
+                           [&](bool mark) { goToFound(b, mark); },
                            [&](std::uint32_t id) { return readMessage(b, id); }, readPerson, readThread});
     b.navigation = &navigation;
     open(b);
@@ -1062,6 +1139,25 @@ void MessageBrowse(const Twin& twin) {
             case rt::event::OpenWindow:
                 TmCreate(rt::THREAD(), static_cast<long>(win.id()), twin.name, "", "NotToolsGroup");
                 if (Mem.ForumCheck == 2) rt::post(EVENT::DeleteDatabase);
+                rt::SELECT(kList);
+                if (!twin.mail && displayItem(40) == 0) rt::post(EVENT::ShowThreadTree);
+                break;
+            case EVENT::ShowThreadTree:
+                if (twin.mail) break;
+                b.treeOpen = true;
+                StartThreadTree();
+                break;
+            case EVENT::ThreadTreeClosed:
+                b.treeOpen = false;
+                break;
+            case EVENT::ThreadChanged:
+                FollowInThreadTree();
+                break;
+            case EVENT::TreeSelect:
+                goToFound(b, false);
+                break;
+            case EVENT::FocusList:
+                rt::input::activate(win.id());
                 rt::SELECT(kList);
                 break;
             case rt::event::GainFocus:
@@ -1083,6 +1179,20 @@ void MessageBrowse(const Twin& twin) {
                     rt::post(EVENT::DeleteDatabase, 0, 1);
                     rt::post(EVENT::MenuAction, kClose);
                 }
+                break;
+            case EVENT::StartStandardSearch:
+                StartStandardSearch(twin.mail);
+                break;
+            case EVENT::FindStarted:
+                b.findPause.begin(win);
+                break;
+            case EVENT::FoundInSubject:
+            case EVENT::FoundInText:
+                goToFound(b, true);
+                break;
+            case EVENT::FindEnded:
+                b.findPause.end(win);
+                showText(b);
                 break;
             case EVENT::PageSizeChanged:
                 rt::TC_PROP_BRW(kList, rt::brw::RowsPerPage,

@@ -3,6 +3,7 @@
 #include "program/browse/message_text.h"
 
 #include "library/tables/tables.h"
+#include "program/browse/standard_search.h"
 
 namespace qy::browse {
 
@@ -25,6 +26,7 @@ void TextDisplay::fillHits(HitSource source, const SearchMarking& marking) {
     hits.free();
     // The standard search's and the word index's builders fill the queue here from the memo the
     // pager left, once they exist; the phrase of a word-index search is marked already.
+    if (source == HitSource::Found) BuildFindPosQ(hits, Find.Text.view(), TXT.MsgText.view());
     if (source == HitSource::Search && marking.phraseMode)
         PhraseSearch(hits, TXT.MsgText.data(), TXT.MsgText.size(), marking.phrase);
     hitButtonsShown = hits.records() > 0;

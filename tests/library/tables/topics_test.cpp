@@ -329,3 +329,33 @@ TEST_F(TopicsTest, AnEmptyNameIsRefusedWithABeep) {
 }
 
 }  // namespace
+
+namespace {
+
+// A link that cannot be deleted (another thread holds it) takes nothing with it.
+TEST_F(TopicsTest, AFailingLinkDeleteDeletesNothing) {
+    std::atomic<bool> release{false};
+    const int holder = rt::start([&] {
+        OP_CLOSE(1, TABLE::SIndex);
+        SIN = SIndexBuffer{};
+        SIN.ID = 101;
+        SIN.MSGNUMBER = 8;
+        SIndex.hold(1);
+        SIndex.get(SIndexBuffer::IdKey);
+        while (!release) rt::sleep(10);
+        SIndex.release();
+        OP_CLOSE(0, TABLE::SIndex);
+    });
+    hl::waitFor([&] { return rt::threadRunning(holder); });
+    const int thread = form(3, "Apple");
+    const rt::WindowId win = shown(thread, " Delete Topic");
+    ASSERT_TRUE(hl::press(win, kTopicOk));
+    hl::waitFor([&] { return !rt::threadRunning(thread); }, std::chrono::seconds(15));
+    release = true;
+    rt::waitForAllThreads();
+    EXPECT_EQ(GlobalResponse, 2);
+    EXPECT_EQ(code(2, "Apple").ID, 101u);
+    EXPECT_EQ(links(101), 3);
+}
+
+}  // namespace

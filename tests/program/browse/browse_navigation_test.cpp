@@ -13,9 +13,11 @@
 #include "library/tables/browse_context.h"
 #include "library/tables/events.h"
 #include "library/tables/settings.h"
+#include "library/tables/topics_windows.h"
 #include "library/tables/window_pos.h"
 #include "program/browse/browse.h"
 #include "program/browse/browse_window.h"
+#include "program/browse/standard_search.h"
 #include "program/frame/frame.h"
 #include "program/frame/frame_controls.h"
 #include "runtime/core/keys.h"
@@ -407,11 +409,13 @@ TEST_F(BrowseNavigationTest, AStoredContextSetsTheBookmarkBeforeTheBrowseGoesThe
                 MailBrowseContext context;
                 context.SORTORDER = c.tab;
                 context.XMAILID = c.message;
+                Find.MsgId = c.message;
                 MailContext(2, context);
             } else {
                 MsgBrowseContext context;
                 context.SORTORDER = c.tab;
                 context.XMSGID = c.message;
+                Find.MsgId = c.message;
                 Context(2, context);
             }
         }
@@ -644,17 +648,18 @@ namespace {
 
 class BrowseEntriesTest : public BrowseNavigationTest {
   protected:
-    // Presses the lookup button and leaves the list the lookup opens without a choice.
-    bool cancelLookup(int button) {
-        if (!hl::press(window_, button)) return false;
+    // Leaves the list a lookup opened on the browse's thread: Escape, or Enter on its list control.
+    bool leaveList(int keycode, int listControl = 0) {
         rt::WindowId list{};
         if (!hl::waitFor([&] {
                 list = rt::topWindow(thread_);
                 return list != rt::WindowId{} && list != window_;
             }))
             return false;
-        return idle() && hl::pressKey(list, 0, key::kEsc) && idle();
+        return idle() && hl::pressKey(list, listControl, keycode) && idle();
     }
+    // Presses the lookup button and leaves the list the lookup opens without a choice.
+    bool cancelLookup(int button) { return hl::press(window_, button) && leaveList(key::kEsc); }
 };
 
 TEST_F(BrowseEntriesTest, ALookupLeftWithoutAChoiceEndsAsEachTabSays) {
@@ -672,21 +677,40 @@ TEST_F(BrowseEntriesTest, ALookupLeftWithoutAChoiceEndsAsEachTabSays) {
         {true, 1, 3, kPairLookup, kPairEntry, "", 3, " Mail database: Garden club [6]"},
         {true, 1, 4, kSenderLookup, kSenderEntry, "", 4, " Mail database: Garden club [6]"},
         {true, 1, 5, kReceiverLookup, kReceiverEntry, "", 5, " Mail database: Garden club [6]"},
-        // Key words and topics: back to tab 1.
-        {true, 1, 6, kKeyWordLookup, kKeyWordEntry, "", 1, " Mail database: Garden club [6]"},
+        // Topics (and key words): back to tab 1. The empty tab asked for its topic first.
         {true, 1, 7, kTopicLookup, kTopicEntry, "", 1, " Mail database: Garden club [6]"},
         {false, 1, 2, kThreadLookup, kThreadEntry, "", 2, " Forum database: Garden club Messages [5]"},
         // A section: the first by number (from message 703's section 32).
         {false, 3, 3, kSectionLookup, kSectionEntry, "01 General", 3,
          " Forum database: Garden club Messages [4]"},
-        {false, 1, 7, kKeyWordLookup, kKeyWordEntry, "", 1, " Forum database: Garden club Messages [5]"},
+        {false, 1, 8, kTopicLookup, kTopicEntry, "", 1, " Forum database: Garden club Messages [5]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.mail) + " " + std::to_string(c.tab));
         openFor(c.mail);
         ASSERT_TRUE(tab(1));
         ASSERT_TRUE(row(c.row));
-        ASSERT_TRUE(tab(c.tab));
+        if (c.entry == kTopicEntry) {
+            {
+                rt::RuntimeLockGuard lock;
+                COD = CodesBuffer{};
+                COD.TYPE = 2;
+                COD.INDEX = "Roses";
+                COD.ID = 9;
+                COD.COUNT = 1;
+                Codes.add();
+                SIN = SIndexBuffer{};
+                SIN.ID = 9;
+                SIN.MSGNUMBER = c.mail ? 601 : 703;
+                SIndex.add();
+            }
+            ASSERT_TRUE(hl::chooseTab(window_, kSheet, kFirstTab + c.tab - 1));
+            ASSERT_TRUE(leaveList(key::kEnter, topics_detail::kCodeList));
+            ASSERT_EQ(value(kTopicEntry), "Roses");
+            ASSERT_EQ(column(0).size(), 1u) << "the topic's message";
+        } else {
+            ASSERT_TRUE(tab(c.tab));
+        }
         ASSERT_TRUE(cancelLookup(c.button));
         EXPECT_EQ(rt::topWindow(thread_), window_);
         EXPECT_EQ(value(c.entry), c.entryAfter);

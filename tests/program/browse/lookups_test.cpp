@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "library/tables/settings.h"
+#include "library/tables/topics_windows.h"
+#include "program/browse/browse.h"
+#include "program/browse/browse_window.h"
 #include "program/browse/lookup_lists.h"
 #include "runtime/core/keys.h"
 #include "runtime/ui/ui.h"
@@ -281,6 +284,86 @@ TEST_F(LookupsTest, PersonStatusKeysOnlyInMailDatabases) {
         PER.PERSONID = 13;
         Person.get(PersonBuffer::PersonKey);
         EXPECT_EQ(PER.DUMMY, type == 2 ? 1 : 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The browse's empty KeyWord and Topic tabs ask for their word or topic.
+class EmptyTabLookupTest : public BrowseTest {
+  protected:
+    void SetUp() override {
+        BrowseTest::SetUp();
+        activate(2);
+        addPerson(500, "Owner", "Olga", "me@home.org");
+        addMail(601, 80'001, "Roses", 500, "OWNER", 500, "OWNER", 500, "Owner");
+        addMail(602, 80'002, "Apples", 500, "OWNER", 500, "OWNER", 500, "Owner");
+        addText(601, "Text of mail 601");
+        addText(602, "Text of mail 602");
+        ASSERT_TRUE(OP_CLOSE(1, TABLE::WordList));
+        WOR = WordListBuffer{};
+        WOR.WORDID = 9;
+        WOR.THEWORD = "ROSES";
+        WOR.WORDCOUNT = 1;
+        WordList.add();
+        OP_CLOSE(0, TABLE::WordList);
+        MAS = MasIdxBuffer{};
+        MAS.SYSID = 601;
+        MAS.WORDID = 9;
+        MasIdx.add();
+        COD = CodesBuffer{};
+        COD.TYPE = 2;
+        COD.INDEX = "Flowers";
+        COD.ID = 77;
+        COD.COUNT = 1;
+        Codes.add();
+        SIN = SIndexBuffer{};
+        SIN.ID = 77;
+        SIN.MSGNUMBER = 602;
+        SIndex.add();
+    }
+};
+
+TEST_F(EmptyTabLookupTest, AChoiceOpensTheViewAndNoChoiceReturnsToTabOne) {
+    struct Case {
+        const char* name;
+        std::uint8_t tab;
+        const char* listTitle;
+        int key;
+        std::uint8_t endTab;
+        std::vector<std::string> subjects;
+    };
+    const Case cases[] = {
+        {"key word chosen", 6, " Garden club Indexed Words [1]", rt::key::kEnter, 6, {"Roses"}},
+        {"key word cancelled", 6, " Garden club Indexed Words [1]", rt::key::kEsc, 1, {"Apples", "Roses"}},
+        {"topic chosen", 7, " Garden club Topics [1]", rt::key::kEnter, 7, {"Apples"}},
+        {"topic cancelled", 7, " Garden club Topics [1]", rt::key::kEsc, 1, {"Apples", "Roses"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int browse = rt::start(BrowseMail);
+        const rt::WindowId win = hl::waitForWindow(browse);
+        ASSERT_TRUE(hl::waitIdle(browse));
+        ASSERT_TRUE(hl::chooseTab(win, qy::browse::kSheet, qy::browse::kFirstTab + c.tab - 1));
+        rt::WindowId list{};
+        ASSERT_TRUE(hl::waitFor([&] {
+            list = hl::waitForWindow(browse, c.listTitle, std::chrono::milliseconds(0));
+            return list != rt::WindowId{};
+        }));
+        ASSERT_TRUE(hl::waitIdle(browse));
+        const int control = c.tab == 6 ? int{kLookList} : int{topics_detail::kCodeList};
+        ASSERT_TRUE(hl::pressKey(list, c.key == rt::key::kEsc ? 0 : control, c.key));
+        ASSERT_TRUE(hl::waitFor(
+            [&] { return rt::getProp(win, qy::browse::kSheet, rt::prop::Selected).num() == c.endTab; }));
+        ASSERT_TRUE(hl::waitIdle(browse));
+        std::vector<std::string> subjects;
+        for (const rt::RowView& r : rt::listRows(win, qy::browse::kList))
+            subjects.push_back(r.cells.at(2).text);
+        EXPECT_EQ(subjects, c.subjects);
+        rt::post(rt::event::CloseDown, 0, browse);
+        ASSERT_TRUE(hl::waitFor([&] { return !rt::threadRunning(browse); }));
     }
 }
 

@@ -185,8 +185,6 @@ TEST_F(MessageBrowseTest, MailTabsShowTheirViewsInKeyOrderWithTheirCounts) {
          " Mail database: Garden club [5]",
          "Find Date"},
         {5, 2, {"Apples"}, " Mail database: Garden club [0]", "Filter Receiver"},
-        {6, 0, {}, " Mail database: Garden club [0]", "Filter KeyWord"},
-        {7, 0, {}, " Mail database: Garden club [0]", "Filter Topic"},
         {8, 0, {}, " Mail database: Garden club [0]", " "},
     };
     for (const auto& c : cases) {
@@ -350,7 +348,7 @@ TEST_F(MessageBrowseTest, TheOpeningTabComesFromTheSettings) {
         std::int32_t item;
         std::uint8_t tab;
     } cases[] = {{true, 0, 1},  {true, 3, 3},  {true, 5, 5},  {true, 6, 1},
-                 {false, 7, 7}, {false, 8, 1}, {false, -1, 1}};
+                 {false, 6, 6}, {false, 8, 1}, {false, -1, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.mail) + " " + std::to_string(c.item));
         c.mail ? mailDatabase() : forumDatabase();
@@ -557,6 +555,7 @@ TEST_F(MessageBrowseTest, TheSearchTabShowsTheResultsWhoseMailsAreThere) {
 
 TEST_F(MessageBrowseTest, ActionSevenTwiceStartsOneBrowse) {
     forumDatabase();
+    setDisplay(40, 1);  // no thread tree: it would take the ended caller's thread number
     startFrame();
     const int caller = rt::start([] {
         DoAction(7);
