@@ -68,4 +68,13 @@ constexpr int FoundInText = 1302;     // ... its text does
 constexpr int FindEnded = 1303;       // the walk reached the end of its range, or the window closed
 constexpr int FindClosed = 1314;      // the search window is gone
 
+// The windows working beside a message browse, to the browse, and the browse to itself.
+constexpr int PrevFilterValue = 1362;   // the previous filter value of the tab
+constexpr int NextFilterValue = 1363;   // the next one
+constexpr int CloseClassify = 1366;     // the topic window closed
+constexpr int MsgSetRowChanged = 1397;  // the browse's current message changed
+constexpr int MsgSetEnded = 1398;       // a message-set window closed
+constexpr int NotifyMsgSet = 1399;      // the current message changed under a message-set window
+constexpr int StatusChanged = 1410;     // statuses or topics of a set changed: recolour
+
 }  // namespace EVENT

@@ -4,6 +4,7 @@
 
 #include "program/browse/browse_window.h"
 
+#include "program/browse/browse_navigation.h"
 #include "runtime/core/keys.h"
 #include "runtime/ui/list.h"
 
@@ -91,8 +92,8 @@ rt::WindowDesc BrowseWindow(const Twin& twin, bool newsgroup, rt::Queue<MailBrow
             const bool date = t.entry == kDateEntry;
             tabDesc.add(entry(t.entry, {70, row, 150, 10}, date ? "@D17" : "@s40")
                             .use(entryVariable(t.entry, values))
-                            .tip(t.entryTip)
-                            .readOnly());
+                            .tip(t.entryTip));
+            addLookupButton(tabDesc, t.entry, row);
         }
         sheetDesc.add(std::move(tabDesc));
     }
@@ -134,6 +135,7 @@ rt::WindowDesc BrowseWindow(const Twin& twin, bool newsgroup, rt::Queue<MailBrow
         button(kNextHit, "Next hit", {166, buttons, 40, 12}).tip("Locate next search hit instance").hide());
     desc.add(string(kHitCount, "", {210, buttons + 2, 30, 10}).use(hitCount).picture("@s6").hide());
     desc.add(button(kClose, "Close", {w - 46, buttons, 40, 12}));
+    addNavigationControls(desc, row);
     return desc;
 }
 

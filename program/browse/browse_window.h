@@ -35,6 +35,15 @@ enum BrowseControl : int {
     kMsgNoEntry = 36,
     kThreadEntry = 37,
     kSectionEntry = 38,
+    // The bookmark and the lookup buttons beside the entries.
+    kBookmark = 60,
+    kPairLookup = 61,
+    kSenderLookup = 62,
+    kReceiverLookup = 63,
+    kKeyWordLookup = 64,
+    kTopicLookup = 65,
+    kThreadLookup = 66,
+    kSectionLookup = 67,
 };
 
 // What a tab filters by; it decides the range, the row filter, the count and which filter value

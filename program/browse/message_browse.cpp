@@ -22,6 +22,7 @@
 #include "library/tables/window_pos.h"
 #include "library/tables/window_services.h"
 #include "program/browse/browse.h"
+#include "program/browse/browse_navigation.h"
 #include "program/browse/browse_window.h"
 #include "program/browse/lookups.h"
 #include "program/browse/message_text.h"
@@ -72,6 +73,7 @@ struct Browse {
     bool activated = false;
     Geometry geometry;
     int laidOutWidth = 0, laidOutHeight = 0;
+    Navigation* navigation = nullptr;
 
     std::uint8_t& sortOrder() { return twin.mail ? mailContext.SORTORDER : msgContext.SORTORDER; }
     std::uint32_t& maxNumber() { return twin.mail ? mailContext.MAXNUMBER : msgContext.MAXNUMBER; }
@@ -472,6 +474,7 @@ void publish(Browse& b) {
     else
         Context(2, b.msgContext);
     if (b.treeOpen) rt::post(EVENT::ThreadChanged);
+    if (b.navigation) b.navigation->published();
 }
 
 // What the text box, its buttons and the hit count show.
@@ -871,6 +874,7 @@ void placePanes(Browse& b) {
         b.win.setProp(c, rt::prop::Ypos, buttons);
     b.win.setProp(kHitCount, rt::prop::Ypos, buttons + 2);
     b.win.setProp(kClose, rt::prop::Xpos, width - 46);
+    placeNavigationControls(b.win, b.twin, row);
 }
 
 void layout(Browse& b) {
@@ -1115,11 +1119,22 @@ void MessageBrowse(const Twin& twin) {
     b.msgRows = &msgRows;
     b.values = &values;
     b.hitCount = &hitCount;
+    Navigation navigation({twin, win, b.mailContext, b.msgContext, values, mailRows, msgRows, b.foundMode,
+                           [&] { fill(b); }, [&] { setUpTab(b); }, [&] { retitle(b); }, [&] { publish(b); },
+                           [&](std::uint8_t from) { paintTabs(b, from); },
+                           [&] { fill(b, rt::event::ScrollTop, kList); },
+                           [&](bool mark) { goToFound(b, mark); },
+                           [&](std::uint32_t id) { return readMessage(b, id); }, readPerson, readThread});
+    b.navigation = &navigation;
     open(b);
     bool focused = false;
     bool closing = false;
     while (win.accept()) {
         const int field = rt::FIELD();
+        if (navigation.handle(rt::EVENT(), field)) {
+            if (win.isOpen()) followVisibleRows(b);
+            continue;
+        }
         switch (rt::EVENT()) {
             case rt::event::OpenWindow:
                 TmCreate(rt::THREAD(), static_cast<long>(win.id()), twin.name, "", "NotToolsGroup");

@@ -55,6 +55,22 @@ void person(QPainter& p, double x, double y, const QColor& colour) {
     p.drawPath(body.simplified());
 }
 
+void bookmark(QPainter& p, bool set) {
+    p.setPen(QPen(kInk, 1));
+    p.setBrush(kPaper);
+    p.drawRect(QRectF(2.5, 2.5, 11, 12));
+    QPainterPath ribbon;
+    ribbon.moveTo(6.5, 0.5);
+    ribbon.lineTo(11.5, 0.5);
+    ribbon.lineTo(11.5, 15.5);
+    ribbon.lineTo(9, 12.5);
+    ribbon.lineTo(6.5, 15.5);
+    ribbon.closeSubpath();
+    p.setPen(QPen(set ? kRed.darker(140) : kRule, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setBrush(set ? kRed : QColor(Qt::transparent));
+    p.drawPath(ribbon);
+}
+
 void magnifier(QPainter& p, const QRectF& lens) {
     const QPointF c = lens.center();
     const double r = lens.width() / 2;
@@ -401,6 +417,9 @@ const QHash<QString, IconDrawing>& drawings() {
              p.setBrush(kInk);
              for (int i = 0; i < 4; ++i) p.drawRect(QRectF(2 + i * 3.5, 6, 2, 3));
          }},
+        // The browse's bookmark: a ribbon hung over a page edge, red while set, a pale outline before.
+        {QStringLiteral("ALERT"), [](QPainter& p) { bookmark(p, true); }},
+        {QStringLiteral("ALERTNO"), [](QPainter& p) { bookmark(p, false); }},
     };
     return all;
 }

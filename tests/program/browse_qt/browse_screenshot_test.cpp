@@ -21,6 +21,7 @@
 #include "program/frame/frame.h"
 #include "program/frame/startup.h"
 #include "runtime/core/error.h"
+#include "runtime/ui/input.h"
 #include "runtime/ui/thread_registry.h"
 #include "tests/program/browse/browse_support.h"
 #include "tests/runtime/qt/qt_support.h"
@@ -124,7 +125,7 @@ class BrowseScreenshot : public qttest::QtTest {
         } else {
             addPerson(owner, "Owner", "Olga", kOwnerAddress);
         }
-        addPerson(501, "Smith", "Ann", "ann.smith@garden.example");
+        addPerson(501, "Smith", "Ann", "ann.smith@garden.example", 0, 2, 1);
         addPerson(502, "", "", "newsletter@roses.example", 2);
         addPerson(503, "Jones", "", "jones@apples.example");
         const char* subjects[] = {"Spring newsletter",   "Re: Pruning the climbers", "Apple tree order",
@@ -154,7 +155,7 @@ class BrowseScreenshot : public qttest::QtTest {
         }
         const char* headings[] = {"PRUNING   Pruning in spring", "CLIMBERS  Climbing roses",
                                   "APPLES    Apple trees"};
-        for (std::uint32_t t = 0; t < 3; ++t) addThread(21 + t, newsgroup ? 31 : 31 + t, headings[t]);
+        for (std::uint32_t t = 0; t < 3; ++t) addThread(21 + t, newsgroup ? 31 : 31 + t, headings[t], 0, 3);
         for (std::uint32_t i = 0; i < 9; ++i) {
             const std::string alpha = std::string(headings[i % 3]).substr(0, 10);
             addMsg(709 - i, newsgroup ? 31 : 31 + i % 3, 21 + i % 3, alpha.c_str(), 501 + i % 2,
@@ -163,8 +164,9 @@ class BrowseScreenshot : public qttest::QtTest {
             addText(709 - i, i == 0 ? longText() : "A reply in the thread.");
         }
     }
-    // Starts the program, which opens the browse of the database, and draws it.
-    void shoot(const char* name, const char* title, const char* file) {
+    // Starts the program, which opens the browse of the database, and draws it with a bookmark set on
+    // a filter tab (its caption shown).
+    void shoot(const char* name, const char* title, const char* file, std::uint8_t tab, const char* caption) {
         qttest::JoinOnExit join;
         ASSERT_EQ(rt::start(Main), 1);
         ASSERT_TRUE(qttest::waitFor([&] { return TmGetId(name) != 0; }));
@@ -172,8 +174,13 @@ class BrowseScreenshot : public qttest::QtTest {
         const rt::WindowId w = qttest::waitForWindow(thread, title);
         ASSERT_NE(w, rt::WindowId{});
         ASSERT_TRUE(qttest::settle(thread));
+        ASSERT_TRUE(rt::input::press(w, qy::browse::kBookmark));
+        ASSERT_TRUE(rt::input::chooseTab(w, qy::browse::kSheet, qy::browse::kFirstTab + tab - 1));
+        ASSERT_TRUE(qttest::settle(thread));
+        EXPECT_EQ(rt::getProp(w, qy::browse::kBookmark, rt::prop::Tip).text(), "Reset to BookMark");
+        EXPECT_EQ(rt::getProp(w, qy::browse::kCaption, rt::prop::Text).text(), caption);
         EXPECT_FALSE(rt::getProp(w, qy::browse::kNextPage, rt::prop::Hide).on()) << "page 1 of a paged text";
-        EXPECT_GE(rt::listRows(w, qy::browse::kList).size(), 4u);
+        EXPECT_GE(rt::listRows(w, qy::browse::kList).size(), 2u) << "the filter's rows";
         QTemporaryDir out;
         const QPixmap shot = rt::qt::windowWidget(w)->grab();
         ASSERT_TRUE(shot.save(out.filePath(file), "PNG"));
@@ -186,17 +193,19 @@ class BrowseScreenshot : public qttest::QtTest {
 TEST_F(BrowseScreenshot, TheMailBrowse) {
     prepare(2, "Office mail");
     const std::string title = " Mail database: Office mail [" + std::to_string(9 + imported_) + "]";
-    shoot("BrowseMail", title.c_str(), "browse_mail.png");
+    shoot("BrowseMail", title.c_str(), "browse_mail.png", 4, "Filter Sender");
 }
 
 TEST_F(BrowseScreenshot, TheForumBrowse) {
     prepare(1, "CIS:GARDEN");
-    shoot("BrowseMsgNmbr", " Forum database: CIS:GARDEN Messages [9]", "browse_forum.png");
+    shoot("BrowseMsgNmbr", " Forum database: CIS:GARDEN Messages [9]", "browse_forum.png", 2,
+          " Filter Thread ");
 }
 
 TEST_F(BrowseScreenshot, TheNewsgroupBrowse) {
     prepare(3, "rec.gardens.roses");
-    shoot("BrowseMsgNmbr", " Newsgroup database: rec.gardens.roses Messages [9]", "browse_newsgroup.png");
+    shoot("BrowseMsgNmbr", " Newsgroup database: rec.gardens.roses Messages [9]", "browse_newsgroup.png", 2,
+          " Filter Thread ");
 }
 
 }  // namespace
