@@ -60,4 +60,7 @@ constexpr int FoundInText = 1302;     // ... its text does
 constexpr int FindEnded = 1303;       // the walk reached the end of its range, or the window closed
 constexpr int FindClosed = 1314;      // the search window is gone
 
+// The person windows.
+constexpr int PersonsChanged = 1351;  // the merge window merged persons: the person list recounts
+
 }  // namespace EVENT

@@ -1,0 +1,60 @@
+// The window of Duplicates, duplicate merging.
+
+#include "program/maintenance/person_windows.h"
+
+namespace qy::maintenance {
+
+const PersonWords& personWords(std::uint8_t databaseType) {
+    static constexpr PersonWords kForum{"~ForumMembers",
+                                        "Merge Duplicate Forum Members",
+                                        "Existing Forum Members in database:",
+                                        "Obsolete Forum Members removed:",
+                                        "Duplicate Forum Members merged:",
+                                        "Remaining Forum Members:"};
+    static constexpr PersonWords kMail{"~Mail_Partners",
+                                       "Merge Duplicate Mail Partners",
+                                       "Existing Mail Partners in database:",
+                                       "Obsolete Mail Partners removed:",
+                                       "Duplicate Mail Partners merged:",
+                                       "Remaining Mail Partners:"};
+    static constexpr PersonWords kNews{"~Newsgroup_Participants",
+                                       "Merge Duplicate Newsgroup Participants",
+                                       "Existing Newsgroup Participants in database:",
+                                       "Obsolete Newsgroup Participants removed:",
+                                       "Duplicate Newsgroup Participants merged:",
+                                       "Remaining Newsgroup Participants:"};
+    switch (databaseType) {
+        case 2:
+            return kMail;
+        case 3:
+            return kNews;
+        default:
+            return kForum;
+    }
+}
+
+rt::WindowDesc DuplicatesWindow() {
+    using namespace rt::build;
+    const auto counter = [](int feq, int y, const char* tip) {
+        return string(feq, "0", {300, y, 60, 10}).tip(tip);
+    };
+    return window(" Duplicate Merging", {0, 0, 400, 186})
+        .system()
+        .help("~ForumMembers")
+        .add(image(kDupLogo, "QYLOGO6", {8, 8, 64, 64}))
+        .add(group(kDupGroup, "Merge Duplicate Forum Members", {80, 6, 312, 96}).boxed())
+        .add(prompt(kDupExistingPrompt, "", {88, 22, 200, 10}))
+        .add(counter(kDupExisting, 22, "Number of persons before duplicate elimination"))
+        .add(prompt(kDupRemovedPrompt, "", {88, 40, 200, 10}))
+        .add(counter(kDupRemoved, 40, "Number of persons without related messages"))
+        .add(prompt(kDupMergedPrompt, "", {88, 58, 200, 10}))
+        .add(counter(kDupMerged, 58, "Number of duplicate persons"))
+        .add(prompt(kDupRemainingPrompt, "", {88, 76, 200, 10}))
+        .add(counter(kDupRemaining, 76, "Number of remaining persons"))
+        .add(string(kDupCaption, "", {80, 150, 312, 10}))
+        .add(button(kDupStart, "S&tart", {300, 112, 50, 14}).tip("Start the duplicate elimination process"))
+        .add(button(kDupAbort, "Abort", {300, 112, 50, 14}).tip("End this session").hide())
+        .add(progress(kDupProgress, {164, 167, 221, 7}).hide());
+}
+
+}  // namespace qy::maintenance
