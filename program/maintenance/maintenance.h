@@ -25,6 +25,10 @@ std::uint8_t FixCISAddress();
 // Duplicate merging (action 10, and the scheduled clean-up step of that type).
 void Duplicates();
 
+// The person name form over the calling thread's Person buffer (read from Person just before),
+// called on the person list's thread with GlobalRequest 2. GlobalResponse 1 saved, 2 not saved.
+void UpdatePerson();
+
 namespace qy::maintenance {
 
 // What a person walk stops at besides the identifier.

@@ -39,3 +39,21 @@ const PersonWords& personWords(std::uint8_t databaseType);
 rt::WindowDesc DuplicatesWindow();
 
 }  // namespace qy::maintenance
+
+namespace qy::maintenance {
+
+// UpdatePerson.
+enum UpdatePersonControl : int {
+    kUpdString = 3,
+    kUpdLast = 6,
+    kUpdFirst = 8,
+    kUpdAddress = 10,
+    kUpdSent = 13,
+    kUpdReceived = 15,
+    kUpdOk = 16,
+};
+
+// The form over the calling thread's Person buffer.
+rt::WindowDesc UpdatePersonWindow(std::uint8_t databaseType);
+
+}  // namespace qy::maintenance
