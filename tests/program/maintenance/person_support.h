@@ -88,7 +88,8 @@ inline std::map<std::uint32_t, Names> mails() {
     return all;
 }
 
-// The message numbers a key walk from (sort name, person) finds, as a person's messages are read.
+// The message numbers a key walk from (sort name, person) finds while both match, as a person's
+// messages are read.
 inline std::vector<std::uint32_t> sentBy(std::string_view last, std::uint32_t id) {
     std::vector<std::uint32_t> found;
     MSG = MsgNmbrBuffer{};
@@ -96,7 +97,10 @@ inline std::vector<std::uint32_t> sentBy(std::string_view last, std::uint32_t id
     MSG.FROMID = id;
     MSG.MSGNUMBER = 0xFFFFFFFF;
     MsgNmbr.setFromBuffer(MsgNmbrBuffer::FromKey);
-    for (MsgNmbr.next(); rt::errorCode() == 0 && MSG.FROMID == id; MsgNmbr.next())
+    const std::string sortName = rt::UPPER(rt::Str<10>(last).clipped());
+    for (MsgNmbr.next();
+         rt::errorCode() == 0 && MSG.FROMID == id && rt::UPPER(MSG.FROMALPHA.clipped()) == sortName;
+         MsgNmbr.next())
         found.push_back(MSG.MSGNUMBER);
     return found;
 }
@@ -107,7 +111,10 @@ inline std::vector<std::uint32_t> receivedBy(std::string_view last, std::uint32_
     MSG.TOID = id;
     MSG.MSGNUMBER = 0xFFFFFFFF;
     MsgNmbr.setFromBuffer(MsgNmbrBuffer::ToKey);
-    for (MsgNmbr.next(); rt::errorCode() == 0 && MSG.TOID == id; MsgNmbr.next())
+    const std::string sortName = rt::UPPER(rt::Str<10>(last).clipped());
+    for (MsgNmbr.next();
+         rt::errorCode() == 0 && MSG.TOID == id && rt::UPPER(MSG.TOALPHA.clipped()) == sortName;
+         MsgNmbr.next())
         found.push_back(MSG.MSGNUMBER);
     return found;
 }
