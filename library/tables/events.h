@@ -62,5 +62,6 @@ constexpr int FindClosed = 1314;      // the search window is gone
 
 // The person windows.
 constexpr int PersonsChanged = 1351;  // the merge window merged persons: the person list recounts
+constexpr int GoToContext = 1368;     // to a message browse: show the message its stored context names
 
 }  // namespace EVENT

@@ -47,7 +47,7 @@ constexpr ProgramWindow kProgramWindows[] = {
     {6, "SetIndex", SetIndex, 25'000},
     {kMessageBrowse, "BrowseMsgNmbr", BrowseMsgNmbr, 60'000, kForum | kNewsgroup},
     {kMessageBrowse, "BrowseMail", BrowseMail, 60'000, kMail},
-    {8, "BrowsePerson", nullptr, 50'000},
+    {8, "BrowsePerson", BrowsePerson, 50'000},
     {9, "BrowseBox", BrowseBox, 50'000},
     {10, "Duplicates", Duplicates, 50'000},
     {11, "PurgeMess", nullptr, 50'000},

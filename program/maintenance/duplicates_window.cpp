@@ -33,6 +33,10 @@ const PersonWords& personWords(std::uint8_t databaseType) {
     }
 }
 
+const char* personHelp(std::uint8_t databaseType) {
+    return databaseType == 2 || databaseType == 3 ? personWords(databaseType).help : "~Forum_Members";
+}
+
 rt::WindowDesc DuplicatesWindow() {
     using namespace rt::build;
     const auto counter = [](int feq, int y, const char* tip) {

@@ -64,3 +64,10 @@ bool MoveAliases(std::uint32_t from, std::uint32_t to, std::string_view fromStri
                  long& written);
 
 }  // namespace qy::maintenance
+
+// The person list (action 8).
+void BrowsePerson();
+// The alias strings of the person the list chose.
+void ShowAlias();
+// The merge window that the person list drops persons into.
+void MergePersons();

@@ -35,6 +35,8 @@ struct PersonWords {
     const char* remaining;
 };
 const PersonWords& personWords(std::uint8_t databaseType);
+// The person windows' help topic ("~Forum_Members" where duplicate merging says "~ForumMembers").
+const char* personHelp(std::uint8_t databaseType);
 
 rt::WindowDesc DuplicatesWindow();
 
@@ -55,5 +57,83 @@ enum UpdatePersonControl : int {
 
 // The form over the calling thread's Person buffer.
 rt::WindowDesc UpdatePersonWindow(std::uint8_t databaseType);
+
+}  // namespace qy::maintenance
+
+#include "runtime/core/queue.h"
+#include "runtime/core/str.h"
+
+namespace qy::maintenance {
+
+// BrowsePerson.
+enum BrowsePersonControl : int {
+    kPerSheet = 1,
+    kPerNameTab = 2,
+    kPerAddressTab = 3,
+    kPerList = 4,
+    kPerShowAlias = 5,
+    kPerMerge = 6,
+    kPerShowMsg = 7,
+    kPerUpdate = 8,
+};
+
+struct PersonRow {
+    rt::Str<35> NAME;
+    rt::Str<60> ADDRESS;
+    std::uint32_t FROMCOUNT;
+    std::uint32_t TOCOUNT;
+    std::uint32_t PERSONID;
+    rt::Str<255> POSITION;
+};
+
+rt::WindowDesc BrowsePersonWindow(rt::Queue<PersonRow>& rows);
+
+// The person whose alias strings ShowAlias shows, and those strings, one per address. The person
+// list fills them while no ShowAlias runs; ShowAlias works on them and empties them as it ends.
+struct AliasOwner {
+    rt::Str<35> NAME;
+    rt::Str<60> ADDRESS;
+    rt::Str<100> PERSONSTRING;
+    std::uint32_t PERSONID = 0;
+};
+struct AliasRow {
+    rt::Str<60> ADDRESS;
+    rt::Str<100> PERSONSTRING;
+};
+extern AliasOwner AliasPerson;
+extern rt::Queue<AliasRow> AliasQueue;
+
+// ShowAlias.
+enum ShowAliasControl : int {
+    kAliasOwnerGroup = 2,
+    kAliasAddress = 3,
+    kAliasGroup = 4,
+    kAliasList = 6,
+    kAliasSwap = 8,
+    kAliasOk = 9,
+};
+rt::WindowDesc ShowAliasWindow(rt::Str<60>& address);
+
+// MergePersons.
+enum MergePersonsControl : int {
+    kMergeGroup = 2,
+    kMergeList = 3,
+    kMergeKeep = 5,
+    kMergeRemove = 6,
+    kMergeMerge = 7,
+};
+struct MergeRow {
+    // Each cell: its normal foreground and background, selected foreground and background.
+    rt::Str<6> STATUS;
+    long S_NFG, S_NBG, S_SFG, S_SBG;
+    rt::Str<40> NAME;
+    long N_NFG, N_NBG, N_SFG, N_SBG;
+    rt::Str<60> ADDRESS;
+    long A_NFG, A_NBG, A_SFG, A_SBG;
+    std::uint32_t PERSONID;
+    rt::Str<25> LASTNAME;
+    rt::Str<100> PERSONSTRING;
+};
+rt::WindowDesc MergePersonsWindow(rt::Queue<MergeRow>& rows);
 
 }  // namespace qy::maintenance
