@@ -165,6 +165,18 @@ void typeAhead(PersonList& l) {
         PER.ADDRESS = l.typeAhead;
     }
     startAtBuffer(l);
+    // A short table shows on one page from its start: the row at the text becomes the current one.
+    const std::string typed = rt::UPPER(l.typeAhead.clipped());
+    for (std::size_t row = 1; row <= l.rows.records(); ++row) {
+        const PersonRow& r = l.rows[row];
+        const std::string_view name = r.NAME.clipped();
+        const std::string key = rt::UPPER(l.sort == 1 ? name.substr(0, name.find(',')) : r.ADDRESS.clipped());
+        if (key >= typed) {
+            rt::TC_PROP_BRW(kPerList, rt::brw::SetRow, static_cast<int>(row));
+            l.win.setProp(kPerList, rt::prop::Selected, static_cast<int>(row));
+            break;
+        }
+    }
 }
 
 void showAlias(PersonList& l) {
