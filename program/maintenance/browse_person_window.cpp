@@ -53,7 +53,7 @@ rt::WindowDesc MergePersonsWindow(rt::Queue<MergeRow>& rows) {
     using R = MergeRow;
     constexpr const char* kFormat =
         "30L(2)|M*~Status~C(0)@s6@90L(2)|M*~Name~C(0)@s40@90L(2)|M*~Address~C(0)@s50@";
-    return window(" Merge duplicate persons", {0, 0, 240, 150})
+    return window(" Merge duplicate persons", {0, 0, 240, 160})
         .system()
         .resizable()
         .minSize(158, 86)

@@ -184,7 +184,7 @@ void MergePersons() {
     MergeWin m{win, rows, type};
     win.open();
     win.setProp(0, rt::prop::Help, personHelp(type));
-    qy::tables::fetchWindowPlace(win, 2, kWindowSlot, true);
+    qy::tables::fetchWindowPlace(win, 2, kWindowSlot, false);
     std::int32_t size = 0;
     rt::Str<40> face;
     Konfig(8, 33, size, face);

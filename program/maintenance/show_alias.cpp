@@ -92,7 +92,7 @@ void ShowAlias() {
     OP_CLOSE(1, TABLE::Person, TABLE::PLINK);
     rt::Window win(ShowAliasWindow(shown));
     win.open();
-    qy::tables::fetchWindowPlace(win, 2, kWindowSlot, true);
+    qy::tables::fetchWindowPlace(win, 2, kWindowSlot, false);
     std::int32_t size = 0;
     rt::Str<40> face;
     Konfig(8, 35, size, face);
