@@ -1107,6 +1107,24 @@ void MessageBrowse(const Twin& twin) {
             case EVENT::FoundInText:
                 goToFound(b, true);
                 break;
+            case EVENT::GoToContext: {
+                // The person list stored the context of the message it chose: the tab it names.
+                MsgBrowseContext forum;
+                MailBrowseContext mail;
+                if (twin.mail) {
+                    MailContext(3, mail);
+                } else {
+                    Context(3, forum);
+                }
+                const std::uint8_t order = twin.mail ? mail.SORTORDER : forum.SORTORDER;
+                const std::uint8_t from = b.sortOrder();
+                if (order >= 1 && order <= twin.tabs.size() && order != from) {
+                    b.sortOrder() = order;
+                    paintTabs(b, from);
+                }
+                goToFound(b, false);
+                break;
+            }
             case EVENT::FindEnded:
                 b.findPause.end(win);
                 showText(b);

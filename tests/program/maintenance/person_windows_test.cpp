@@ -11,6 +11,8 @@
 
 #include "library/tables/browse_context.h"
 #include "library/tables/events.h"
+#include "program/browse/browse.h"
+#include "program/browse/browse_window.h"
 #include "program/browse/standard_search.h"
 #include "program/maintenance/maintenance.h"
 #include "runtime/ui/thread_registry.h"
@@ -113,6 +115,25 @@ TEST_F(PersonWindowsTest, ShowMessageMovesTheBrowseToTheNewestSentMessageOrSaysT
     EXPECT_EQ(gotContext, 1);
 }
 
+TEST_F(PersonWindowsTest, TheForumBrowseOpensTheSenderTabAtTheChosenMessage) {
+    forumPersons();
+    addMsg(701, 31, 21, "PRUNING", 502, "Smith", 501, "Adams", 80'001);
+    addMsg(705, 31, 22, "APPLES", 502, "Smith", 501, "Adams", 80'003);
+    addMsg(706, 31, 22, "APPLES", 501, "Adams", 502, "Smith", 80'004);
+    for (std::uint32_t n : {701u, 705u, 706u}) addText(n, "Text " + std::to_string(n));
+    ASSERT_EQ(testsupport::startToolWindow({"Quillery", "", false, true, {}}), 1);  // the frame's thread
+    const int browse = rt::start(BrowseMsgNmbr, 60'000);
+    const rt::WindowId b = hl::waitForWindow(browse);
+    hl::waitIdle(browse);
+    const rt::WindowId w = startList();
+    ASSERT_TRUE(hl::chooseRow(w, kPerList, 3));  // Smith
+    ASSERT_TRUE(hl::press(w, kPerShowMsg));
+    EXPECT_TRUE(
+        hl::waitFor([&] { return rt::getProp(b, qy::browse::kSheet, rt::prop::Selected).num() == 4; }));
+    hl::waitIdle(browse);
+    EXPECT_EQ(rt::getProp(b, qy::browse::kMsgNoEntry, rt::prop::Value).text(), "705");
+}
+
 TEST_F(PersonWindowsTest, TheAliasQueueKeepsOneRowPerForeignAddressAndAnEmptyOneOnlyBeeps) {
     forumPersons();
     addAlias("ANN ANN@X.ORG", 501);  // its own address
@@ -183,7 +204,7 @@ TEST_F(ShowAliasTest, SwappingTwiceAndOkWritesNothing) {
     EXPECT_EQ(rt::getProp(w, kAliasAddress, rt::prop::Value).text(), "a@y.org");
     press(w, kAliasSwap);
     EXPECT_EQ(rt::getProp(w, kAliasAddress, rt::prop::Value).text(), "ann@x.org");
-    press(w, kAliasOk);
+    ASSERT_TRUE(hl::press(w, kAliasOk));
     EXPECT_TRUE(closed());
     ASSERT_TRUE(personExists(501));
     EXPECT_EQ(PER.PERSONSTRING.str(), "ANN ANN@X.ORG");
@@ -196,7 +217,7 @@ TEST_F(ShowAliasTest, SwapAndOkMakeTheAliasThePersonsTextAndTheFormerTextAnAlias
     const rt::WindowId w = start();
     ASSERT_TRUE(hl::chooseRow(w, kAliasList, 2));
     press(w, kAliasSwap);
-    press(w, kAliasOk);
+    ASSERT_TRUE(hl::press(w, kAliasOk));
     EXPECT_TRUE(closed());
     ASSERT_TRUE(personExists(501));
     EXPECT_EQ(PER.PERSONSTRING.str(), "ANNE B@Z.ORG");
