@@ -297,6 +297,35 @@ TEST_F(PersonWindowsTest, DraggedPersonsMergeIntoTheKeptOne) {
     EXPECT_EQ(PER.TOCOUNT, 2u);
 }
 
+TEST_F(PersonWindowsTest, AFailureOnARowKeepsTheRowsBeforeItMerged) {
+    forumPersons();
+    addMsg(701, 31, 21, "PRUNING", 503, "Smythe", 501, "Adams", 80'001);
+    addMsg(702, 31, 21, "PRUNING", 505, "Taylor", 501, "Adams", 80'002);
+    const rt::WindowId w = startList();
+    ASSERT_TRUE(hl::press(w, kPerMerge));
+    const rt::WindowId m = waitFor("MergePersons");
+    for (int row : {3, 4, 5}) {  // Smith (kept), Smythe, Taylor
+        ASSERT_TRUE(hl::drag(w, kPerList, row, m, kMergeList));
+        idleAll();
+    }
+    // Gone meanwhile: the one without a last name cannot be dropped, Taylor cannot be merged.
+    for (std::uint32_t id : {504u, 505u}) {
+        ASSERT_TRUE(personExists(id));
+        Person.erase();
+    }
+    ASSERT_TRUE(hl::drag(w, kPerList, 1, m, kMergeList));
+    idleAll();
+    EXPECT_EQ(column(m, kMergeList, 1), (std::vector<std::string>{"Smith,Bob", "Smythe", "Taylor,Tim"}));
+    ASSERT_TRUE(hl::press(m, kMergeMerge));
+    ASSERT_TRUE(hl::waitFor([] { return hl::messageBoxes().size() == 1; }));
+    idleAll();
+    EXPECT_NE(TmGetId("MergePersons"), 0) << "a stopped merge leaves the window open";
+    EXPECT_FALSE(personExists(503));
+    EXPECT_EQ(messages().at(701).from, 502u);
+    EXPECT_EQ(messages().at(702).from, 505u) << "the failed row's changes are rolled back";
+    EXPECT_EQ(column(m, kMergeList, 1), (std::vector<std::string>{"Smith,Bob", "Taylor,Tim"}));
+}
+
 TEST_F(PersonWindowsTest, TheMailOwnerIsNeverMergedAway) {
     open(2, 500);
     addPerson(500, "Owner", "Olga", "me@home.org");
