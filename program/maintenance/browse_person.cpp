@@ -329,11 +329,7 @@ void BrowsePerson() {
     qy::tables::fetchWindowPlace(win, 1, kWindowSlot, true);
     ColumnWidths widths;
     ListCol(3, kListSlot, kPerList, widths, 4);
-    rt::Str<20> face;
-    std::int32_t size = 0;
-    Konfig(8, 33, size, face);
-    if (!face.blank()) win.setProp(kPerList, rt::prop::FontName, face.clipped());
-    if (size > 0) win.setProp(kPerList, rt::prop::FontSize, size);
+    applyFont(win, 33, {kPerList});
     std::int32_t colour = -1;
     if (Konfig(8, 22, colour)) l.tabColour = colour;
     win.setProp(0, rt::prop::Help, personHelp(type));

@@ -214,14 +214,9 @@ void Duplicates() {
     }
     std::int32_t colour = 0;
     Konfig(8, 23, colour);
-    rt::Str<40> face;
-    std::int32_t size = 0;
-    Konfig(8, 35, size, face);
-    for (int feq : {kDupExisting, kDupRemoved, kDupMerged, kDupRemaining}) {
+    for (int feq : {kDupExisting, kDupRemoved, kDupMerged, kDupRemaining})
         if (colour > 0) win.setProp(feq, rt::prop::Color, colour);
-        if (!face.blank()) win.setProp(feq, rt::prop::FontName, face.clipped());
-        if (size > 0) win.setProp(feq, rt::prop::FontSize, size);
-    }
+    applyFont(win, 35, {kDupExisting, kDupRemoved, kDupMerged, kDupRemaining});
     d.run.existing = Person.records();
     showCounters(d);
     if (d.scheduled) {

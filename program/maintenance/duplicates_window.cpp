@@ -1,6 +1,12 @@
 // The window of Duplicates, duplicate merging.
 
+#include "library/tables/events.h"
+#include "library/tables/settings.h"
+#include "library/tables/window_pos.h"
 #include "program/maintenance/person_windows.h"
+#include "runtime/core/thread.h"
+#include "runtime/ui/thread_registry.h"
+#include "runtime/ui/ui.h"
 
 namespace qy::maintenance {
 
@@ -35,6 +41,36 @@ const PersonWords& personWords(std::uint8_t databaseType) {
 
 const char* personHelp(std::uint8_t databaseType) {
     return databaseType == 2 || databaseType == 3 ? personWords(databaseType).help : "~Forum_Members";
+}
+
+void applyFont(rt::Window& win, std::uint8_t item, std::initializer_list<int> controls) {
+    rt::Str<40> face;
+    std::int32_t size = 0;
+    Konfig(8, item, size, face);
+    for (int feq : controls) {
+        if (!face.blank()) win.setProp(feq, rt::prop::FontName, face.clipped());
+        if (size > 0) win.setProp(feq, rt::prop::FontSize, size);
+    }
+}
+
+bool personWindowEvent(rt::Window& win, const char* name, const std::function<void()>& close) {
+    switch (rt::EVENT()) {
+        case rt::event::OpenWindow:
+            TmCreate(rt::THREAD(), static_cast<long>(win.id()), name, "", "NotToolsGroup");
+            return true;
+        case rt::event::GainFocus:
+            if (!win.prop(0, rt::prop::Iconize).on()) rt::DISPLAY();
+            return true;
+        case EVENT::BringToFront:
+            qy::tables::bringToFront(win);
+            return true;
+        case rt::event::CloseWindow:
+        case rt::event::CloseDown:
+            close();
+            return true;
+        default:
+            return false;
+    }
 }
 
 rt::WindowDesc DuplicatesWindow() {

@@ -185,11 +185,7 @@ void MergePersons() {
     win.open();
     win.setProp(0, rt::prop::Help, personHelp(type));
     qy::tables::fetchWindowPlace(win, 2, kWindowSlot, false);
-    std::int32_t size = 0;
-    rt::Str<40> face;
-    Konfig(8, 33, size, face);
-    if (!face.blank()) win.setProp(kMergeList, rt::prop::FontName, face.clipped());
-    if (size > 0) win.setProp(kMergeList, rt::prop::FontSize, size);
+    applyFont(win, 33, {kMergeList});
     std::int32_t c = 0;
     if (Konfig(8, 24, c)) m.keepColour = c;
     if (Konfig(8, 25, c)) m.deleteColour = c;
@@ -203,16 +199,8 @@ void MergePersons() {
         win.close();
     };
     while (win.accept()) {
+        if (personWindowEvent(win, "MergePersons", close)) continue;
         switch (rt::EVENT()) {
-            case rt::event::OpenWindow:
-                TmCreate(rt::THREAD(), static_cast<long>(win.id()), "MergePersons", "", "NotToolsGroup");
-                break;
-            case rt::event::GainFocus:
-                if (!win.prop(0, rt::prop::Iconize).on()) rt::DISPLAY();
-                break;
-            case EVENT::BringToFront:
-                qy::tables::bringToFront(win);
-                break;
             case rt::event::Drop:
                 if (rt::FIELD() == kMergeList) drop(m, rt::DROPID());
                 break;
@@ -231,10 +219,6 @@ void MergePersons() {
                         if (merge(m)) close();
                         break;
                 }
-                break;
-            case rt::event::CloseWindow:
-            case rt::event::CloseDown:
-                close();
                 break;
         }
     }

@@ -2,8 +2,11 @@
 // The window descriptions of the person windows and their controls' equates.
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 
 #include "runtime/ui/builder.h"
+#include "runtime/ui/window.h"
 
 namespace qy::maintenance {
 
@@ -39,6 +42,12 @@ const PersonWords& personWords(std::uint8_t databaseType);
 const char* personHelp(std::uint8_t databaseType);
 
 rt::WindowDesc DuplicatesWindow();
+
+// The font of display settings item `item` (35 entries, 33 lists) on the controls.
+void applyFont(rt::Window& win, std::uint8_t item, std::initializer_list<int> controls);
+// The events every person tool window handles alike: registering as `name` when it opened,
+// redisplay on focus, a second start, and closing. True when the current event was one of them.
+bool personWindowEvent(rt::Window& win, const char* name, const std::function<void()>& close);
 
 }  // namespace qy::maintenance
 

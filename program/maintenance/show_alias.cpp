@@ -93,16 +93,8 @@ void ShowAlias() {
     rt::Window win(ShowAliasWindow(shown));
     win.open();
     qy::tables::fetchWindowPlace(win, 2, kWindowSlot, false);
-    std::int32_t size = 0;
-    rt::Str<40> face;
-    Konfig(8, 35, size, face);
-    if (!face.blank()) win.setProp(kAliasAddress, rt::prop::FontName, face.clipped());
-    if (size > 0) win.setProp(kAliasAddress, rt::prop::FontSize, size);
-    size = 0;
-    face = "";
-    Konfig(8, 33, size, face);
-    if (!face.blank()) win.setProp(kAliasList, rt::prop::FontName, face.clipped());
-    if (size > 0) win.setProp(kAliasList, rt::prop::FontSize, size);
+    applyFont(win, 35, {kAliasAddress});
+    applyFont(win, 33, {kAliasList});
     win.setProp(kAliasOwnerGroup, rt::prop::Text, " Current address for " + AliasPerson.NAME.str());
     if (AliasQueue.records() == 0) {
         win.setProp(kAliasSwap, rt::prop::Disable, 1);
@@ -120,25 +112,10 @@ void ShowAlias() {
         win.close();
     };
     while (win.accept()) {
-        switch (rt::EVENT()) {
-            case rt::event::OpenWindow:
-                TmCreate(rt::THREAD(), static_cast<long>(win.id()), "ShowAlias", "", "NotToolsGroup");
-                break;
-            case rt::event::GainFocus:
-                if (!win.prop(0, rt::prop::Iconize).on()) rt::DISPLAY();
-                break;
-            case EVENT::BringToFront:
-                qy::tables::bringToFront(win);
-                break;
-            case rt::event::Accepted:
-                if (rt::FIELD() == kAliasSwap) swap(shown);
-                if (rt::FIELD() == kAliasOk && save(startString)) close();
-                break;
-            case rt::event::CloseWindow:
-            case rt::event::CloseDown:
-                close();
-                break;
-        }
+        if (personWindowEvent(win, "ShowAlias", close)) continue;
+        if (rt::EVENT() != rt::event::Accepted) continue;
+        if (rt::FIELD() == kAliasSwap) swap(shown);
+        if (rt::FIELD() == kAliasOk && save(startString)) close();
     }
     TmDestroy(rt::THREAD());
     AliasQueue.free();

@@ -100,13 +100,7 @@ void UpdatePerson() {
     qy::tables::fetchWindowPlace(win, 1, kWindowSlot, false);
     std::int32_t colour = 0;
     Konfig(8, 23, colour);
-    rt::Str<40> face;
-    std::int32_t size = 0;
-    Konfig(8, 35, size, face);
-    for (int feq : {kUpdString, kUpdLast, kUpdFirst, kUpdAddress, kUpdSent, kUpdReceived}) {
-        if (!face.blank()) win.setProp(feq, rt::prop::FontName, face.clipped());
-        if (size > 0) win.setProp(feq, rt::prop::FontSize, size);
-    }
+    applyFont(win, 35, {kUpdString, kUpdLast, kUpdFirst, kUpdAddress, kUpdSent, kUpdReceived});
     if (colour > 0)
         for (int feq : {kUpdString, kUpdAddress, kUpdSent, kUpdReceived})
             win.setProp(feq, rt::prop::Color, colour);
