@@ -150,6 +150,13 @@ DuplicatesTick DuplicatesRun::endOfTick() {
 }
 
 DuplicatesTick DuplicatesRun::step() {
+    const DuplicatesTick tick = runSlice();
+    // A failure was reported and its transaction rolled back: nothing is left to commit.
+    if (tick == DuplicatesTick::Failed) inTransaction_ = false;
+    return tick;
+}
+
+DuplicatesTick DuplicatesRun::runSlice() {
     switch (stepCode) {
         case kRepair:
             return repair();

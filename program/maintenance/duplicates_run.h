@@ -56,6 +56,7 @@ struct DuplicatesRun {
     std::string_view caption() const { return caption_; }
 
   private:
+    DuplicatesTick runSlice();
     DuplicatesTick repair();
     DuplicatesTick findSuspects();
     DuplicatesTick countSuspects();
