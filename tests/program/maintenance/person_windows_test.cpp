@@ -115,6 +115,34 @@ TEST_F(PersonWindowsTest, ShowMessageMovesTheBrowseToTheNewestSentMessageOrSaysT
     EXPECT_EQ(gotContext, 1);
 }
 
+TEST_F(PersonWindowsTest, ShowMessageOfAMailPartnerStoresTheMailContext) {
+    open(2, 500);
+    addPerson(500, "Owner", "Olga", "me@home.org");
+    addPerson(501, "Smith", "Ann", "ann@x.org");
+    addMail(601, 80'001, "Old", 501, "Smith", 500, "Owner", 501, "Smith");
+    addMail(602, 80'005, "New", 501, "Smith", 500, "Owner", 501, "Smith");
+    addMail(603, 80'009, "Reply", 500, "Owner", 501, "Smith", 501, "Smith");
+    std::atomic<int> gotContext{0};
+    testsupport::startToolWindow({"BrowseMail", "NotToolsGroup", false, true, [&] {
+                                      if (rt::EVENT() == EVENT::GoToContext) ++gotContext;
+                                  }});
+    ASSERT_TRUE(hl::waitFor([] { return TmGetId("BrowseMail") != 0; }));
+    const rt::WindowId w = startList();
+    EXPECT_EQ(rt::getProp(w, 0, rt::prop::Text).text(), " Garden club Mail Partners [2]");
+    ASSERT_TRUE(hl::chooseRow(w, kPerList, 2));  // Smith
+    ASSERT_TRUE(hl::press(w, kPerShowMsg));
+    ASSERT_TRUE(hl::waitFor([&] { return gotContext == 1; }));
+    MailBrowseContext c;
+    MailContext(3, c);
+    EXPECT_EQ(c.SORTORDER, 4);
+    EXPECT_EQ(c.MAXNUMBER, 1u);
+    EXPECT_EQ(c.XMAILID, 602u);
+    EXPECT_EQ(c.XPAIRID, 501u);
+    EXPECT_EQ(c.XPAIRALPHA.str(), "Smith");
+    EXPECT_EQ(c.XRECEIVEID, 500u);
+    EXPECT_EQ(Find.MsgId, 602u);
+}
+
 TEST_F(PersonWindowsTest, TheForumBrowseOpensTheSenderTabAtTheChosenMessage) {
     forumPersons();
     addMsg(701, 31, 21, "PRUNING", 502, "Smith", 501, "Adams", 80'001);
