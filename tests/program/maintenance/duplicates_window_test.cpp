@@ -95,4 +95,34 @@ TEST_F(DuplicatesWindowTest, AbortAnsweredNoGoesOnAndYesEndsTheScheduledStep) {
     EXPECT_EQ(NextTask(13), 0);
 }
 
+// The step's timer ticks come at once here: the engine's slices are what is tested, not its pace.
+TEST_F(DuplicatesWindowTest, AScheduledRunReportsItsStepAndPostsTheNextStepsEvent) {
+    open(1);
+    addPerson(501, "Smith", "Ann", "ann@x.org");
+    addPerson(502, "Smith", "A.", "ann@x.org");
+    addMsg(701, 1, 1, "T", 502, "Smith", 501, "Smith", 80'001);
+    startFrame();
+    Mem.DoTask = 2;
+    TaskBuffer task{};
+    task.ID = 7;
+    task.DESCRIPTION = "night";
+    task.ACTIVE = 1;
+    task.DODUPELIM = 1;
+    task.DOCOUNT = 1;
+    NextTask(15, task);
+    CleanUp(2, 0, 0, 0, Mem.ForumNumber);
+    ASSERT_EQ(CleanUp(3), TaskStep::Duplicates);
+    start();
+    for (int i = 0; i < 12; ++i) rt::post(rt::event::Timer, 0, thread_);
+    EXPECT_TRUE(closed());
+    EXPECT_TRUE(hl::waitFor([&] { return frameGot(EVENT::TaskCount) == 1; }));
+    EXPECT_EQ(frameGot(EVENT::TaskCleanUpDone), 0);
+    EXPECT_EQ(Mem.DoTask, 2);
+    EXPECT_EQ(NextTask(13), 0);
+    EXPECT_EQ(personIds(), (std::set<std::uint32_t>{502})) << "the one that sent survives";
+    BatchBuffer step{};
+    NextTask(18, step);
+    EXPECT_EQ(+step.TYPE, TaskStep::Count);
+}
+
 }  // namespace
