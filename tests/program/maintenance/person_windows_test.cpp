@@ -168,6 +168,7 @@ TEST_F(PersonWindowsTest, TheAliasQueueKeepsOneRowPerForeignAddressAndAnEmptyOne
     addAlias("ANN A@Y.ORG", 501);
     addAlias("ANNIE A@Y.ORG", 501);  // a repeat: the last stays
     addAlias("ANNE B@Z.ORG", 501);
+    addAlias("ANONYMOUS", 501);  // no blank: an empty alias address
     addAlias("BOB BOB@X.ORG", 502);
     const rt::WindowId w = startList();
     ASSERT_TRUE(hl::chooseRow(w, kPerList, 3));  // Smith: only its own address
@@ -180,9 +181,9 @@ TEST_F(PersonWindowsTest, TheAliasQueueKeepsOneRowPerForeignAddressAndAnEmptyOne
     ASSERT_TRUE(hl::press(w, kPerShowAlias));
     const rt::WindowId a = waitFor("ShowAlias");
     ASSERT_NE(a, rt::WindowId{});
-    EXPECT_EQ(column(a, kAliasList, 0), (std::vector<std::string>{"a@y.org", "b@z.org"}));
+    EXPECT_EQ(column(a, kAliasList, 0), (std::vector<std::string>{"", "a@y.org", "b@z.org"}));
     EXPECT_EQ(rt::getProp(a, kAliasOwnerGroup, rt::prop::Text).text(), " Current address for Adams,Ann");
-    EXPECT_EQ(AliasQueue[1].PERSONSTRING.str(), "ANNIE A@Y.ORG");
+    EXPECT_EQ(AliasQueue[2].PERSONSTRING.str(), "ANNIE A@Y.ORG");
     ASSERT_TRUE(hl::closeBox(a));
     EXPECT_TRUE(gone("ShowAlias"));
     EXPECT_EQ(AliasQueue.records(), 0u);
