@@ -1,5 +1,7 @@
 // The window of Duplicates, duplicate merging.
 
+#include <iterator>
+
 #include "library/tables/events.h"
 #include "library/tables/settings.h"
 #include "library/tables/window_pos.h"
@@ -70,6 +72,24 @@ bool personWindowEvent(rt::Window& win, const char* name, const std::function<vo
             return true;
         default:
             return false;
+    }
+}
+
+void followSize(rt::Window& win, int group, int list, std::initializer_list<int> buttons) {
+    const long width = win.prop(0, rt::prop::Width).num();
+    const long height = win.prop(0, rt::prop::Height).num();
+    const long groupTop = win.prop(group, rt::prop::Ypos).num();
+    const long listTop = win.prop(list, rt::prop::Ypos).num();
+    win.setProp(group, rt::prop::Width, width - 8);
+    win.setProp(group, rt::prop::Height, height - 26 - groupTop);
+    win.setProp(list, rt::prop::Width, width - 20);
+    win.setProp(list, rt::prop::Height, height - 30 - listTop);
+    long x = width - 5;
+    for (auto it = std::rbegin(buttons); it != std::rend(buttons); ++it) {
+        x -= win.prop(*it, rt::prop::Width).num();
+        win.setProp(*it, rt::prop::Xpos, x);
+        win.setProp(*it, rt::prop::Ypos, height - 18);
+        x -= 5;
     }
 }
 

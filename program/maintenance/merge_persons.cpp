@@ -201,6 +201,9 @@ void MergePersons() {
     while (win.accept()) {
         if (personWindowEvent(win, "MergePersons", close)) continue;
         switch (rt::EVENT()) {
+            case rt::event::Sized:
+                followSize(win, kMergeGroup, kMergeList, {kMergeKeep, kMergeRemove, kMergeMerge});
+                break;
             case rt::event::Drop:
                 if (rt::FIELD() == kMergeList) drop(m, rt::DROPID());
                 break;

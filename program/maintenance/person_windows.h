@@ -48,6 +48,9 @@ void applyFont(rt::Window& win, std::uint8_t item, std::initializer_list<int> co
 // The events every person tool window handles alike: registering as `name` when it opened,
 // redisplay on focus, a second start, and closing. True when the current event was one of them.
 bool personWindowEvent(rt::Window& win, const char* name, const std::function<void()>& close);
+// A resized window with a group holding one list above a row of buttons at its bottom right: the
+// group and list take the new size, the buttons keep their distance from the corner.
+void followSize(rt::Window& win, int group, int list, std::initializer_list<int> buttons);
 
 }  // namespace qy::maintenance
 

@@ -113,6 +113,12 @@ void ShowAlias() {
     };
     while (win.accept()) {
         if (personWindowEvent(win, "ShowAlias", close)) continue;
+        if (rt::EVENT() == rt::event::Sized) {
+            followSize(win, kAliasGroup, kAliasList, {kAliasSwap, kAliasOk});
+            win.setProp(kAliasOwnerGroup, rt::prop::Width, win.prop(0, rt::prop::Width).num() - 8);
+            win.setProp(kAliasAddress, rt::prop::Width, win.prop(0, rt::prop::Width).num() - 20);
+            continue;
+        }
         if (rt::EVENT() != rt::event::Accepted) continue;
         if (rt::FIELD() == kAliasSwap) swap(shown);
         if (rt::FIELD() == kAliasOk && save(startString)) close();

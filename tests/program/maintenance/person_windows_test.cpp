@@ -363,6 +363,12 @@ TEST_F(PersonWindowsTest, TheMailOwnerIsNeverMergedAway) {
     const rt::WindowId w = startList();
     ASSERT_TRUE(hl::press(w, kPerMerge));
     const rt::WindowId m = waitFor("MergePersons");
+    // Its controls follow the window's size.
+    ASSERT_TRUE(hl::resize(m, 300, 200));
+    idleAll();
+    EXPECT_EQ(rt::getProp(m, kMergeMerge, rt::prop::Xpos).num(), 300 - 5 - 45);
+    EXPECT_EQ(rt::getProp(m, kMergeMerge, rt::prop::Ypos).num(), 200 - 18);
+    EXPECT_EQ(rt::getProp(m, kMergeList, rt::prop::Width).num(), 300 - 20);
     ASSERT_TRUE(hl::drag(w, kPerList, 1, m, kMergeList));  // 501 ("Owner,O.") first: kept
     idleAll();
     ASSERT_TRUE(hl::drag(w, kPerList, 2, m, kMergeList));
