@@ -15,6 +15,7 @@
 #include "library/tables/table_manager.h"
 #include "program/browse/browse.h"
 #include "program/frame/frame.h"
+#include "program/maintenance/maintenance.h"
 #include "runtime/core/queue.h"
 #include "runtime/core/thread.h"
 #include "runtime/ui/thread_registry.h"
@@ -46,9 +47,9 @@ constexpr ProgramWindow kProgramWindows[] = {
     {6, "SetIndex", SetIndex, 25'000},
     {kMessageBrowse, "BrowseMsgNmbr", BrowseMsgNmbr, 60'000, kForum | kNewsgroup},
     {kMessageBrowse, "BrowseMail", BrowseMail, 60'000, kMail},
-    {8, "BrowsePerson", nullptr, 50'000},
+    {8, "BrowsePerson", BrowsePerson, 50'000},
     {9, "BrowseBox", BrowseBox, 50'000},
-    {10, "Duplicates", nullptr, 50'000},
+    {10, "Duplicates", Duplicates, 50'000},
     {11, "PurgeMess", nullptr, 50'000},
     {12, "PurgeMess", nullptr, 50'000},
     {20, "About", About, 25'000},
