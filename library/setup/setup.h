@@ -87,3 +87,9 @@ std::uint8_t DirSelect(std::uint8_t mode, rt::Str<N>& path, rt::Str<M>& masks, s
                        std::string_view suffix) {
     return DirSelect(mode, N, path.data(), M, masks.data(), option, suffix);
 }
+
+// The countdown window of a due scheduled task (SemaFore 207, on a thread of its own): a minute,
+// then the run starts (NextTask 15, Mem.DoTask 2), unless the user postpones, skips or
+// deactivates it. Registers as "StartTask" in "NotToolsGroup"; GlobalResponse 1 when the run
+// started, else 2 (and Mem.DoTask back to 0).
+void StartTask();

@@ -25,7 +25,7 @@ constexpr DispatchEntry kTable[] = {
     {204, Start, 50'000, 0, nullptr, nullptr},           // BrowseTasks: the scheduled tasks
     {205, Start, 50'000, 0, nullptr, nullptr},           // BrowseBatch: the import procedures
     {206, Idle, 0, 15, CheckTaskDue, nullptr},           // the due check of the scheduled tasks
-    {207, Start, 50'000, 0, nullptr, nullptr},           // StartTask: the countdown before a run
+    {207, Start, 50'000, 0, StartTask, nullptr},         // StartTask: the countdown before a run
     {208, Call, 0, 0, RunNextBatch, nullptr},            // the running task's next import procedure
     {209, Call, 0, 0, RemoveDatabase, nullptr},          // RemoveDatabase: the active database off the list
     {210, Call, 0, 0, nullptr, nullptr},                 // UpdateTopic: the topic form
