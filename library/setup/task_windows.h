@@ -51,3 +51,92 @@ struct CountdownVars {
 rt::WindowDesc StartTaskWindow(CountdownVars& v);
 
 }  // namespace qy::setup
+
+namespace qy::setup {
+
+// ---------------------------------------------------------------------------------------------
+// The task list and the task form.
+
+enum TaskListControl { kTlList = 1, kTlInsert, kTlUpdate, kTlDelete };
+
+struct TaskListRow {
+    rt::Str<50> DESCRIPTION;
+    rt::Str<6> ACTIVE;
+    rt::Str<15> NEXTDATE;
+    rt::Str<10> NEXTTIME;
+    rt::Str<15> LASTDATE;
+    rt::Str<10> LASTTIME;
+    std::uint32_t ID = 0;
+    rt::Str<512> POSITION;
+};
+
+rt::WindowDesc BrowseTasksWindow(rt::Queue<TaskListRow>& rows);
+
+enum TaskFormControl {
+    kTfSheet = 1,
+    kTfBasics,
+    kTfRepeat,
+    kTfProcedures,
+    kTfCleanup,
+    kTfInstrGroup,
+    kTfInstr,
+    kTfOk,
+    // " Basics "
+    kTfDescGroup = 20,
+    kTfDesc,
+    kTfDeactivate,
+    kTfDeactivateAll,
+    kTfRunNow,
+    kTfNextPrompt,
+    kTfNextDate,
+    kTfNextTime,
+    kTfLastPrompt,
+    kTfLastDate,
+    kTfLastTime,
+    // " Repeat schedule "
+    kTfWeekGroup = 40,
+    kTfWeekPrompt,
+    kTfWeekTime,
+    kTfSunday,  // to kTfSunday + 6, Saturday
+    kTfMonthGroup = 50,
+    kTfMonthPrompt,
+    kTfMonthTime,
+    kTfDay1,  // to kTfDay1 + 4
+    // " Import procedures "
+    kTfProcGroup = 60,
+    kTfProcList,
+    kTfProcInsert,
+    kTfProcUpdate,
+    kTfProcSelect,
+    kTfProcRemove,
+    // " Cleanup procedures "
+    kTfCleanGroup = 70,
+    kTfDupElim,
+    kTfPurge,
+    kTfCount,
+    kTfIndex,
+};
+
+// A procedure of the task form: status 0 stored, 1 to add, 3 to delete.
+struct TaskProcedureRow {
+    rt::Str<50> DESCRIPTION;
+    std::uint32_t TASKID = 0;
+    std::uint32_t BATCHID = 0;
+    std::uint8_t STATUS = 0;
+};
+
+struct TaskFormVars {
+    std::uint8_t deactivate = 0;
+    std::uint8_t runNow = 0;
+    std::uint8_t allDeactivated = 0;
+    std::uint8_t days[7] = {};
+    std::uint8_t monthDays[5] = {};
+    std::int32_t weekTime = 0, monthTime = 0;
+    rt::Queue<TaskProcedureRow> procedures;
+    rt::Str<2500> instructions;
+    rt::Str<20> datePicture, timePicture;
+};
+
+rt::WindowDesc UpdateTaskWindow(TaskFormVars& v);
+
+}  // namespace qy::setup
