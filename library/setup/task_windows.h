@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "library/setup/setup.h"
+#include "library/tables/tables.h"
 #include "runtime/core/queue.h"
 #include "runtime/core/str.h"
 #include "runtime/ui/builder.h"
@@ -138,5 +140,99 @@ struct TaskFormVars {
 };
 
 rt::WindowDesc UpdateTaskWindow(TaskFormVars& v);
+
+}  // namespace qy::setup
+
+namespace qy::setup {
+
+// ---------------------------------------------------------------------------------------------
+// The procedure list and the procedure form.
+
+enum BatchListControl { kBlList = 1, kBlInsert, kBlUpdate, kBlDelete };
+
+struct BatchListRow {
+    rt::Str<50> DESCRIPTION;
+    std::uint32_t ID = 0;
+    rt::Str<512> POSITION;
+};
+
+rt::WindowDesc BrowseBatchWindow(rt::Queue<BatchListRow>& rows);
+
+enum BatchFormControl {
+    kBfSheet = 1,
+    kBfGeneral,
+    kBfKinds,
+    kBfMethod,
+    kBfFiles,
+    kBfOptions,
+    kBfInstrGroup,
+    kBfInstr,
+    kBfOk,
+    kBfDescGroup = 20,
+    kBfDesc,
+    kBfTypeGroup,
+    kBfType,
+    kBfMailCheck = 30,
+    kBfMailName,
+    kBfMailLookup,
+    kBfForumCheck,
+    kBfForumName,
+    kBfForumLookup,
+    kBfNewsCheck,
+    kBfFilter,
+    kBfAllMsg,
+    kBfNoMsg,
+    kBfMethodOption = 45,
+    kBfTree,
+    kBfDir,
+    kBfFile,
+    kBfDirGroup = 50,
+    kBfDirShown,
+    kBfLookup,
+    kBfMasksGroup,
+    kBfMasksShown,
+    kBfListGroup,
+    kBfList,
+    kBfReimport = 60,
+    kBfAttach,
+    kBfTopicGroup,
+    kBfTopic,
+    kBfTopicLookup,
+};
+
+struct BatchFileRow {
+    rt::Str<100> FILENAME;
+    std::uint64_t SIZE = 0;
+};
+
+struct BatchFormVars {
+    rt::Str<22> typeName;
+    FileTypeQueue types;
+    rt::Str<100> mailName, forumName;
+    rt::Str<254> dir, masks;
+    rt::Queue<BatchFileRow> files;
+    std::uint8_t attachTopic = 0;
+    rt::Str<40> topicName;
+    rt::Str<2500> instructions;
+};
+
+rt::WindowDesc UpdateBatchWindow(BatchFormVars& v);
+
+// What the procedure form shows for a file type (code 1 to 31).
+struct BatchTypeRules {
+    bool known = false;
+    bool forumTarget = false;  // the forum database entry shown
+    bool filter = false;       // "Import all messages" / "Import no messages ..." enabled
+    bool methodPage = false;
+    bool mailLine = false, forumLine = false, newsLine = false;
+    bool mailEntry = true;     // shown
+    bool fixedMethod = false;  // file selection, the option disabled
+};
+BatchTypeRules RulesOf(std::uint32_t code);
+
+// The fixed message kinds and method of the type of the Batch record, and with `isNew` (a new
+// procedure, or one whose type just changed) its defaults too. Unlike the wizard's presets, which
+// set everything whenever a type is chosen.
+void ApplyBatchDefaults(BatchBuffer& b, bool isNew);
 
 }  // namespace qy::setup

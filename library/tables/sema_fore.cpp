@@ -23,7 +23,7 @@ constexpr DispatchEntry kTable[] = {
     {202, Start, 25'000, 0, nullptr, nullptr},           // ShowLog: the task log
     {203, Start, 50'000, 0, nullptr, nullptr},           // MergeMeny: the database merge
     {204, Start, 50'000, 0, BrowseTasks, nullptr},       // BrowseTasks: the scheduled tasks
-    {205, Start, 50'000, 0, nullptr, nullptr},           // BrowseBatch: the import procedures
+    {205, Start, 50'000, 0, BrowseBatch, nullptr},       // BrowseBatch: the import procedures
     {206, Idle, 0, 15, CheckTaskDue, nullptr},           // the due check of the scheduled tasks
     {207, Start, 50'000, 0, StartTask, nullptr},         // StartTask: the countdown before a run
     {208, Call, 0, 0, RunNextBatch, nullptr},            // the running task's next import procedure
