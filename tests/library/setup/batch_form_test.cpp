@@ -140,7 +140,9 @@ class BatchForms : public TaskTest {
         return win;
     }
     rt::WindowId openForm(rt::WindowId list, int button) {
-        if (button != kBlInsert) EXPECT_TRUE(hl::chooseRow(list, kBlList, 1));
+        if (button != kBlInsert) {
+            EXPECT_TRUE(hl::chooseRow(list, kBlList, 1));
+        }
         EXPECT_TRUE(hl::press(list, button));
         EXPECT_TRUE(hl::waitFor([&] { return rt::topWindow(list_) != list; }));
         EXPECT_TRUE(hl::waitIdle(list_));

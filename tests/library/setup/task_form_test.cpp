@@ -82,7 +82,9 @@ class TaskForms : public TaskTest {
     }
     // The form of the list's first row (or a new one).
     rt::WindowId openForm(rt::WindowId list, int button) {
-        if (button != kTlInsert) EXPECT_TRUE(hl::chooseRow(list, kTlList, 1));
+        if (button != kTlInsert) {
+            EXPECT_TRUE(hl::chooseRow(list, kTlList, 1));
+        }
         EXPECT_TRUE(hl::press(list, button));
         EXPECT_TRUE(hl::waitFor([&] { return rt::topWindow(list_) != list; }));
         EXPECT_TRUE(hl::waitIdle(list_));
