@@ -173,7 +173,6 @@ TEST_F(TaskForms, NewTasksSaveActiveOnlyWithANextRunOrARunNowRequest) {
 }
 
 TEST_F(TaskForms, WeekdaysAndMonthDaysClearEachOther) {
-    Frame& frame = *frame_;
     storeTask();
     const rt::WindowId list = openList();
     const rt::WindowId form = openForm(list, kTlUpdate);
@@ -197,7 +196,6 @@ TEST_F(TaskForms, WeekdaysAndMonthDaysClearEachOther) {
 }
 
 TEST_F(TaskForms, ANextDateWithoutATimeIsRefused) {
-    Frame& frame = *frame_;
     storeTask();
     const rt::WindowId list = openList();
     const rt::WindowId form = openForm(list, kTlUpdate);
@@ -210,7 +208,6 @@ TEST_F(TaskForms, ANextDateWithoutATimeIsRefused) {
 }
 
 TEST_F(TaskForms, TheProcedureListIsKeptInStepWithTheStoredRows) {
-    Frame& frame = *frame_;
     storeTask();
     const rt::WindowId source = startSource();
     const rt::WindowId list = openList();
@@ -241,7 +238,6 @@ TEST_F(TaskForms, TheProcedureListIsKeptInStepWithTheStoredRows) {
 }
 
 TEST_F(TaskForms, ADeleteTakesTheProceduresAndLeavesTheLog) {
-    Frame& frame = *frame_;
     storeTask();
     TaskLogBuffer run{};
     run.TASKLOGID = 1;
@@ -260,7 +256,6 @@ TEST_F(TaskForms, ADeleteTakesTheProceduresAndLeavesTheLog) {
 }
 
 TEST_F(TaskForms, AChangeThatLostAgainstAnotherRollsBackAndStays) {
-    Frame& frame = *frame_;
     storeTask();
     const rt::WindowId list = openList();
     const rt::WindowId form = openForm(list, kTlUpdate);
