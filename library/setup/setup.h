@@ -109,3 +109,7 @@ void BrowseBatch();
 // The procedure form, on its caller's thread: GlobalRequest 1 insert (Batch buffer cleared), 2
 // change, 3 delete; GlobalResponse 1 when it saved (the Batch buffer then holds the row), else 2.
 void UpdateBatch();
+
+// The Task Log (SemaFore 202, on a thread of its own): the logged runs of a chosen task and the
+// steps of the highlighted run. Registers as "ShowLog" in "NotToolsGroup"; holds no job.
+void ShowLog();

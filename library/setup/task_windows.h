@@ -236,3 +236,63 @@ BatchTypeRules RulesOf(std::uint32_t code);
 void ApplyBatchDefaults(BatchBuffer& b, bool isNew);
 
 }  // namespace qy::setup
+
+namespace qy::setup {
+
+// ---------------------------------------------------------------------------------------------
+// The task log.
+
+enum TaskLogControl { kLgTaskGroup = 1, kLgTask, kLgRunGroup, kLgRuns, kLgStepGroup, kLgSteps };
+
+struct TaskChoiceRow {
+    rt::Str<50> DESCRIPTION;
+    std::uint32_t ID = 0;
+};
+
+// Each text column carries its colours: normal text and background, selected text and
+// background (-1 the default).
+struct LogRunRow {
+    rt::Str<15> DATESTARTED;
+    std::int32_t DATESTARTED_NFG = -1, DATESTARTED_NBG = -1, DATESTARTED_SFG = -1, DATESTARTED_SBG = -1;
+    rt::Str<10> TIMESTARTED;
+    std::int32_t TIMESTARTED_NFG = -1, TIMESTARTED_NBG = -1, TIMESTARTED_SFG = -1, TIMESTARTED_SBG = -1;
+    rt::Str<15> DATEFINISHED;
+    std::int32_t DATEFINISHED_NFG = -1, DATEFINISHED_NBG = -1, DATEFINISHED_SFG = -1, DATEFINISHED_SBG = -1;
+    rt::Str<10> TIMEFINISHED;
+    std::int32_t TIMEFINISHED_NFG = -1, TIMEFINISHED_NBG = -1, TIMEFINISHED_SFG = -1, TIMEFINISHED_SBG = -1;
+    rt::Str<10> DURATION;
+    std::int32_t DURATION_NFG = -1, DURATION_NBG = -1, DURATION_SFG = -1, DURATION_SBG = -1;
+    rt::Str<7> RESULT;
+    std::int32_t RESULT_NFG = -1, RESULT_NBG = -1, RESULT_SFG = -1, RESULT_SBG = -1;
+    std::uint32_t TASKLOGID = 0;
+};
+
+struct LogStepRow {
+    rt::Str<10> TYPE;
+    std::int32_t TYPE_NFG = -1, TYPE_NBG = -1, TYPE_SFG = -1, TYPE_SBG = -1;
+    rt::Str<50> DESCRIPTION;
+    std::int32_t DESCRIPTION_NFG = -1, DESCRIPTION_NBG = -1, DESCRIPTION_SFG = -1, DESCRIPTION_SBG = -1;
+    rt::Str<10> DURATION;
+    std::int32_t DURATION_NFG = -1, DURATION_NBG = -1, DURATION_SFG = -1, DURATION_SBG = -1;
+    rt::Str<7> RESULT;
+    std::int32_t RESULT_NFG = -1, RESULT_NBG = -1, RESULT_SFG = -1, RESULT_SBG = -1;
+    std::uint32_t TASKLOGID = 0;
+    std::uint8_t ORDER = 0;
+    std::uint32_t BATCHID = 0;
+    std::int32_t DATESTARTED = 0, TIMESTARTED = 0;
+};
+
+struct TaskLogVars {
+    rt::Queue<TaskChoiceRow> tasks;
+    rt::Str<50> task;
+    rt::Queue<LogRunRow> runs;
+    rt::Queue<LogStepRow> steps;
+};
+
+rt::WindowDesc ShowLogWindow(TaskLogVars& v);
+
+// A run's or step's duration: "N.A." unless it finished after it started and within a day.
+std::string LogDuration(std::int32_t startDate, std::int32_t startTime, std::int32_t finishDate,
+                        std::int32_t finishTime);
+
+}  // namespace qy::setup
