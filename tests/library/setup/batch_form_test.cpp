@@ -18,6 +18,7 @@
 #include "runtime/headless/headless.h"
 #include "runtime/ui/thread_registry.h"
 #include "runtime/ui/ui.h"
+#include "tests/library/setup/list_form_support.h"
 #include "tests/library/tables/task_support.h"
 #include "tests/support/tool_window.h"
 
@@ -72,14 +73,10 @@ TEST(BatchDefaults, FixedValuesAlwaysAndDefaultsOnlyForANewType) {
     }
 }
 
-class BatchForms : public TaskTest {
+class BatchForms : public setuptest::ListFormTest {
   protected:
     void SetUp() override {
-        TaskTest::SetUp();
-        ASSERT_EQ(Konfig(1), 1);
-        ASSERT_EQ(Konfig(6), 1);
-        hl::reset();
-        frame_.emplace();
+        ListFormTest::SetUp();
         OP_CLOSE(1, TABLE::Neo);
         for (std::uint32_t n : {31u, 32u, 44u, 45u}) {
             NEO = NeoBuffer{};
@@ -90,15 +87,8 @@ class BatchForms : public TaskTest {
         OP_CLOSE(0, TABLE::Neo);
     }
     void TearDown() override {
-        for (int i = 0; i < 2 && list_; ++i) {
-            rt::requestClose(list_);
-            hl::waitIdle(list_, std::chrono::milliseconds(500));
-        }
-        frame_.reset();
-        rt::waitForAllThreads();
-        hl::reset();
+        ListFormTest::TearDown();
         OP_CLOSE(4, TABLE::BatchFile, TABLE::Neo);
-        TaskTest::TearDown();
     }
     static void addMailDatabase() {
         ForumsBuffer f{};
@@ -133,24 +123,9 @@ class BatchForms : public TaskTest {
             addRow(TABLE::BatchFile, FLI, r);
         }
     }
-    rt::WindowId openList() {
-        list_ = rt::start(BrowseBatch);
-        const rt::WindowId win = hl::waitForWindow(list_);
-        EXPECT_TRUE(hl::waitIdle(list_));
-        return win;
-    }
+    rt::WindowId openList() { return ListFormTest::openList(BrowseBatch); }
     rt::WindowId openForm(rt::WindowId list, int button) {
-        if (button != kBlInsert) {
-            EXPECT_TRUE(hl::chooseRow(list, kBlList, 1));
-        }
-        EXPECT_TRUE(hl::press(list, button));
-        EXPECT_TRUE(hl::waitFor([&] { return rt::topWindow(list_) != list; }));
-        EXPECT_TRUE(hl::waitIdle(list_));
-        return rt::topWindow(list_);
-    }
-    void press(rt::WindowId win, int feq) {
-        ASSERT_TRUE(hl::press(win, feq)) << feq;
-        ASSERT_TRUE(hl::waitIdle(list_));
+        return ListFormTest::openForm(list, kBlList, button, button == kBlInsert);
     }
     void chooseType(rt::WindowId form, const std::string& name) {
         const auto rows = rt::listRows(form, kBfType);
@@ -164,9 +139,6 @@ class BatchForms : public TaskTest {
     }
     static long value(rt::WindowId w, int feq) { return rt::getProp(w, feq, rt::prop::Value).num(); }
     static bool on(rt::WindowId w, int feq, int p) { return rt::getProp(w, feq, p).on(); }
-
-    int list_ = 0;
-    std::optional<Frame> frame_;
 };
 
 TEST_F(BatchForms, ANewWinCimProcedureStartsWithItsDefaults) {

@@ -21,6 +21,7 @@
 #include "runtime/headless/headless.h"
 #include "runtime/ui/thread_registry.h"
 #include "runtime/ui/ui.h"
+#include "tests/library/setup/list_form_support.h"
 #include "tests/library/tables/task_support.h"
 
 namespace {
@@ -36,27 +37,16 @@ struct SourceRow {
     std::uint32_t ID = 0;
 };
 
-class TaskForms : public TaskTest {
+class TaskForms : public setuptest::ListFormTest {
   protected:
     void SetUp() override {
-        TaskTest::SetUp();
-        ASSERT_EQ(Konfig(1), 1);
-        ASSERT_EQ(Konfig(6), 1);
-        hl::reset();
-        frame_.emplace();
+        ListFormTest::SetUp();
         at(kMonday, kNine);
         for (std::uint32_t id : {300u, 301u, 302u}) addProcedure(id);
     }
     void TearDown() override {
-        // The form first, then its list.
-        for (int i = 0; i < 2 && list_; ++i) {
-            rt::requestClose(list_);
-            hl::waitIdle(list_, std::chrono::milliseconds(500));
-        }
         if (source_) rt::requestClose(source_);
-        frame_.reset();
-        hl::reset();
-        TaskTest::TearDown();
+        ListFormTest::TearDown();
     }
 
     // A Monday task at 09:00 with procedures 300 and 301 (the first with a result of its last run).
@@ -74,34 +64,9 @@ class TaskForms : public TaskTest {
         addRow(TABLE::TaskBatch, TIM, r);
         addTaskProcedure(kTaskId, 301);
     }
-    rt::WindowId openList() {
-        list_ = rt::start(BrowseTasks);
-        const rt::WindowId win = hl::waitForWindow(list_);
-        EXPECT_TRUE(hl::waitIdle(list_));
-        return win;
-    }
-    // The form of the list's first row (or a new one).
+    rt::WindowId openList() { return ListFormTest::openList(BrowseTasks); }
     rt::WindowId openForm(rt::WindowId list, int button) {
-        if (button != kTlInsert) {
-            EXPECT_TRUE(hl::chooseRow(list, kTlList, 1));
-        }
-        EXPECT_TRUE(hl::press(list, button));
-        EXPECT_TRUE(hl::waitFor([&] { return rt::topWindow(list_) != list; }));
-        EXPECT_TRUE(hl::waitIdle(list_));
-        return rt::topWindow(list_);
-    }
-    void press(rt::WindowId win, int feq) {
-        ASSERT_TRUE(hl::press(win, feq)) << feq;
-        ASSERT_TRUE(hl::waitIdle(list_));
-    }
-    void type(rt::WindowId win, int feq, const std::string& text) {
-        ASSERT_TRUE(hl::type(win, feq, text)) << feq;
-        ASSERT_TRUE(hl::waitIdle(list_));
-    }
-    bool formClosed(rt::WindowId list) {
-        const auto boxes = hl::messageBoxes();
-        for (std::size_t i = boxesExpected_; i < boxes.size(); ++i) ADD_FAILURE() << boxes[i].box.text;
-        return hl::waitFor([&] { return rt::topWindow(list_) == list; }) && hl::waitIdle(list_);
+        return ListFormTest::openForm(list, kTlList, button, button == kTlInsert);
     }
     std::vector<std::uint32_t> procedures() {
         std::vector<std::uint32_t> out;
@@ -133,9 +98,7 @@ class TaskForms : public TaskTest {
         return hl::waitForWindow(source_, "Source");
     }
 
-    int list_ = 0, source_ = 0;
-    std::size_t boxesExpected_ = 0;
-    std::optional<Frame> frame_;
+    int source_ = 0;
 };
 
 TEST_F(TaskForms, NewTasksSaveActiveOnlyWithANextRunOrARunNowRequest) {
