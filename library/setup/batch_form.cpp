@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "library/setup/record_list.h"
 #include "library/setup/setup.h"
 #include "library/setup/task_windows.h"
 #include "library/tables/database_list.h"
@@ -375,6 +376,7 @@ void BatchForm::directoryLookup() {
 }
 
 void BatchForm::tabChanged() {
+    PaintCurrentTab(*win_, kBfSheet, {kBfGeneral, kBfKinds, kBfMethod, kBfFiles, kBfOptions});
     static constexpr std::uint8_t kPages[] = {20, 21, 22, 0, 24};
     const long tab = std::clamp(rt::CHOICE(kBfSheet), 1L, 5L);
     std::uint8_t page = kPages[tab - 1];
@@ -543,6 +545,7 @@ void BatchForm::run() {
         win.setProp(kBfInstr, rt::prop::Color, readOnly);
     win.setProp(kBfType, rt::prop::Drop, static_cast<long>(v_.types.records()));
     setUpType();
+    PaintCurrentTab(win, kBfSheet, {kBfGeneral, kBfKinds, kBfMethod, kBfFiles, kBfOptions});
     if (request_ == 3) rt::DISABLE(kBfSheet);
     rt::SELECT(request_ == 3 ? kBfOk : kBfDesc);
 

@@ -1,6 +1,7 @@
 #include "library/setup/record_list.h"
 
 #include "library/tables/globals.h"
+#include "library/tables/settings.h"
 #include "runtime/core/error.h"
 #include "runtime/ui/events.h"
 #include "runtime/ui/ui.h"
@@ -111,6 +112,14 @@ bool RecordList::handle(int event, int field) {
         default:
             return false;
     }
+}
+
+void PaintCurrentTab(rt::Window& win, int sheet, std::initializer_list<int> tabs) {
+    std::int32_t colour = 0;
+    Konfig(8, 22, colour);
+    const long current = win.prop(sheet, rt::prop::Selected).num();
+    long n = 0;
+    for (int tab : tabs) win.setProp(tab, rt::prop::FontColor, ++n == current ? colour : rt::color::None);
 }
 
 }  // namespace qy::setup

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "runtime/file/file.h"
@@ -53,5 +54,9 @@ class RecordList {
     rt::BrowseCall call_;
     bool filled_ = false;
 };
+
+// Draws the caption of the sheet's current tab in the current-tab colour (display item 22) and
+// every other tab's in the default colour.
+void PaintCurrentTab(rt::Window& win, int sheet, std::initializer_list<int> tabs);
 
 }  // namespace qy::setup

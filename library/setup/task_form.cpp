@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "library/setup/record_list.h"
 #include "library/setup/setup.h"
 #include "library/setup/task_windows.h"
 #include "library/tables/database_list_windows.h"
@@ -171,6 +172,7 @@ void TaskForm::monthDayChanged(int feq) {
 }
 
 void TaskForm::tabChanged() {
+    PaintCurrentTab(*win_, kTfSheet, {kTfBasics, kTfRepeat, kTfProcedures, kTfCleanup});
     const long tab = rt::CHOICE(kTfSheet);
     v_.instructions = GetMenuText(static_cast<std::uint8_t>(15 + std::clamp(tab, 1L, 4L)));
     if (tab == 3 && v_.procedures.records() > 0) win_->setProp(kTfProcList, rt::prop::Selected, 1);
@@ -396,6 +398,7 @@ void TaskForm::run() {
         rt::DISABLE(kTfProcGroup, kTfIndex);
     }
     refresh();
+    PaintCurrentTab(win, kTfSheet, {kTfBasics, kTfRepeat, kTfProcedures, kTfCleanup});
     rt::SELECT(request_ == 3 ? kTfOk : kTfDesc);
 
     while (win.accept()) {
