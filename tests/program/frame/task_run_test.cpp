@@ -301,3 +301,33 @@ TEST_F(ScheduledRun, DuringARunTheUsersCommandsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The task list holds its job while it is open: a due task waits until the list has gone, and the
+// frame takes its database back then.
+TEST_F(ScheduledRun, ADueTaskWaitsForTheTaskListToClose) {
+    addMailDatabase(kMailDb, "Home");
+    addTask(0, 0, true);
+    addProcedure(kFirst, "inbox.mbx", kMailDb);
+    startFrame();
+    ASSERT_TRUE(hl::press(frame_, frame::kScheduleTasks));
+    ASSERT_TRUE(hl::waitFor([] { return TmGetId("BrowseTasks") != 0; }));
+    const int list = static_cast<int>(TmGetId("BrowseTasks"));
+    ASSERT_TRUE(hl::waitIdle(list));
+    {
+        rt::RuntimeLockGuard guard;
+        CheckTaskDue();
+        EXPECT_EQ(Mem.DoTask, 0) << "no run under the open list";
+    }
+    rt::requestClose(list);
+    ASSERT_TRUE(hl::waitFor([] { return TmGetId("BrowseTasks") == 0; }));
+    ASSERT_TRUE(hl::waitIdle(1));
+    EXPECT_TRUE(enabled(frame::kChangeDatabase)) << "the frame is given back";
+    rt::RuntimeLockGuard guard;
+    CheckTaskDue();
+    EXPECT_EQ(Mem.DoTask, 1);
+    Mem.DoTask = 0;
+}
+
+}  // namespace
