@@ -87,3 +87,29 @@ std::uint8_t DirSelect(std::uint8_t mode, rt::Str<N>& path, rt::Str<M>& masks, s
                        std::string_view suffix) {
     return DirSelect(mode, N, path.data(), M, masks.data(), option, suffix);
 }
+
+// The countdown window of a due scheduled task (SemaFore 207, on a thread of its own): a minute,
+// then the run starts (NextTask 15, Mem.DoTask 2), unless the user postpones, skips or
+// deactivates it. Registers as "StartTask" in "NotToolsGroup"; GlobalResponse 1 when the run
+// started, else 2 (and Mem.DoTask back to 0).
+void StartTask();
+
+// The Scheduled Tasks list (SemaFore 204, on a thread of its own): the Task rows with Insert,
+// Update and Delete, each through UpdateTask. Holds an open job while it runs; registers as
+// "BrowseTasks" in "NotToolsGroup".
+void BrowseTasks();
+// The task form, on its caller's thread: GlobalRequest 1 insert, 2 change, 3 delete (the task in
+// the Task buffer); GlobalResponse 1 when it saved, else 2. The caller has Task, Batch, Control,
+// Forums, TaskBatch and BatchFile open.
+void UpdateTask();
+
+// The Predefined Import Procedures list (SemaFore 205, on a thread of its own), from which
+// procedures are dragged onto the task form. Holds an open job; registers as "BrowseBatch".
+void BrowseBatch();
+// The procedure form, on its caller's thread: GlobalRequest 1 insert (Batch buffer cleared), 2
+// change, 3 delete; GlobalResponse 1 when it saved (the Batch buffer then holds the row), else 2.
+void UpdateBatch();
+
+// The Task Log (SemaFore 202, on a thread of its own): the logged runs of a chosen task and the
+// steps of the highlighted run. Registers as "ShowLog" in "NotToolsGroup"; holds no job.
+void ShowLog();

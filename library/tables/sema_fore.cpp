@@ -21,12 +21,12 @@ using enum DispatchAction;
 constexpr DispatchEntry kTable[] = {
     {22, Start, 30'000, 0, nullptr, nullptr},            // StartUpWizard: the first-run wizard
     {201, Start, 50'000, 0, ImportMeny, nullptr},        // ImportMeny: the Import Wizard
-    {202, Start, 25'000, 0, nullptr, nullptr},           // ShowLog: the task log
+    {202, Start, 25'000, 0, ShowLog, nullptr},           // ShowLog: the task log
     {203, Start, 50'000, 0, nullptr, nullptr},           // MergeMeny: the database merge
-    {204, Start, 50'000, 0, nullptr, nullptr},           // BrowseTasks: the scheduled tasks
-    {205, Start, 50'000, 0, nullptr, nullptr},           // BrowseBatch: the import procedures
+    {204, Start, 50'000, 0, BrowseTasks, nullptr},       // BrowseTasks: the scheduled tasks
+    {205, Start, 50'000, 0, BrowseBatch, nullptr},       // BrowseBatch: the import procedures
     {206, Idle, 0, 15, CheckTaskDue, nullptr},           // the due check of the scheduled tasks
-    {207, Start, 50'000, 0, nullptr, nullptr},           // StartTask: the countdown before a run
+    {207, Start, 50'000, 0, StartTask, nullptr},         // StartTask: the countdown before a run
     {208, Call, 0, 0, RunNextBatch, nullptr},            // the running task's next import procedure
     {209, Call, 0, 0, RemoveDatabase, nullptr},          // RemoveDatabase: the active database off the list
     {210, Call, 0, 0, UpdateTopic, nullptr},             // UpdateTopic: the topic form

@@ -202,6 +202,12 @@ bool ActionHasWindow(std::uint8_t action) {
     return true;
 }
 
+bool ActionCanRun(std::uint8_t action) {
+    if (ActionHasWindow(action)) return true;
+    const ProgramWindow* w = programWindow(action, Mem.ForumType);
+    return w && TmGetId(w->name) != 0;
+}
+
 std::uint8_t CloseToolWindows(std::uint8_t code, const DatabaseToDelete* target) {
     if (code == 1) {
         // The indexer must not be disturbed: exit waits for it, and so do its windows.
