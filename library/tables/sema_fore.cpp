@@ -21,7 +21,7 @@ constexpr DispatchEntry kTable[] = {
     {22, Start, 30'000, 0, nullptr, nullptr},            // StartUpWizard: the first-run wizard
     {201, Start, 50'000, 0, ImportMeny, nullptr},        // ImportMeny: the Import Wizard
     {202, Start, 25'000, 0, nullptr, nullptr},           // ShowLog: the task log
-    {203, Start, 50'000, 0, nullptr, nullptr},           // MergeMeny: the database merge
+    {203, Start, 50'000, 0, MergeMeny, nullptr},         // MergeMeny: the database merge
     {204, Start, 50'000, 0, nullptr, nullptr},           // BrowseTasks: the scheduled tasks
     {205, Start, 50'000, 0, nullptr, nullptr},           // BrowseBatch: the import procedures
     {206, Idle, 0, 15, CheckTaskDue, nullptr},           // the due check of the scheduled tasks
