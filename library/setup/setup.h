@@ -114,3 +114,7 @@ void StashMergeParams(std::uint8_t operation, std::size_t length, void* block);
 void MergeMeny();
 // The merge worker: copies every message of the source into the target, from its timer.
 void MergeIt();
+
+// The preferences window (SemaFore 214): every general and display setting and the directories;
+// OK stores and saves them, Escape nothing; every close posts EVENT::ToolClosed to thread 1.
+void UserPanel();

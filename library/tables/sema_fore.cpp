@@ -32,7 +32,7 @@ constexpr DispatchEntry kTable[] = {
     {211, Start, 30'000, 0, nullptr, nullptr},           // StopList: the words never indexed
     {212, CallResult, 0, 0, nullptr, CheckTransaction},  // the transaction start check
     {213, CallResult, 0, 0, nullptr, nullptr},           // CountPersMsg: one person's messages recounted
-    {214, Start, 40'000, 0, nullptr, nullptr},           // UserPanel: the preferences
+    {214, Start, 40'000, 0, UserPanel, nullptr},         // UserPanel: the preferences
     {215, Start, 40'000, 0, RebuildIt, nullptr},         // RebuildIt: the database list rebuild
     {217, Start, 30'000, 0, nullptr, nullptr},           // WordList: the indexed words
     {218, Start, 50'000, 0, AutoIndex, nullptr},         // AutoIndex: the word indexing window
