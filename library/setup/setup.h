@@ -118,3 +118,7 @@ void MergeIt();
 // The preferences window (SemaFore 214): every general and display setting and the directories;
 // OK stores and saves them, Escape nothing; every close posts EVENT::ToolClosed to thread 1.
 void UserPanel();
+
+// The first-run wizard (SemaFore 22): the default import type and directory and the first mail
+// database, then EVENT::RunImportWizard to thread 1. Cancel stores no setting.
+void StartUpWizard();

@@ -18,7 +18,7 @@ using enum DispatchAction;
 
 // A window not in the library yet keeps its row without a procedure; the stacks are each window's own.
 constexpr DispatchEntry kTable[] = {
-    {22, Start, 30'000, 0, nullptr, nullptr},            // StartUpWizard: the first-run wizard
+    {22, Start, 30'000, 0, StartUpWizard, nullptr},      // StartUpWizard: the first-run wizard
     {201, Start, 50'000, 0, ImportMeny, nullptr},        // ImportMeny: the Import Wizard
     {202, Start, 25'000, 0, nullptr, nullptr},           // ShowLog: the task log
     {203, Start, 50'000, 0, MergeMeny, nullptr},         // MergeMeny: the database merge
