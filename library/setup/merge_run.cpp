@@ -9,6 +9,7 @@
 #include "library/import/engine_state.h"
 #include "library/import/import.h"
 #include "library/tables/catalogue.h"
+#include "library/tables/database_list_windows.h"
 #include "library/tables/globals.h"
 #include "library/tables/import_request.h"
 #include "library/tables/record_io.h"
@@ -81,7 +82,18 @@ bool MergeRun::useDatabase(std::uint32_t id) {
     return true;
 }
 
-void MergeRun::openKindTables() {
+bool MergeRun::openKindTables() {
+    // A table open already on another database's files would take that database's rows.
+    const bool elsewhere = kind == kMail
+                               ? database_list_detail::openElsewhere(
+                                     {TABLE::Mail, TABLE::MsgText, TABLE::PLINK, TABLE::CCR, TABLE::Person})
+                               : database_list_detail::openElsewhere(
+                                     {TABLE::MsgNmbr, TABLE::MsgText, TABLE::PLINK, TABLE::Threads,
+                                      TABLE::Sections, TABLE::Person, TABLE::MsgString});
+    if (elsewhere) {
+        if (!Unattended()) database_list_detail::refuseOpenElsewhere(" Merging databases");
+        return false;
+    }
     if (kind == kMail) {
         OP_CLOSE(1, TABLE::Mail, TABLE::MsgText, TABLE::PLINK, TABLE::CCR, TABLE::Person);
     } else {
@@ -90,6 +102,7 @@ void MergeRun::openKindTables() {
         if (kind == kNews) OP_CLOSE(1, TABLE::MsgString);
     }
     tablesOpen_ = true;
+    return true;
 }
 
 void MergeRun::closeKindTables() {
@@ -109,7 +122,7 @@ MergeResult MergeRun::openSource() {
     baseOpen_ = true;
     if (!useDatabase(params.SAVEFFORUMNO)) return fail();
     MergeFromField = FOR.DESCRIPTION;
-    openKindTables();
+    if (!openKindTables()) return fail();
     sourceOpen_ = true;
     state = merge_step::kCount;
     view_.redisplay();
@@ -181,7 +194,7 @@ MergeResult MergeRun::openTargetStep() {
     const std::uint32_t owner = FOR.PERSONID;
     MergeFromField = "TemporaryFile";
     MergeToField = FOR.DESCRIPTION;
-    openKindTables();
+    if (!openKindTables()) return fail();
     if (kind == kMail) {
         PER = PersonBuffer{};
         PER.PERSONID = owner;

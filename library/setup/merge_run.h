@@ -99,7 +99,7 @@ class MergeRun {
     MergeResult finishStep();
     MergeResult fail();
     bool useDatabase(std::uint32_t id);
-    void openKindTables();
+    bool openKindTables();
     void closeKindTables();
     bool begin();
     bool commit();

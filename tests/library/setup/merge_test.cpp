@@ -360,6 +360,19 @@ TEST_F(MergeTest, AGoneSourceOrTargetFails) {
     EXPECT_GE(counter(), before);
 }
 
+TEST_F(MergeTest, ATableOpenOnAnotherDatabaseStopsTheMergeBeforeItWrites) {
+    forumFixture();
+    addDb(33, "Shown", kForum);
+    useDatabase(33, 33, kForum);
+    OP_CLOSE(1, TABLE::MsgNmbr);  // as a browse of the active database holds it
+    choose(31, 32, kForum);
+    TestView view;
+    EXPECT_EQ(merge(view), MergeResult::Failed);
+    EXPECT_EQ(MsgNmbr.records(), 0);
+    OP_CLOSE(0, TABLE::MsgNmbr);
+    EXPECT_EQ(all(32, kForum, MsgNmbr, MSG).size(), 1u);
+}
+
 TEST_F(MergeTest, NewsgroupRepliesJoinTheirParentsAndASecondMergeSkipsAll) {
     addDb(41, "alt.source", kNews);
     addDb(42, "alt.target", kNews);
