@@ -13,6 +13,7 @@
 
 #include "library/setup/setup.h"
 #include "runtime/core/str.h"
+#include "runtime/ui/builder.h"
 
 namespace qy::setup {
 
@@ -121,6 +122,9 @@ class MergeRun {
     std::int32_t divisor_ = 1;
     MergeView& view_;
 };
+
+// The worker's window over MergeFromField, MergeToField and MergeCounters.
+rt::WindowDesc MergeItWindow();
 
 // Whether the merge window's Start may go on: both sides chosen, two databases, one kind.
 bool MergeChoiceValid(const MergeParams& p);

@@ -117,7 +117,9 @@ rt::WindowDesc mergeWindow(MergeParams& p, rt::Str<2500>& instructions) {
         .add(button(kMgAbort, "Abort", {244, 152, 50, 14}).tip("Quit the Import Wizard").hide());
 }
 
-rt::WindowDesc mergeItWindow() {
+}  // namespace
+
+rt::WindowDesc MergeItWindow() {
     using namespace rt::build;
     std::int32_t readOnlyColor = 0;
     Konfig(8, 23, readOnlyColor);
@@ -148,6 +150,8 @@ rt::WindowDesc mergeItWindow() {
         .add(string(kMiCaption, "", {74, 140, 160, 10}))
         .add(button(kMiAbort, "Abort", {244, 146, 50, 14}));
 }
+
+namespace {
 
 class WorkerView final : public MergeView {
   public:
@@ -189,7 +193,7 @@ void postToMergeMeny(int event) {
 
 void MergeIt() {
     using namespace qy::setup;
-    rt::Window win(mergeItWindow());
+    rt::Window win(MergeItWindow());
     WorkerView view(win);
     MergeRun run(view);
     run.start();

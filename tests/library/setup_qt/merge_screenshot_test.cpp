@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "library/setup/merge_run.h"
 #include "library/setup/setup.h"
 #include "library/tables/globals.h"
 #include "library/tables/settings.h"
@@ -14,6 +15,7 @@
 #include "runtime/core/thread.h"
 #include "runtime/ui/events.h"
 #include "runtime/ui/thread_registry.h"
+#include "runtime/ui/ui.h"
 #include "tests/runtime/qt/qt_support.h"
 
 namespace {
@@ -55,6 +57,29 @@ TEST_F(MergeScreenshot, MergeWindow) {
     ASSERT_NE(win, rt::WindowId{});
     ASSERT_TRUE(qttest::settle(thread));
     qttest::shoot(rt::qt::windowWidget(win), "merge_window.png");
+    rt::requestClose(thread);
+}
+
+TEST_F(MergeScreenshot, WorkerWindow) {
+    qttest::JoinOnExit join;
+    {
+        rt::RuntimeLockGuard lock;
+        qy::setup::MergeFromField = "TemporaryFile";
+        qy::setup::MergeToField = "Home Mail";
+        qy::setup::MergeCounters = {1234, 12, 1250, 1100};
+    }
+    const int thread = rt::start([] {
+        rt::Window win(qy::setup::MergeItWindow());
+        win.open();
+        win.setProp(17, rt::prop::Text, "Merging messages");
+        while (win.accept()) {
+            if (rt::EVENT() == rt::event::CloseWindow) win.close();
+        }
+    });
+    const rt::WindowId win = qttest::waitForWindow(thread, " Merging databases");
+    ASSERT_NE(win, rt::WindowId{});
+    ASSERT_TRUE(qttest::settle(thread));
+    qttest::shoot(rt::qt::windowWidget(win), "merge_worker.png");
     rt::requestClose(thread);
 }
 
