@@ -186,10 +186,8 @@ MergeResult MergeRun::convertStep() {
 MergeResult MergeRun::openTargetStep() {
     view_.caption("Building Temporary File Index!");
     counterTaken_ = false;
-    if (ImportLock(2, counter) == 0) {
-        state = merge_step::kFinish;
-        return MergeResult::More;
-    }
+    // Its box said why; the merge window comes back rather than closing as if nothing was to merge.
+    if (ImportLock(2, counter) == 0) return fail();
     if (!useDatabase(params.SAVETFORUMNO)) return fail();
     const std::uint32_t owner = FOR.PERSONID;
     MergeFromField = "TemporaryFile";
