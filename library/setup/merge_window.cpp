@@ -329,17 +329,14 @@ void MergeMeny() {
             case rt::event::Accepted:
                 switch (rt::FIELD()) {
                     case kMgSource:
-                        choose(false, 0);
-                        break;
                     case kMgSourceLookup:
-                        choose(false, 1);
-                        break;
                     case kMgTarget:
-                        choose(true, 0);
+                    case kMgTargetLookup: {
+                        const int f = rt::FIELD();
+                        choose(f == kMgTarget || f == kMgTargetLookup,
+                               f == kMgSourceLookup || f == kMgTargetLookup);
                         break;
-                    case kMgTargetLookup:
-                        choose(true, 1);
-                        break;
+                    }
                     case kMgStart:
                         startMerge();
                         break;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "library/setup/setup.h"
+#include "library/setup/user_panel.h"
 #include "library/tables/catalogue.h"
 #include "library/tables/database_list.h"
 #include "library/tables/events.h"
@@ -73,15 +74,6 @@ rt::ControlDesc back(int feq) {
     return rt::build::button(feq, "&Back", {128, 110, 45, 14}).tip("Go back to previous step");
 }
 
-std::string typeRows(FileTypeQueue& types) {
-    std::string all;
-    for (std::size_t i = 1; i <= types.records(); ++i) {
-        types.get(i);
-        all += (all.empty() ? "" : "|") + rt::CLIP(types.buf.TYPESTRING.view());
-    }
-    return all;
-}
-
 rt::WindowDesc startUpWindow(StartUpVars& v) {
     using namespace rt::build;
     rt::WindowDesc w = window("StartUp Wizard", {0, 0, 300, 210}).system().help("~StartUp_Wizard");
@@ -97,7 +89,7 @@ rt::WindowDesc startUpWindow(StartUpVars& v) {
         .add(group(kSuTypeGroup, "Default import file type", {74, 6, 150, 30})
                  .boxed()
                  .add(list(kSuTypeList, {80, 18, 138, 12}, "88L@s22@")
-                          .from(typeRows(v.types))
+                          .from(DropRows(v.types))
                           .drop(31)
                           .use(v.typeName)
                           .tip("Default import file type")))

@@ -95,6 +95,21 @@ std::string_view ChoiceText(std::span<const ListChoice> choices, std::int32_t nu
     return {};
 }
 
+std::string DropRows(std::span<const ListChoice> choices) {
+    std::string all;
+    for (const ListChoice& c : choices) all += (all.empty() ? "" : "|") + std::string(c.text);
+    return all;
+}
+
+std::string DropRows(FileTypeQueue& types) {
+    std::string all;
+    for (std::size_t i = 1; i <= types.records(); ++i) {
+        types.get(i);
+        all += (all.empty() ? "" : "|") + rt::CLIP(types.buf.TYPESTRING.view());
+    }
+    return all;
+}
+
 bool TaskPeriodAccepted(std::int32_t from, std::int32_t to) { return from == 0 || to >= from; }
 
 void LoadPreferences(Preferences& p) {

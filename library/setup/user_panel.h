@@ -26,6 +26,9 @@ std::span<const ListChoice> TimeChoices();        // general 13
 // The number of `text` in `choices`, or `otherwise` when it is not there.
 std::int32_t ChoiceNumber(std::span<const ListChoice> choices, std::string_view text, std::int32_t otherwise);
 std::string_view ChoiceText(std::span<const ListChoice> choices, std::int32_t number);
+// A drop list's fixed rows ("A|B|C"): the choices' texts, or the names of the file types in order.
+std::string DropRows(std::span<const ListChoice> choices);
+std::string DropRows(FileTypeQueue& types);
 
 struct PrefFont {
     rt::Str<20> face;

@@ -102,21 +102,6 @@ struct PanelVars {
         "This text shows how the message/mail text will look like with the chosen font type and size";
 };
 
-std::string rows(std::span<const ListChoice> choices) {
-    std::string all;
-    for (const ListChoice& c : choices) all += (all.empty() ? "" : "|") + std::string(c.text);
-    return all;
-}
-
-std::string fileTypeRows(FileTypeQueue& types) {
-    std::string all;
-    for (std::size_t i = 1; i <= types.records(); ++i) {
-        types.get(i);
-        all += (all.empty() ? "" : "|") + rt::CLIP(types.buf.TYPESTRING.view());
-    }
-    return all;
-}
-
 std::string mailRows(rt::Queue<MailDbRow>& dbs) {
     std::string all;
     for (std::size_t i = 1; i <= dbs.records(); ++i) {
@@ -145,7 +130,7 @@ rt::WindowDesc panelWindow(PanelVars& v) {
         .add(group(0, " Default TAB on message browse ", {196, 20, 180, 26})
                  .boxed()
                  .add(list(kUpMessageTab, {202, 30, 168, 11}, "80L@s20@")
-                          .from(rows(MessageTabChoices()))
+                          .from(DropRows(MessageTabChoices()))
                           .drop(6)
                           .use(p.messageTab)
                           .tip("Deafult TAB to select when opening message browse")))
@@ -159,14 +144,14 @@ rt::WindowDesc panelWindow(PanelVars& v) {
         .add(group(0, " Default TAB on mail browse ", {196, 52, 180, 26})
                  .boxed()
                  .add(list(kUpMailTab, {202, 62, 168, 11}, "80L@s20@")
-                          .from(rows(MailTabChoices()))
+                          .from(DropRows(MailTabChoices()))
                           .drop(5)
                           .use(p.mailTab)
                           .tip("Deafult TAB to select when opening mail browse")))
         .add(group(0, " Default message file type", {8, 84, 180, 26})
                  .boxed()
                  .add(list(kUpFileType, {14, 94, 168, 11}, "80L@s22@")
-                          .from(fileTypeRows(p.types))
+                          .from(DropRows(p.types))
                           .drop(31)
                           .use(p.typeName)
                           .tip("Default message file type for import")))
@@ -253,7 +238,7 @@ rt::WindowDesc panelWindow(PanelVars& v) {
         .add(group(0, " Thread Tree format", {8, 20, 200, 26})
                  .boxed()
                  .add(list(kUpTreeFormat, {14, 30, 188, 11}, "120L@s40@")
-                          .from(rows(TreeFormatChoices()))
+                          .from(DropRows(TreeFormatChoices()))
                           .drop(5)
                           .use(p.treeFormat)
                           .tip("Format of thread tree items")))
@@ -345,14 +330,14 @@ rt::WindowDesc panelWindow(PanelVars& v) {
         .add(group(0, " Date format ", {8, 56, 180, 26})
                  .boxed()
                  .add(list(kUpDate, {14, 66, 168, 11}, "80L@s20@")
-                          .from(rows(DateChoices()))
+                          .from(DropRows(DateChoices()))
                           .drop(4)
                           .use(p.dateText)
                           .tip("Date format")))
         .add(group(0, " Time format ", {196, 56, 180, 26})
                  .boxed()
                  .add(list(kUpTime, {202, 66, 168, 11}, "80L@s20@")
-                          .from(rows(TimeChoices()))
+                          .from(DropRows(TimeChoices()))
                           .drop(3)
                           .use(p.timeText)
                           .tip("Time format")))

@@ -22,6 +22,7 @@
 #include "runtime/core/error.h"
 #include "runtime/file/joint_commit.h"
 #include "tests/library/import/import_support.h"
+#include "tests/library/setup/merge_support.h"
 
 namespace {
 
@@ -29,18 +30,7 @@ using namespace qy::setup;
 
 constexpr std::uint8_t kForum = 1, kMail = 2, kNews = 3;
 
-// A person as AddPers keys it: the name and the address, upper case.
-void addPersonRow(std::uint32_t id, const std::string& first, const std::string& last,
-                  const std::string& address) {
-    PER = PersonBuffer{};
-    PER.PERSONID = id;
-    PER.FIRSTNAME = first;
-    PER.LASTNAME = last;
-    PER.ADDRESS = address;
-    PER.PERSONSTRING = rt::UPPER(first.empty() ? last : first + " " + last) + " " + rt::UPPER(address);
-    Person.add();
-    ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
-}
+using mergetest::addPersonRow;
 constexpr std::uint32_t kSource = 61, kTarget = 62;
 constexpr int kMessages = 650;  // 600 to add: two writing commits
 

@@ -19,6 +19,7 @@
 #include "library/tables/tables.h"
 #include "runtime/core/error.h"
 #include "tests/library/import/import_support.h"
+#include "tests/library/setup/merge_support.h"
 
 namespace {
 
@@ -26,18 +27,7 @@ using namespace qy::setup;
 
 constexpr std::uint8_t kForum = 1, kMail = 2, kNews = 3;
 
-// A person as AddPers keys it: the name and the address, upper case.
-void addPersonRow(std::uint32_t id, const std::string& first, const std::string& last,
-                  const std::string& address) {
-    PER = PersonBuffer{};
-    PER.PERSONID = id;
-    PER.FIRSTNAME = first;
-    PER.LASTNAME = last;
-    PER.ADDRESS = address;
-    PER.PERSONSTRING = rt::UPPER(first.empty() ? last : first + " " + last) + " " + rt::UPPER(address);
-    Person.add();
-    ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
-}
+using mergetest::addPersonRow;
 
 // The Abort question answered as the test says, and how often it was asked.
 class TestView final : public MergeView {
