@@ -290,17 +290,19 @@ MergeResult MergeRun::writeStep() {
 }
 
 MergeResult MergeRun::codesStep() {
-    OP_CLOSE(1, TABLE::Codes);
-    Codes.lock(1);
-    Codes.set();
-    std::vector<CodesBuffer> rows;
-    for (Codes.next(); rt::errorCode() == 0; Codes.next()) {
-        COD.DATE = 0;
-        COD.TIME = 0;
-        UppDat(Codes, 2, 7);
+    // Another database's open Codes would lose its dates instead.
+    if (!database_list_detail::openElsewhere({TABLE::Codes})) {
+        OP_CLOSE(1, TABLE::Codes);
+        Codes.lock(1);
+        Codes.set();
+        for (Codes.next(); rt::errorCode() == 0; Codes.next()) {
+            COD.DATE = 0;
+            COD.TIME = 0;
+            UppDat(Codes, 2, 7);
+        }
+        Codes.unlock();
+        OP_CLOSE(0, TABLE::Codes);
     }
-    Codes.unlock();
-    OP_CLOSE(0, TABLE::Codes);
     closeKindTables();
     state = merge_step::kFinish;
     return MergeResult::More;

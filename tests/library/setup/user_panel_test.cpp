@@ -11,6 +11,7 @@
 #include <string>
 
 #include "library/setup/setup.h"
+#include "library/setup/setup_windows.h"
 #include "library/tables/events.h"
 #include "library/tables/globals.h"
 #include "library/tables/settings.h"
@@ -182,6 +183,25 @@ TEST_F(UserPanelTest, EscapeStoresNothingButTellsTheFrameAndResetStays) {
     const int reset = uitest::control(win, "Reset defaults");
     ASSERT_TRUE(hl::press(win, reset));
     ASSERT_TRUE(hl::waitIdle(thread));
+    // A cancelled directory dialog keeps the entry.
+    ASSERT_TRUE(hl::chooseTab(win, sheet, uitest::control(win, " Directories ")));
+    ASSERT_TRUE(hl::waitIdle(thread));
+    // The button beside the entry that shows the temporary directory.
+    int tempButton = -1;
+    for (int feq : rt::controls(win))
+        if (tempButton < 0 && rt::getProp(win, feq, rt::prop::Text).text() == "..." &&
+            rt::CLIP(rt::getProp(win, feq - 1, rt::prop::Text).text()) == Mem.TempDir.str())
+            tempButton = feq;
+    ASSERT_GT(tempButton, 0);
+    ASSERT_TRUE(hl::press(win, tempButton));
+    rt::WindowId dialog{};
+    ASSERT_TRUE(hl::waitFor([&] { return (dialog = rt::topWindow(thread)) != win; }));
+    ASSERT_TRUE(hl::waitIdle(thread));
+    ASSERT_TRUE(hl::press(dialog, qy::setup::kDsCancel));
+    ASSERT_TRUE(hl::waitFor([&] { return rt::topWindow(thread) == win; }));
+    ASSERT_TRUE(hl::waitIdle(thread));
+    EXPECT_EQ(rt::CLIP(rt::getProp(win, tempButton - 1, rt::prop::Text).text()), Mem.TempDir.str());
+
     rt::requestClose(thread);
     ASSERT_TRUE(hl::waitFor([] { return TmGetId("UserPanel") == 0; }));
     const std::vector<int> events = frame.take();
