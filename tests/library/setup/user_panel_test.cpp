@@ -190,7 +190,7 @@ TEST_F(UserPanelTest, EscapeStoresNothingButTellsTheFrameAndResetStays) {
     int tempButton = -1;
     for (int feq : rt::controls(win))
         if (tempButton < 0 && rt::getProp(win, feq, rt::prop::Text).text() == "..." &&
-            rt::CLIP(rt::getProp(win, feq - 1, rt::prop::Text).text()) == Mem.TempDir.str())
+            rt::CLIP(rt::getProp(win, feq - 1, rt::prop::Value).text()) == Mem.TempDir.str())
             tempButton = feq;
     ASSERT_GT(tempButton, 0);
     ASSERT_TRUE(hl::press(win, tempButton));
@@ -200,7 +200,7 @@ TEST_F(UserPanelTest, EscapeStoresNothingButTellsTheFrameAndResetStays) {
     ASSERT_TRUE(hl::press(dialog, qy::setup::kDsCancel));
     ASSERT_TRUE(hl::waitFor([&] { return rt::topWindow(thread) == win; }));
     ASSERT_TRUE(hl::waitIdle(thread));
-    EXPECT_EQ(rt::CLIP(rt::getProp(win, tempButton - 1, rt::prop::Text).text()), Mem.TempDir.str());
+    EXPECT_EQ(rt::CLIP(rt::getProp(win, tempButton - 1, rt::prop::Value).text()), Mem.TempDir.str());
 
     rt::requestClose(thread);
     ASSERT_TRUE(hl::waitFor([] { return TmGetId("UserPanel") == 0; }));
