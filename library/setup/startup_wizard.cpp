@@ -202,10 +202,8 @@ void StartUpWizard() {
                         break;
                     case kSuPathButton: {
                         rt::Str<254> masks;
-                        // A cancelled dialog leaves the path as it was.
-                        rt::Str<254> chosen = v.importPath;
-                        if (DirSelect(1, chosen, masks, 2, " Default directory for import files") == 1)
-                            v.importPath = chosen;
+                        // A cancelled dialog leaves the path empty: Start then keeps the old default.
+                        DirSelect(1, v.importPath, masks, 2, " Default directory for import files");
                         rt::DISPLAY(kSuPath);
                         rt::SELECT(kSuNext2);
                         break;
