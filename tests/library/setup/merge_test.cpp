@@ -501,6 +501,21 @@ TEST_F(MergeTest, AbortBeforeWritingChangesNothingAndDuringWritingAsks) {
         run.close();
         EXPECT_EQ(all(32, kForum, MsgNmbr, MSG).size(), written);  // what was written stays
     }
+    {
+        // A close request during writing keeps what the open transaction holds, as Abort does.
+        TestView view;
+        MergeRun run(view);
+        run.start();
+        while (run.state != merge_step::kWrite) ASSERT_EQ(run.step(), MergeResult::More);
+        const std::size_t before = all(32, kForum, MsgNmbr, MSG).size();
+        // The first rows are those the merge before wrote: on until new ones are written.
+        for (int i = 0; i < 50 && MergeCounters.imported == 0; ++i) ASSERT_EQ(run.step(), MergeResult::More);
+        EXPECT_TRUE(run.inTransaction);
+        const std::uint32_t written = MergeCounters.imported;
+        EXPECT_GT(written, 0u);
+        run.close();
+        EXPECT_EQ(all(32, kForum, MsgNmbr, MSG).size(), before + written);
+    }
 }
 
 }  // namespace
