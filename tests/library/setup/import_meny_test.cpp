@@ -511,6 +511,26 @@ TEST_F(WizardStart, ATopicOfTheMailDatabaseIsAttachedAndKept) {
     rt::requestClose(thread_);
 }
 
+TEST_F(WizardStart, AnotherDatabasesOpenTopicsAreNeverTakenForTheMailDatabases) {
+    setuptest::addCode("F2", 2, "Family", 501);
+    setuptest::addCode("F1", 2, "Family", 601);
+    // A window of the active database holds its topics open.
+    Mem.Dirnamn = "F1";
+    OP_CLOSE(1, TABLE::Codes);
+    const rt::WindowId win = toPage6();
+    press(win, kAttach);
+    ASSERT_TRUE(hl::type(win, kTopicName, "fam"));
+    idle();
+    EXPECT_EQ(ImpMailTopic, 0u);
+    EXPECT_EQ(rt::getProp(win, kAttach, rt::prop::Value).num(), 0);
+    ASSERT_EQ(hl::messageBoxes().size(), 1u);
+    EXPECT_EQ(hl::messageBoxes()[0].box.title, " Topic lookup");
+    EXPECT_EQ(TableReferenceCount(TABLE::Codes), 1);
+    EXPECT_EQ(Mem.Dirnamn.str(), "F1");
+    OP_CLOSE(0, TABLE::Codes);
+    cancel(win);
+}
+
 TEST_F(WizardStart, WithoutMailImportOrOnAnotherMailDatabaseNoTopicIsAttached) {
     setuptest::addCode("F2", 2, "Family", 501);
     addDatabase(13, "Office", 3, 2);
