@@ -143,6 +143,7 @@ class BatchForm {
     void resolveMail();
     void kindsEnabled();
     void topicEnabled();
+    void clearTopic();
     void dropTopic();
     void attachChanged();
     void topicLookup();
@@ -213,13 +214,11 @@ void BatchForm::prepare() {
         Konfig(3, kDefaultImportPathItem, value, path);
         BAT.IMPPATH = path;
     }
-    v_.attachTopic = 0;
     if (BAT.MAILTOPIC != 0 && BAT.MAILMSG != 0 && BAT.MAILBOX != 0 &&
         MailTopicName(BAT.MAILBOX, BAT.MAILTOPIC, v_.topicName)) {
         v_.attachTopic = 1;
     } else {
-        BAT.MAILTOPIC = 0;
-        v_.topicName = "";
+        clearTopic();
     }
     v_.instructions = GetMenuText(20);
     BAT.TYPE = 1;
@@ -271,18 +270,19 @@ void BatchForm::topicEnabled() {
     rt::DISPLAY();
 }
 
-void BatchForm::dropTopic() {
+void BatchForm::clearTopic() {
     v_.attachTopic = 0;
     BAT.MAILTOPIC = 0;
     v_.topicName = "";
+}
+
+void BatchForm::dropTopic() {
+    clearTopic();
     topicEnabled();
 }
 
 void BatchForm::attachChanged() {
-    if (v_.attachTopic != 1) {
-        BAT.MAILTOPIC = 0;
-        v_.topicName = "";
-    }
+    if (v_.attachTopic != 1) clearTopic();
     topicEnabled();
 }
 
@@ -353,29 +353,20 @@ void BatchForm::typeChosen() {
     v_.forumName = "";
     resolveMail();
     ApplyBatchDefaults(BAT, true);
-    v_.attachTopic = 0;
-    v_.topicName = "";
+    clearTopic();
     setUpType();
 }
 
 void BatchForm::mailChanged() {
     if (FixedTargetType(BAT.FILETYPE)) BAT.FORUMMSG = static_cast<std::uint8_t>(1 - BAT.MAILMSG);
-    if (BAT.MAILMSG == 0) {
-        v_.attachTopic = 0;
-        BAT.MAILTOPIC = 0;
-        v_.topicName = "";
-    }
+    if (BAT.MAILMSG == 0) clearTopic();
     kindsEnabled();
 }
 
 void BatchForm::forumChanged() {
     if (FixedTargetType(BAT.FILETYPE)) BAT.MAILMSG = static_cast<std::uint8_t>(1 - BAT.FORUMMSG);
     // The mail kind cleared with it takes the topic along.
-    if (BAT.MAILMSG == 0) {
-        v_.attachTopic = 0;
-        BAT.MAILTOPIC = 0;
-        v_.topicName = "";
-    }
+    if (BAT.MAILMSG == 0) clearTopic();
     kindsEnabled();
 }
 
