@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "library/setup/mail_topic.h"
 #include "library/setup/record_list.h"
 #include "library/setup/setup.h"
 #include "library/setup/task_windows.h"
@@ -141,6 +142,11 @@ class BatchForm {
     void fileSpecPage();
     void resolveMail();
     void kindsEnabled();
+    void topicEnabled();
+    void clearTopic();
+    void dropTopic();
+    void attachChanged();
+    void topicLookup();
     void typeChosen();
     void mailChanged();
     void forumChanged();
@@ -208,9 +214,12 @@ void BatchForm::prepare() {
         Konfig(3, kDefaultImportPathItem, value, path);
         BAT.IMPPATH = path;
     }
-    // The topic needs the topic list of the mail database, which the form does not offer yet.
-    v_.attachTopic = 0;
-    BAT.MAILTOPIC = 0;
+    if (BAT.MAILTOPIC != 0 && BAT.MAILMSG != 0 && BAT.MAILBOX != 0 &&
+        MailTopicName(BAT.MAILBOX, BAT.MAILTOPIC, v_.topicName)) {
+        v_.attachTopic = 1;
+    } else {
+        clearTopic();
+    }
     v_.instructions = GetMenuText(20);
     BAT.TYPE = 1;
     if (!readDatabase(BAT.DATABASE, v_.forumName)) BAT.DATABASE = 0;
@@ -248,8 +257,47 @@ void BatchForm::kindsEnabled() {
                 r.forumTarget ? " Forum message import to:" : " Forum message import");
     r.methodPage ? rt::UNHIDE(kBfMethod) : rt::HIDE(kBfMethod);
     enabled(!r.fixedMethod, kBfMethodOption, kBfFile);
-    rt::DISABLE(kBfAttach, kBfTopicLookup);
+    topicEnabled();
+}
+
+void BatchForm::topicEnabled() {
+    if (v_.attachTopic == 1) {
+        rt::ENABLE(kBfAttach, kBfTopicLookup);
+    } else {
+        BAT.MAILMSG != 0 ? rt::ENABLE(kBfAttach) : rt::DISABLE(kBfAttach);
+        rt::DISABLE(kBfTopicGroup, kBfTopicLookup);
+    }
     rt::DISPLAY();
+}
+
+void BatchForm::clearTopic() {
+    v_.attachTopic = 0;
+    BAT.MAILTOPIC = 0;
+    v_.topicName = "";
+}
+
+void BatchForm::dropTopic() {
+    clearTopic();
+    topicEnabled();
+}
+
+void BatchForm::attachChanged() {
+    if (v_.attachTopic != 1) clearTopic();
+    topicEnabled();
+}
+
+// The topic is one of the procedure's mail database, looked up there.
+void BatchForm::topicLookup() {
+    if (BAT.MAILMSG == 0 || BAT.MAILBOX == 0) return;
+    std::uint32_t topic = BAT.MAILTOPIC;
+    if (LookupMailTopic(BAT.MAILBOX, topic, v_.topicName, rt::FIELD() == kBfTopicLookup)) {
+        BAT.MAILTOPIC = topic;
+        v_.attachTopic = 1;
+        topicEnabled();
+    } else {
+        dropTopic();
+        rt::SELECT(kBfAttach);
+    }
 }
 
 void BatchForm::fileSpecPage() {
@@ -305,16 +353,20 @@ void BatchForm::typeChosen() {
     v_.forumName = "";
     resolveMail();
     ApplyBatchDefaults(BAT, true);
+    clearTopic();
     setUpType();
 }
 
 void BatchForm::mailChanged() {
     if (FixedTargetType(BAT.FILETYPE)) BAT.FORUMMSG = static_cast<std::uint8_t>(1 - BAT.MAILMSG);
+    if (BAT.MAILMSG == 0) clearTopic();
     kindsEnabled();
 }
 
 void BatchForm::forumChanged() {
     if (FixedTargetType(BAT.FILETYPE)) BAT.MAILMSG = static_cast<std::uint8_t>(1 - BAT.FORUMMSG);
+    // The mail kind cleared with it takes the topic along.
+    if (BAT.MAILMSG == 0) clearTopic();
     kindsEnabled();
 }
 
@@ -324,11 +376,13 @@ void BatchForm::lookup(bool mail) {
     rt::Str<100>& name = mail ? v_.mailName : v_.forumName;
     const int button = mail ? kBfMailLookup : kBfForumLookup;
     const int field = rt::FIELD();
+    const std::uint32_t before = id;
     if (!ForumLup(id, name, 1, field == button, kind) || id == 0 || name.blank()) {
         name = "";
         if (!mail) BAT.DATABASE = 0;
         rt::SELECT(mail ? kBfMailName : kBfForumName);
     }
+    if (mail && id != before) dropTopic();
     rt::DISPLAY();
 }
 
@@ -570,6 +624,13 @@ void BatchForm::run() {
                     case kBfForumName:
                     case kBfForumLookup:
                         lookup(false);
+                        break;
+                    case kBfAttach:
+                        attachChanged();
+                        break;
+                    case kBfTopic:
+                    case kBfTopicLookup:
+                        topicLookup();
                         break;
                     case kBfMethodOption:
                         fileSpecPage();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "library/import/import.h"
+#include "library/setup/mail_topic.h"
 #include "library/setup/setup.h"
 #include "library/setup/setup_windows.h"
 #include "library/tables/database_list.h"
@@ -88,6 +89,7 @@ class Wizard {
     void ruleE();
     void ruleM();
     void ruleT();
+    void topicLookup();
     void leavePage3();
     void methodFiles();
     void selectFiles();
@@ -185,16 +187,34 @@ void Wizard::ruleM() {
     }
 }
 
-// The topic lookup needs the topic list of the mail database, which is not offered yet: the
-// topic line stays disabled and no topic is attached.
 void Wizard::ruleT() {
-    ImpMailTopic = 0;
-    v_.topicName = "";
-    v_.attachTopic = 0;
-    rt::DISABLE(kAttach);
-    rt::DISABLE(kTopicName, kTopicLookup);
+    if (v_.attachTopic == 1) {
+        rt::ENABLE(kAttach);
+        rt::ENABLE(kTopicName, kTopicLookup);
+    } else {
+        ImpMailTopic = 0;
+        v_.topicName = "";
+        ImpMailMsg == 1 ? rt::ENABLE(kAttach) : rt::DISABLE(kAttach);
+        rt::DISABLE(kTopicName, kTopicLookup);
+    }
     rt::DISPLAY(kAttach);
     rt::DISPLAY(kTopicName);
+}
+
+// The topic is one of the target mail database's, looked up there.
+void Wizard::topicLookup() {
+    if (ImpMailMsg == 1 && readDatabase(v_.mailId)) {
+        std::uint32_t topic = ImpMailTopic;
+        if (LookupMailTopic(v_.mailId, topic, v_.topicName, rt::FIELD() == kTopicLookup)) {
+            ImpMailTopic = topic;
+            v_.attachTopic = 1;
+        } else {
+            v_.attachTopic = 0;
+            ImpMailTopic = 0;
+            rt::SELECT(kAttach);
+        }
+    }
+    ruleT();
 }
 
 void Wizard::leavePage3() {
@@ -264,6 +284,7 @@ void Wizard::selectFiles() {
 
 void Wizard::mailLookup() {
     ImpTargetKind = 2;
+    const std::uint32_t before = v_.mailId;
     std::uint8_t kind = 2;
     if (ForumLup(v_.mailId, v_.mailName, 1, rt::FIELD() == kMailLookup, kind) && v_.mailId != 0 &&
         !v_.mailName.blank()) {
@@ -276,6 +297,11 @@ void Wizard::mailLookup() {
         rt::SELECT(kMailName);
     }
     ImpTargetName = v_.mailName;
+    // A topic belongs to one mail database.
+    if (v_.mailId != before) {
+        v_.attachTopic = 0;
+        ruleT();
+    }
     rt::DISPLAY();
 }
 
@@ -453,9 +479,11 @@ void Wizard::pageEvent(int field) {
             }
             break;
         case kAttach:
+            ruleT();
+            break;
         case kTopicName:
         case kTopicLookup:
-            ruleT();
+            topicLookup();
             break;
         case kBack6:
             instructions(ImpSelMethod == 0 ? 26 : ImpSelMethod == 1 ? 5 : 4);

@@ -14,11 +14,13 @@
 #include "library/tables/import_request.h"
 #include "library/tables/settings.h"
 #include "library/tables/tables.h"
+#include "runtime/core/keys.h"
 #include "runtime/core/thread.h"
 #include "runtime/headless/headless.h"
 #include "runtime/ui/thread_registry.h"
 #include "runtime/ui/ui.h"
 #include "tests/library/setup/list_form_support.h"
+#include "tests/library/setup/mail_topic_support.h"
 #include "tests/library/tables/task_support.h"
 #include "tests/support/tool_window.h"
 
@@ -105,7 +107,8 @@ class BatchForms : public setuptest::ListFormTest {
         const auto rows = rt::listRows(form, kBfType);
         return row >= 1 && static_cast<std::size_t>(row) <= rows.size() ? rows[row - 1].cells.at(0).text : "";
     }
-    static void storeProcedure(std::uint8_t type, std::uint8_t method, std::vector<std::string> files) {
+    static void storeProcedure(std::uint8_t type, std::uint8_t method, std::vector<std::string> files,
+                               std::uint32_t topic = 0) {
         BatchBuffer b{};
         b.ID = 300;
         b.TYPE = 1;
@@ -115,6 +118,7 @@ class BatchForms : public setuptest::ListFormTest {
         b.IMPPATH = "/mail";
         b.MAILMSG = 1;
         b.MAILBOX = 12;
+        b.MAILTOPIC = topic;
         addRow(TABLE::Batch, BAT, b);
         for (const std::string& f : files) {
             BatchFileBuffer r{};
@@ -241,6 +245,109 @@ TEST_F(BatchForms, FileSelectionWithoutFilesIsRefusedAndAChangeKeepsTheRow) {
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].DESCRIPTION.str(), "renamed");
     EXPECT_EQ(rows(TABLE::BatchFile, FLI, BatchFileBuffer::IDKEY).size(), 1u);
+}
+
+class BatchTopics : public BatchForms {
+  protected:
+    void SetUp() override {
+        BatchForms::SetUp();
+        makeDir("data/F2");
+        makeDir("data/F1");
+        Mem.FileDir = sys("data");
+        addMailDatabase();
+        setuptest::addCode("F2", 2, "Family", 501);
+        setuptest::addCode("F2", 2, "Work", 503);
+        setuptest::addCode("F1", 2, "Family", 601);
+        // Another database is the active one.
+        Mem.Dirnamn = "F1";
+        Mem.ForumNumber = 11;
+        Mem.Description = "Garden";
+    }
+    void TearDown() override {
+        BatchForms::TearDown();
+        Mem.Dirnamn = "";
+        Mem.ForumNumber = 0;
+        Mem.Description = "";
+    }
+    // The stored procedure with `topic`, opened for a change on its "Options" page.
+    rt::WindowId openWithTopic(std::uint32_t topic) {
+        storeProcedure(26, 2, {"inbox.mbx"}, topic);
+        const rt::WindowId list = openList();
+        const rt::WindowId form = openForm(list, kBlUpdate);
+        EXPECT_TRUE(hl::chooseTab(form, kBfSheet, kBfOptions));
+        EXPECT_TRUE(hl::waitIdle(list_));
+        return form;
+    }
+    static std::string topicShown(rt::WindowId form) {
+        return rt::getProp(form, kBfTopic, rt::prop::Value).text();
+    }
+    static void activeUnchanged() {
+        EXPECT_EQ(Mem.Dirnamn.str(), "F1");
+        EXPECT_EQ(Mem.ForumNumber, 11u);
+        EXPECT_EQ(Mem.Description.str(), "Garden");
+    }
+};
+
+TEST_F(BatchTopics, TheStoredTopicShowsAndALookupChangesIt) {
+    const rt::WindowId form = openWithTopic(501);
+    EXPECT_EQ(value(form, kBfAttach), 1);
+    EXPECT_EQ(topicShown(form), "Family");
+    EXPECT_FALSE(on(form, kBfTopic, rt::prop::Disable));
+    activeUnchanged();
+    type(form, kBfTopic, "wo");
+    EXPECT_EQ(topicShown(form), "Work");
+    EXPECT_EQ(value(form, kBfAttach), 1);
+    activeUnchanged();
+    press(form, kBfOk);
+    ASSERT_TRUE(hl::waitFor([&] { return rt::topWindow(list_) != form; }));
+    const auto stored = rows(TABLE::Batch, BAT, BatchBuffer::IDKEY);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].MAILTOPIC, 503u);
+    EXPECT_EQ(TableReferenceCount(TABLE::Codes), 0);
+}
+
+TEST_F(BatchTopics, ATopicNotFoundOrGoneIsDropped) {
+    {
+        SCOPED_TRACE("gone");
+        const rt::WindowId form = openWithTopic(999);
+        EXPECT_EQ(value(form, kBfAttach), 0);
+        EXPECT_EQ(topicShown(form), "");
+        EXPECT_TRUE(on(form, kBfTopic, rt::prop::Disable));
+        EXPECT_FALSE(on(form, kBfAttach, rt::prop::Disable));
+        press(form, kBfAttach);
+        EXPECT_FALSE(on(form, kBfTopic, rt::prop::Disable));
+        // Nothing begins with the text: the list of the mail database's topics, left with Escape.
+        ASSERT_TRUE(hl::type(form, kBfTopic, "zz"));
+        ASSERT_TRUE(hl::waitFor([&] {
+            return rt::getProp(rt::topWindow(list_), 0, rt::prop::Text).text() == " Home Topics [2]";
+        }));
+        ASSERT_TRUE(hl::waitIdle(list_));
+        hl::pressKey(rt::topWindow(list_), 0, rt::key::kEsc);
+        ASSERT_TRUE(hl::waitFor([&] { return rt::topWindow(list_) == form; }));
+        ASSERT_TRUE(hl::waitIdle(list_));
+        EXPECT_EQ(value(form, kBfAttach), 0);
+        EXPECT_EQ(topicShown(form), "");
+        EXPECT_TRUE(on(form, kBfTopic, rt::prop::Disable));
+        EXPECT_EQ(rt::getProp(form, 0, rt::prop::Focus).num(), kBfAttach);
+        activeUnchanged();
+        press(form, kBfOk);
+        ASSERT_TRUE(hl::waitFor([&] { return rt::topWindow(list_) != form; }));
+        EXPECT_EQ(rows(TABLE::Batch, BAT, BatchBuffer::IDKEY).at(0).MAILTOPIC, 0u);
+    }
+}
+
+TEST_F(BatchTopics, ClearingTheMailKindDropsTheTopicAndDisablesTheBox) {
+    const rt::WindowId form = openWithTopic(501);
+    ASSERT_EQ(value(form, kBfAttach), 1);
+    ASSERT_TRUE(hl::chooseTab(form, kBfSheet, kBfKinds));
+    ASSERT_TRUE(hl::waitIdle(list_));
+    press(form, kBfMailCheck);
+    ASSERT_EQ(value(form, kBfMailCheck), 0);
+    EXPECT_EQ(value(form, kBfAttach), 0);
+    EXPECT_EQ(topicShown(form), "");
+    EXPECT_TRUE(on(form, kBfAttach, rt::prop::Disable));
+    EXPECT_TRUE(on(form, kBfTopicLookup, rt::prop::Disable));
+    activeUnchanged();
 }
 
 TEST_F(BatchForms, ADeleteTakesTheProcedureOutOfEveryTask) {

@@ -20,10 +20,12 @@
 #include "library/tables/tables.h"
 #include "library/tables/task_engine.h"
 #include "runtime/core/error.h"
+#include "runtime/core/keys.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/thread.h"
 #include "runtime/headless/headless.h"
 #include "runtime/ui/ui.h"
+#include "tests/library/setup/mail_topic_support.h"
 #include "tests/library/tables/database_list_support.h"
 #include "tests/library/tables/task_support.h"
 #include "tests/runtime/ui/ui_support.h"
@@ -455,6 +457,104 @@ TEST_F(WizardStart, ARunningImportIsBroughtToTheFrontAndNothingStored) {
     cancel(win);
     rt::waitForAllThreads();
     EXPECT_EQ(TmGetId("ImportIt"), 0);
+}
+
+TEST_F(WizardStart, ATopicOfTheMailDatabaseIsAttachedAndKept) {
+    // The active database has a topic of the same name: the mail database's is the one taken.
+    setuptest::addCode("F2", 2, "Family", 501);
+    setuptest::addCode("F2", 1, "Famous", 502);  // a key word, never a topic
+    setuptest::addCode("F2", 2, "Work", 503);
+    setuptest::addCode("F1", 2, "Family", 601);
+    Mem.Dirnamn = "F1";
+    Mem.ForumNumber = 11;
+    const rt::WindowId win = toPage6();
+    ASSERT_EQ(page(win), 6);
+    EXPECT_FALSE(on(win, kAttach, rt::prop::Disable));
+    EXPECT_TRUE(on(win, kTopicName, rt::prop::Disable));
+    press(win, kAttach);
+    EXPECT_FALSE(on(win, kTopicName, rt::prop::Disable));
+
+    ASSERT_TRUE(hl::type(win, kTopicName, "fam"));
+    idle();
+    EXPECT_EQ(ImpMailTopic, 501u);
+    EXPECT_EQ(text(win, kTopicName, rt::prop::Value), "Family");
+    EXPECT_EQ(rt::getProp(win, kAttach, rt::prop::Value).num(), 1);
+    EXPECT_EQ(Mem.Dirnamn.str(), "F1");
+    EXPECT_EQ(Mem.ForumNumber, 11u);
+
+    // Nothing begins with the text: the list of the mail database's topics, left with Escape.
+    ASSERT_TRUE(hl::type(win, kTopicName, "zz"));
+    ASSERT_TRUE(hl::waitFor([&] { return text(rt::topWindow(thread_), 0) == " Home Topics [2]"; }));
+    idle();
+    EXPECT_EQ(Mem.Dirnamn.str(), "F1") << "only the table's open saw the mail database";
+    hl::pressKey(rt::topWindow(thread_), 0, rt::key::kEsc);
+    ASSERT_TRUE(hl::waitFor([&] { return rt::topWindow(thread_) == win; }));
+    idle();
+    EXPECT_EQ(ImpMailTopic, 0u);
+    EXPECT_EQ(text(win, kTopicName, rt::prop::Value), "");
+    EXPECT_EQ(rt::getProp(win, kAttach, rt::prop::Value).num(), 0);
+    EXPECT_TRUE(on(win, kTopicName, rt::prop::Disable));
+    EXPECT_EQ(rt::getProp(win, 0, rt::prop::Focus).num(), kAttach);
+    EXPECT_EQ(Mem.Dirnamn.str(), "F1");
+    EXPECT_EQ(Mem.ForumNumber, 11u);
+
+    press(win, kAttach);
+    ASSERT_TRUE(hl::type(win, kTopicName, "w"));
+    idle();
+    EXPECT_EQ(ImpMailTopic, 503u);
+    press(win, kStart);
+    ASSERT_TRUE(hl::waitFor([] { return started.count == 1; }));
+    const std::vector<BatchBuffer> saved = procedures();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].MAILTOPIC, 503u);
+    EXPECT_EQ(TableReferenceCount(TABLE::Codes), 0);
+    rt::requestClose(thread_);
+}
+
+TEST_F(WizardStart, AnotherDatabasesOpenTopicsAreNeverTakenForTheMailDatabases) {
+    setuptest::addCode("F2", 2, "Family", 501);
+    setuptest::addCode("F1", 2, "Family", 601);
+    // A window of the active database holds its topics open.
+    Mem.Dirnamn = "F1";
+    OP_CLOSE(1, TABLE::Codes);
+    const rt::WindowId win = toPage6();
+    press(win, kAttach);
+    ASSERT_TRUE(hl::type(win, kTopicName, "fam"));
+    idle();
+    EXPECT_EQ(ImpMailTopic, 0u);
+    EXPECT_EQ(rt::getProp(win, kAttach, rt::prop::Value).num(), 0);
+    ASSERT_EQ(hl::messageBoxes().size(), 1u);
+    EXPECT_EQ(hl::messageBoxes()[0].box.title, " Topic lookup");
+    EXPECT_EQ(TableReferenceCount(TABLE::Codes), 1);
+    EXPECT_EQ(Mem.Dirnamn.str(), "F1");
+    OP_CLOSE(0, TABLE::Codes);
+    cancel(win);
+}
+
+TEST_F(WizardStart, WithoutMailImportOrOnAnotherMailDatabaseNoTopicIsAttached) {
+    setuptest::addCode("F2", 2, "Family", 501);
+    addDatabase(13, "Office", 3, 2);
+    const rt::WindowId win = toPage6();
+    press(win, kAttach);
+    ASSERT_TRUE(hl::type(win, kTopicName, "fam"));
+    idle();
+    ASSERT_EQ(ImpMailTopic, 501u);
+    // Back to the message kinds: another mail database drops the topic.
+    press(win, kBack6);
+    press(win, kBack5);
+    press(win, kBack4);
+    ASSERT_EQ(page(win), 3);
+    ASSERT_TRUE(hl::type(win, kMailName, "off"));
+    idle();
+    EXPECT_EQ(ImpMailTopic, 0u);
+    EXPECT_EQ(rt::getProp(win, kAttach, rt::prop::Value).num(), 0);
+    // Mail import off: the topic line cannot be used.
+    press(win, kMailCheck);
+    ASSERT_EQ(ImpMailMsg, 0);
+    EXPECT_TRUE(on(win, kAttach, rt::prop::Disable));
+    EXPECT_TRUE(on(win, kTopicName, rt::prop::Disable));
+    EXPECT_TRUE(on(win, kTopicLookup, rt::prop::Disable));
+    cancel(win);
 }
 
 // ---------------------------------------------------------------------------------------------

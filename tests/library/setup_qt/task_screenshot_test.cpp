@@ -80,7 +80,16 @@ class TaskScreenshot : public qttest::QtTest {
             b.SELMETHOD = 2;
             b.MAILMSG = 1;
             b.MAILBOX = 12;
+            b.MAILTOPIC = 501;
             add(TABLE::Batch, BAT, b);
+            // The procedure's topic, in the mail database.
+            Mem.Dirnamn = "F2";
+            CodesBuffer topic{};
+            topic.TYPE = 2;
+            topic.INDEX = "Family";
+            topic.ID = 501;
+            add(TABLE::Codes, COD, topic);
+            Mem.Dirnamn = "";
             BatchFileBuffer fl{};
             fl.ID = 300;
             fl.FILESPEC = "inbox.mbx";
