@@ -76,5 +76,8 @@ constexpr int MsgSetRowChanged = 1397;  // the browse's current message changed
 constexpr int MsgSetEnded = 1398;       // a message-set window closed
 constexpr int NotifyMsgSet = 1399;      // the current message changed under a message-set window
 constexpr int StatusChanged = 1410;     // statuses or topics of a set changed: recolour
+constexpr int TopicSetDone = 1411;      // the message-set window to itself: a topic run ended
+constexpr int MsgSetLookupTopic = 1412;  // ... look the typed topic up
+constexpr int MsgSetStartRun = 1413;     // ... start the run that Start checked
 
 }  // namespace EVENT

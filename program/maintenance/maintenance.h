@@ -77,3 +77,35 @@ struct PrintRun {
 // At the end the report goes to the printer or into `run.pdfFile`.
 std::uint8_t PrintMessages(PrintRun& run, std::uint8_t operation, std::uint8_t scope, std::uint8_t phase,
                            std::uint32_t messageId, long fromDate, long toDate, std::uint8_t useRange);
+
+// ---------------------------------------------------------------------------------------------
+// The message-set window: export (GlobalRequest 10), print (11), topics (12) and statuses (13) of
+// the messages related to the browse's current one.
+void ProcessMessages();
+
+// The export formats the window offers a database type (1 forum, 2 mail, 3 newsgroup), in the
+// list's order, and what picking one (by code) proposes; false for a code the type does not offer.
+struct MessageSetFormat {
+    std::string name;
+    std::string file;        // the proposed file name
+    std::string secondFile;  // the second (outbox) file name; kept when `keepSecond`
+    bool keepSecond = false;
+    bool showSecond = false;
+};
+std::vector<std::string> MessageSetFormatNames(std::uint8_t type);
+bool MessageSetFormatOf(std::uint8_t type, std::uint32_t code, std::string_view databaseName,
+                        MessageSetFormat& out);
+
+// The date range check of Start: 0 valid, 1 no valid from date, 2 no valid to date, 3 the to date
+// before the from date. Valid dates lie after 1 January 1965 and before 1 January 2099.
+int MessageSetDateError(long fromDate, long toDate);
+
+// The scopes 7 to 9 that the browse's current tab (its context's sort order) allows, and the scope
+// in force after it: a scope no longer allowed falls back to 1.
+struct MessageSetScopes {
+    bool keyWord = false;
+    bool topic = false;
+    bool search = false;
+    std::uint8_t scope = 1;
+};
+MessageSetScopes MessageSetScopesFor(std::uint8_t type, std::uint8_t sortOrder, std::uint8_t scope);
