@@ -137,7 +137,6 @@ std::string ozWinName(std::string_view database) {
             c == '<' || c == '>' || c == '|')
             c = '_';
     }
-    if (name.empty() || name == "." || name == "..") name = "_";
     return name + ".SAV";
 }
 
