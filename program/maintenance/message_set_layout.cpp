@@ -36,9 +36,9 @@ rt::WindowDesc MessageSetWindowDesc(std::uint8_t request, std::uint8_t type,
                 .use(v.exportChoice)
                 .add(radio(kCopyNew, " Copy messages to new file ", {10, 10, 138, 10}).value("1"))
                 .add(radio(kAppend, " Append messages to existing file ", {10, 22, 138, 10}).value("2")));
-        block.add(group(kFormatGroup, " Output message format", {8, 38, 142, 24}));
+        block.add(group(kFormatGroup, " Output message format", {8, 38, 142, 24}).boxed());
         block.add(inFont(list(kFormatList, {14, 48, 130, 11}, "@s22").from(rows).drop(4).use(v.formatName)));
-        block.add(group(kFileGroup, " Name of file in \\TEMP directory ", {8, 64, 142, 40}));
+        block.add(group(kFileGroup, " Name of file in \\TEMP directory ", {8, 64, 142, 40}).boxed());
         block.add(prompt(kInboxPrompt, news || !mail ? "" : "Inbox:", {12, 76, 30, 10}));
         block.add(inFont(entry(kFileEntry, {44, 75, 100, 11}, "@s40").use(v.fileName)));
         rt::ControlDesc outbox = prompt(kOutboxPrompt, "Outbox:", {12, 89, 30, 10});
@@ -48,7 +48,7 @@ rt::WindowDesc MessageSetWindowDesc(std::uint8_t request, std::uint8_t type,
             second.hide();
         }
         block.add(std::move(outbox)).add(std::move(second));
-        block.add(group(kDosGroup, " DOS output mode ", {8, 106, 142, 40}));
+        block.add(group(kDosGroup, " DOS output mode ", {8, 106, 142, 40}).boxed());
         block.add(check(kHardCr, "Use hard CRs", {12, 116, 100, 10})
                       .use(v.hardReturns)
                       .values("1", "0")
@@ -71,7 +71,7 @@ rt::WindowDesc MessageSetWindowDesc(std::uint8_t request, std::uint8_t type,
                       .use(v.topicChoice)
                       .add(radio(kAttach, " Attach topic ", {10, 10, 138, 10}).value("4"))
                       .add(radio(kRemove, " Remove topic ", {10, 22, 138, 10}).value("5")));
-        block.add(group(kTopicGroup, " Topic ", {8, 40, 142, 26}));
+        block.add(group(kTopicGroup, " Topic ", {8, 40, 142, 26}).boxed());
         block.add(inFont(entry(kTopicEntry, {12, 51, 114, 11}, "@s40").use(v.topicName)));
         block.add(button(kTopicLookup, "...", {130, 50, 14, 13}).tip("Select a topic"));
     } else {
@@ -110,6 +110,7 @@ rt::WindowDesc MessageSetWindowDesc(std::uint8_t request, std::uint8_t type,
     w.add(std::move(scopes));
 
     w.add(group(kRangeGroup, " Date range filter ", {158, 132, 168, 36})
+              .boxed()
               .add(check(kRangeCheck, " Process messages in date range only", {162, 142, 160, 10})
                        .use(v.useRange)
                        .values("1", "0"))
