@@ -24,8 +24,8 @@ rt::File* lockedTable(ClassifyRun& run) {
     return run.messagesLocked ? &messageTable(run) : nullptr;
 }
 
-bool lockAndStream(rt::File& table) {
-    table.lock(5);
+bool lockAndStream(rt::File& table, int wait) {
+    table.lock(wait);
     if (rt::errorCode() != 0) return false;
     table.stream();
     if (rt::errorCode() != 0) {
@@ -145,7 +145,9 @@ void count(ClassifyRun& run) {
 std::uint8_t firstPhase(ClassifyRun& run, std::uint8_t operation, std::uint8_t scope, std::uint32_t id,
                         long from, long to, std::uint8_t useRange, std::uint32_t topic) {
     if (run.active) finish(run);
+    const int wait = run.lockWait;
     run = ClassifyRun{};
+    run.lockWait = wait;
     if (operation < 4 || operation > 8) return 1;
     run.operation = operation;
     run.useRange = useRange != 0;
@@ -153,7 +155,7 @@ std::uint8_t firstPhase(ClassifyRun& run, std::uint8_t operation, std::uint8_t s
     run.toDate = to;
     run.topicId = topic;
     run.active = true;
-    if (topicOperation(run)) run.indexLocked = lockAndStream(SIndex);
+    if (topicOperation(run)) run.indexLocked = lockAndStream(SIndex, run.lockWait);
     if (!run.walk.readCurrent(Mem.ForumType, id)) return finish(run);
     if (scope == 1) {
         if (inRange(run)) apply(run);
@@ -164,7 +166,7 @@ std::uint8_t firstPhase(ClassifyRun& run, std::uint8_t operation, std::uint8_t s
         markGroup(run, scope);
         return finish(run);
     }
-    if (!topicOperation(run)) run.messagesLocked = lockAndStream(messageTable(run));
+    if (!topicOperation(run)) run.messagesLocked = lockAndStream(messageTable(run), run.lockWait);
     if (!run.walk.start(scope, MessageSetWalk::ThreadMatch::AlphaAndNumber)) return finish(run);
     run.walking = true;
     count(run);

@@ -22,7 +22,8 @@ struct ClassifyRun {
     bool indexLocked = false;
     bool messagesLocked = false;
     bool walking = false;
-    int flushes = 0;  // of the written table, during the run and at its end
+    int flushes = 0;   // of the written table, during the run and at its end
+    int lockWait = 5;  // seconds to wait for a table's lock
 };
 
 // Topics and statuses over a message set, one message per call: operation 4 attaches `topicId`,

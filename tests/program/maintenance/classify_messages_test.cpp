@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <vector>
 
 #include "library/tables/globals.h"
 #include "program/maintenance/maintenance.h"
+#include "runtime/core/thread.h"
+#include "runtime/headless/headless.h"
 #include "tests/program/maintenance/msgset_support.h"
 
 namespace {
@@ -132,6 +135,62 @@ TEST_F(ClassifyTest, AbortEndsTheRunWithItsLocksLetGo) {
     EXPECT_FALSE(linked(kTopic + 3, 1));
     EXPECT_FALSE(topics.indexLocked);
     EXPECT_EQ(ClassifyMessages(topics, 4, 6, 2, 1, 0, 0, 0, kTopic + 3), 1);  // nothing left to do
+}
+
+}  // namespace
+
+namespace {
+
+// Two windows' runs on threads of their own, their calls interleaved as their timers would: each
+// has its own walk and locks, and both sets come out whole.
+TEST_F(ClassifyTest, TopicAndStatusRunsAtOnceOnOverlappingSets) {
+    open(kForum, false);
+    for (std::uint32_t n = 6; n <= 300; ++n) message({n, day(6), 12, 102, 101});
+    const auto runner = [](std::uint8_t op, std::uint8_t scope, std::uint32_t topic) {
+        return [=] {
+            ClassifyRun run;
+            std::uint8_t phase = 1;
+            while (ClassifyMessages(run, op, scope, phase, 1, 0, 0, 0, topic) == 0) {
+                phase = 2;
+                rt::yield();
+            }
+        };
+    };
+    const int topics = rt::start(runner(4, 6, kTopic + 4));  // every message
+    const int keep = rt::start(runner(7, 3, 0));             // receiver 101: all but 2 and 3
+    ASSERT_TRUE(
+        rt::headless::waitFor([&] { return !rt::threadRunning(topics) && !rt::threadRunning(keep); }));
+    int linkedCount = 0, kept = 0;
+    for (std::uint32_t n = 1; n <= 300; ++n) {
+        linkedCount += linked(kTopic + 4, n) ? 1 : 0;
+        kept += status(n) == 1 ? 1 : 0;
+    }
+    EXPECT_EQ(linkedCount, 300);
+    EXPECT_EQ(kept, 298);
+    EXPECT_EQ(status(2), 0);
+    EXPECT_EQ(status(3), 0);
+}
+
+// A lock another thread holds does not stop the run: it goes on with plain writes.
+TEST_F(ClassifyTest, ALockHeldElsewhereLeavesTheRunUnbuffered) {
+    open(kForum);
+    std::atomic<bool> release{false};
+    std::atomic<bool> held{false};
+    const int holder = rt::start([&] {
+        SIndex.lock(0);
+        held = rt::errorCode() == 0;
+        while (!release) rt::sleep(1);
+        SIndex.unlock();
+    });
+    ASSERT_TRUE(rt::headless::waitFor([&] { return held.load(); }));
+    ClassifyRun run;
+    run.lockWait = 0;
+    const std::uint8_t first = ClassifyMessages(run, 4, 1, 1, 2, 0, 0, 0, kTopic);
+    EXPECT_EQ(first, 1);
+    EXPECT_FALSE(run.indexLocked);
+    EXPECT_EQ(run.flushes, 0);
+    release = true;
+    ASSERT_TRUE(rt::headless::waitFor([&] { return !rt::threadRunning(holder); }));
 }
 
 }  // namespace
