@@ -298,7 +298,8 @@ struct MessageSetWindow {
         }
         if (!datesOk()) return false;
         if (request == 10) {
-            if (!qy::tables::CheckExportName(v.fileName.view())) return false;
+            // A blank name takes the writer's default of the type and format.
+            if (!v.fileName.blank() && !qy::tables::CheckExportName(v.fileName.view())) return false;
             if (!win->prop(kSecondEntry, rt::prop::Hide).num() && !v.secondName.blank() &&
                 !qy::tables::CheckExportName(v.secondName.view()))
                 return false;

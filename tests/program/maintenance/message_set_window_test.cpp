@@ -215,3 +215,34 @@ TEST_F(MessageSetWindowTest, AbortAndCloseDuringARunLetGoOfTheLocks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MessageSetWindowTest, ExportRefusesNamesOutsideTheDirectoryAndWritesTheShownFormat) {
+    open(kForum);
+    std::int32_t stored = 2;  // a code the forum list does not offer
+    Konfig(24, 62, stored);
+    start(10, 1, "ExportProc", "Export messages");
+    EXPECT_EQ(rt::getProp(win_, kFormatList, rt::prop::Selected).num(), 1) << "OzWin II";
+    EXPECT_EQ(rt::getProp(win_, kFileEntry, rt::prop::Value).text(), "");
+    EXPECT_TRUE(hidden(kSecondEntry));
+    for (const char* bad : {"a/b", "..\\x", "..", "."}) {
+        SCOPED_TRACE(bad);
+        ASSERT_TRUE(hl::type(win_, kFileEntry, bad));
+        ASSERT_TRUE(hl::waitIdle(thread_));
+        EXPECT_EQ(rt::getProp(win_, kFileEntry, rt::prop::Value).text(), "");
+    }
+    EXPECT_EQ(hl::messageBoxes().size(), 4u);
+    ASSERT_TRUE(hl::type(win_, kFileEntry, "set.sav"));
+    ASSERT_TRUE(hl::press(win_, kScope4));
+    ASSERT_TRUE(hl::press(win_, kStart));
+    waitRunOver();
+    EXPECT_EQ(status(), "Messages exported!");
+    // The writer took the format the window showed.
+    std::int32_t code = 0;
+    Konfig(25, 62, code);
+    EXPECT_EQ(code, 4);
+    EXPECT_TRUE(exists("TEMP/set.sav"));
+}
+
+}  // namespace

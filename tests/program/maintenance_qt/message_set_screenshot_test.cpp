@@ -19,6 +19,7 @@
 #include "program/frame/startup.h"
 #include "program/maintenance/maintenance.h"
 #include "runtime/core/error.h"
+#include "runtime/qt/qt.h"
 #include "runtime/ui/events.h"
 #include "runtime/ui/thread_registry.h"
 #include "tests/program/browse/browse_support.h"
@@ -125,6 +126,18 @@ TEST_F(MessageSetScreenshot, APrintedSetWrittenAsPdf) {
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MessageSetHelp, TheFourRequestsHaveTheirPages) {
+    for (const char* topic :
+         {"~Export_Messages", "~Print_Messages", "~Classify_Message_Sets", "~Changing_Message_Status"}) {
+        SCOPED_TRACE(topic);
+        EXPECT_NE(std::filesystem::path(rt::qt::helpPage(topic)).stem(), "Contents");
+    }
 }
 
 }  // namespace
