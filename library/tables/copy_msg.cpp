@@ -15,7 +15,6 @@
 #include "library/tables/settings.h"
 #include "library/tables/table_manager.h"
 #include "library/tables/tables.h"
-#include "runtime/core/cp1252.h"
 #include "runtime/core/error.h"
 #include "runtime/file/file.h"
 #include "runtime/ui/dialogs.h"
@@ -50,16 +49,6 @@ constexpr std::uint8_t kNews = 3;
 std::string_view clip(std::string_view s) {
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;
-}
-
-bool sameNoCase(std::string_view a, std::string_view b) {
-    a = clip(a);
-    b = clip(b);
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (rt::cp1252::fold(a[i]) != rt::cp1252::fold(b[i])) return false;
-    }
-    return true;
 }
 
 void box(const std::string& text, std::string_view title) {
@@ -365,7 +354,7 @@ std::uint8_t firstPhase(const CopyMsgRequest& r) {
         if (!CheckExportName(run.mainName.view())) return 1;
         if (!run.secondName.blank() && !CheckExportName(run.secondName.view())) return 1;
         // Names resolve without regard to case, so names equal but for case are one file too.
-        if (!run.secondName.blank() && sameNoCase(run.mainName.view(), run.secondName.view())) {
+        if (!run.secondName.blank() && SameNoCase(run.mainName.view(), run.secondName.view())) {
             box(std::string(CallNeo(36).clipped()), CallNeo(35).clipped());
             return 1;
         }

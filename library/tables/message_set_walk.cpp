@@ -19,8 +19,9 @@ std::string_view clip(std::string_view s) {
     return s;
 }
 
-// Sort names are kept without regard to case.
-bool sameNoCase(std::string_view a, std::string_view b) {
+}  // namespace
+
+bool SameNoCase(std::string_view a, std::string_view b) {
     a = clip(a);
     b = clip(b);
     if (a.size() != b.size()) return false;
@@ -29,8 +30,6 @@ bool sameNoCase(std::string_view a, std::string_view b) {
     }
     return true;
 }
-
-}  // namespace
 
 bool MessageSetWalk::readById(std::uint32_t id) {
     if (type_ == kMail) {
@@ -175,13 +174,13 @@ MessageSetWalk::Step MessageSetWalk::next() {
         if (rt::errorCode() != 0) return Step::End;
         switch (scope_) {
             case 2:
-                if (MAI.FROMID != group_ || !sameNoCase(MAI.FROMALPHA, alpha_)) return Step::End;
+                if (MAI.FROMID != group_ || !SameNoCase(MAI.FROMALPHA, alpha_)) return Step::End;
                 break;
             case 3:
-                if (MAI.TOID != group_ || !sameNoCase(MAI.TOALPHA, alpha_)) return Step::End;
+                if (MAI.TOID != group_ || !SameNoCase(MAI.TOALPHA, alpha_)) return Step::End;
                 break;
             case 4:
-                if (MAI.PAIRID != group_ || !sameNoCase(MAI.PAIRALPHA, alpha_)) return Step::End;
+                if (MAI.PAIRID != group_ || !SameNoCase(MAI.PAIRALPHA, alpha_)) return Step::End;
                 break;
             case 6:
                 break;
@@ -198,14 +197,14 @@ MessageSetWalk::Step MessageSetWalk::next() {
     if (rt::errorCode() != 0) return Step::End;
     switch (scope_) {
         case 2:
-            if (MSG.FROMID != group_ || !sameNoCase(MSG.FROMALPHA, alpha_)) return Step::End;
+            if (MSG.FROMID != group_ || !SameNoCase(MSG.FROMALPHA, alpha_)) return Step::End;
             break;
         case 3:
-            if (MSG.TOID != group_ || !sameNoCase(MSG.TOALPHA, alpha_)) return Step::End;
+            if (MSG.TOID != group_ || !SameNoCase(MSG.TOALPHA, alpha_)) return Step::End;
             break;
         case 4:
             if (MSG.THREADNUMBER != group_) return Step::End;
-            if (match_ == ThreadMatch::AlphaAndNumber && !sameNoCase(MSG.THREADALPHA.view(), alpha_))
+            if (match_ == ThreadMatch::AlphaAndNumber && !SameNoCase(MSG.THREADALPHA.view(), alpha_))
                 return Step::End;
             break;
         case 5:

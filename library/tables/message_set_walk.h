@@ -14,11 +14,15 @@
 // of the active database open (MsgNmbr or Mail, Threads for scope 5, MasIdx, SIndex, Search).
 
 #include <cstdint>
+#include <string_view>
 
 #include "library/tables/browse_context.h"
 #include "runtime/core/str.h"
 
 namespace qy::tables {
+
+// Sort names and file names compare without regard to case and trailing blanks.
+bool SameNoCase(std::string_view a, std::string_view b);
 
 // Whether `date` lies in from..to, both ends included; always true without a range.
 inline bool InMessageSetRange(bool useRange, long date, long from, long to) {
