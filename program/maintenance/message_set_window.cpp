@@ -556,6 +556,19 @@ void ProcessMessages() {
                             win.setProp(c, rt::prop::Disable, w.v.useRange ? 0 : 1);
                         rt::DISPLAY();
                         break;
+                    case kFromDate:
+                        // A valid from date moves on to the to date.
+                        if (MessageSetDateError(w.v.fromDate, w.v.fromDate) == 1) {
+                            box("A valid From-date must be entered to apply a date range filter.",
+                                "Date range filter error");
+                            rt::SELECT(kFromDate);
+                        } else {
+                            rt::SELECT(kToDate);
+                        }
+                        break;
+                    case kToDate:
+                        w.datesOk();
+                        break;
                     case kStart:
                         if (w.request == 13 && w.operation == 8 && w.v.scope == 6 && w.v.useRange == 0) {
                             const int answer = rt::MESSAGE(
