@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "library/tables/browse_context.h"
 #include "library/tables/catalogue.h"
@@ -55,7 +56,12 @@ class MessageSetScreenshot : public qttest::QtTest {
             for (std::uint32_t n = 701; n <= 703; ++n) {
                 addMsg(n, 31, 21, "PRUNING", n == 702 ? 502 : 501, "", 0, "",
                        82'000 + static_cast<std::int32_t>(n));
-                addText(n, "Message " + std::to_string(n) + " about pruning.\r\nSecond line.\r\n");
+                std::string text = "Message " + std::to_string(n) + " about pruning.\r\nSecond line.\r\n";
+                if (n == 702) {
+                    text.clear();
+                    for (int l = 1; l <= 60; ++l) text += "Line " + std::to_string(l) + " of 702\r\n";
+                }
+                addText(n, text);
             }
             OP_CLOSE(0, TABLE::Person, TABLE::MsgText, TABLE::MsgNmbr, TABLE::Threads, TABLE::Sections,
                      TABLE::Forums);
@@ -119,13 +125,43 @@ TEST_F(MessageSetScreenshot, APrintedSetWrittenAsPdf) {
     ASSERT_TRUE(qttest::waitFor([&] { return !rt::threadRunning(thread); }));
     EXPECT_TRUE(run.printed);
     EXPECT_EQ(run.messages, 3);
-    // Three header bands of 36 mm and nine text lines of 4 mm fit the 230-mm page area once.
-    EXPECT_EQ(run.document.pages.size(), 1u);
+    // The pages the band heights give: a header band of 36 mm and a blank line and 60 text lines of
+    // 4 mm for 702, two lines for the others, in the 230 mm below the page form.
+    const auto mm = [](double v) { return static_cast<int>(v * 1000.0 / 25.4 + 0.5); };
+    const int room = mm(297) - mm(5) - mm(47) - mm(15);
+    std::size_t pages = 1;
+    int y = 0;
+    for (const int lines : {3, 61, 3}) {
+        for (int band = 0; band <= lines; ++band) {
+            const int h = band == 0 ? mm(36) : mm(4);
+            if (y + h > room) {
+                ++pages;
+                y = 0;
+            }
+            y += h;
+        }
+    }
+    EXPECT_EQ(run.document.pages.size(), pages);
+    EXPECT_GT(pages, 1u);
+    // Every page has its title; the text lines follow one another in order.
+    for (const std::string& page : rt::textPages(run.document))
+        EXPECT_NE(page.find("Messages from the Quillery Message Archiver Database"), std::string::npos);
+    std::vector<std::string> lines;
+    for (const rt::ReportPage& page : run.document.pages)
+        for (const rt::ReportItem& item : page.items)
+            if (item.fontName == "Times New Roman" && !item.text.empty()) lines.push_back(item.text);
+    ASSERT_EQ(lines.size(), 2u + 60u + 2u);
+    EXPECT_EQ(lines[0], "Message 701 about pruning.");
+    EXPECT_EQ(lines[2], "Line 1 of 702");
+    EXPECT_EQ(lines[61], "Line 60 of 702");
+    EXPECT_EQ(lines[63], "Second line.");
     QFile file(QString::fromStdString(pdf));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF"));
-    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1);
+    const auto pageObjects =
+        bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page ");
+    EXPECT_EQ(static_cast<std::size_t>(pageObjects), pages);
 }
 
 }  // namespace
