@@ -246,3 +246,40 @@ TEST_F(MessageSetWindowTest, ExportRefusesNamesOutsideTheDirectoryAndWritesTheSh
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MessageSetWindowTest, TheBrowsesTabEnablesItsScopeAndAnotherFallsBack) {
+    open(kForum);
+    OP_CLOSE(1, TABLE::Codes);
+    COD = CodesBuffer{};
+    COD.TYPE = 2;
+    COD.INDEX = "Roses";
+    COD.ID = kTopic;
+    Codes.add();
+    ok();
+    OP_CLOSE(0, TABLE::Codes);
+    start(12, 1, "ClassifyProc", "Classify Messages");
+    EXPECT_TRUE(disabled(kScope8));
+    MsgBrowseContext c;
+    c.XMSGID = 2;
+    c.SORTORDER = 8;
+    c.XTOPICSID = kTopic;
+    Context(2, c);
+    rt::post(EVENT::MsgSetRowChanged, 0, thread_);
+    ASSERT_TRUE(hl::waitFor([&] { return !disabled(kScope8); }));
+    ASSERT_TRUE(hl::waitIdle(thread_));
+    EXPECT_EQ(rt::getProp(win_, kScopeValue8, rt::prop::Value).text(), "Roses");
+    EXPECT_EQ(rt::getProp(win_, kScopeValue2, rt::prop::Value).text(), "Jane Doe");  // 2's sender
+    EXPECT_TRUE(disabled(kScope7) && disabled(kScope9));
+    ASSERT_TRUE(hl::press(win_, kScope8));
+    // Back on an ordinary tab the topic scope gives way to the message.
+    c.SORTORDER = 1;
+    Context(2, c);
+    rt::post(EVENT::MsgSetRowChanged, 0, thread_);
+    ASSERT_TRUE(hl::waitFor([&] { return disabled(kScope8); }));
+    ASSERT_TRUE(hl::waitIdle(thread_));
+    EXPECT_EQ(rt::getProp(win_, kScopeGroup, rt::prop::Value).text(), "1");
+}
+
+}  // namespace
