@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,45 @@ TEST_F(MessageSetWindowTest, TheBrowsesTabEnablesItsScopeAndAnotherFallsBack) {
     ASSERT_TRUE(hl::waitFor([&] { return disabled(kScope8); }));
     ASSERT_TRUE(hl::waitIdle(thread_));
     EXPECT_EQ(rt::getProp(win_, kScopeGroup, rt::prop::Value).text(), "1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MessageSetWindowTest, TheBrowseHearsOfStatusesAndOfTheClose) {
+    open(kForum);
+    std::mutex guard;
+    std::vector<int> heard;
+    const int browse = rt::start([&] {
+        rt::Window win(rt::build::window("Browse", {0, 0, 100, 50}));
+        win.open();
+        TmCreate(rt::THREAD(), static_cast<long>(win.id()), "BrowseMsgNmbr", "", "NotToolsGroup");
+        while (win.accept()) {
+            if (rt::EVENT() == rt::event::CloseWindow) break;
+            std::lock_guard lock(guard);
+            if (rt::EVENT() >= rt::event::User) heard.push_back(rt::EVENT());
+        }
+        TmDestroy(rt::THREAD());
+    });
+    hl::waitForWindow(browse);
+    const auto events = [&] {
+        std::lock_guard lock(guard);
+        return heard;
+    };
+    start(13, 1, "StatusProc", "Set Message Status");
+    ASSERT_TRUE(hl::press(win_, kStatus7));
+    ASSERT_TRUE(hl::press(win_, kStart));
+    waitRunOver();
+    EXPECT_EQ(MsgSetTest::status(1), 1);
+    ASSERT_TRUE(hl::waitFor([&] { return events() == std::vector<int>{EVENT::StatusChanged}; }));
+    rt::post(rt::event::CloseWindow, 0, thread_);
+    ASSERT_TRUE(hl::waitFor([] { return TmGetId("StatusProc", "", "FindGroup") == 0; }));
+    ASSERT_TRUE(hl::waitFor([&] {
+        return events() == std::vector<int>{EVENT::StatusChanged, EVENT::MsgSetEnded};
+    }));
+    rt::post(rt::event::CloseWindow, 0, browse);
+    ASSERT_TRUE(hl::waitFor([&] { return !rt::threadRunning(browse); }));
 }
 
 }  // namespace
