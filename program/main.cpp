@@ -1,8 +1,10 @@
 // Quillery32: the program. It takes no arguments; its one procedure is the application frame.
 
 #include "library/library.h"
+#include "program/browse/browse_navigation.h"
 #include "program/frame/frame.h"
 #include "program/frame/frame_controls.h"
+#include "program/maintenance/maintenance.h"
 #include "runtime/core/init.h"
 #include "runtime/qt/qt.h"
 #include "runtime/ui/events.h"
@@ -17,5 +19,6 @@ int main() {
     rt::initialise();
     if (!QyFil32Loaded()) return 1;
     rt::TC_BRW_ExtVScrollDef = 0;
+    qy::browse::auxiliaryProcedures().processMessages = ProcessMessages;
     return rt::qt::run(Main);
 }

@@ -11,10 +11,10 @@
 #include "library/tables/catalogue.h"
 #include "library/tables/export.h"
 #include "library/tables/globals.h"
+#include "library/tables/message_set_walk.h"
 #include "library/tables/settings.h"
 #include "library/tables/table_manager.h"
 #include "library/tables/tables.h"
-#include "runtime/core/cp1252.h"
 #include "runtime/core/error.h"
 #include "runtime/file/file.h"
 #include "runtime/ui/dialogs.h"
@@ -51,16 +51,6 @@ std::string_view clip(std::string_view s) {
     return s;
 }
 
-bool sameNoCase(std::string_view a, std::string_view b) {
-    a = clip(a);
-    b = clip(b);
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (rt::cp1252::fold(a[i]) != rt::cp1252::fold(b[i])) return false;
-    }
-    return true;
-}
-
 void box(const std::string& text, std::string_view title) {
     if (!Unattended()) rt::MESSAGE(text, title, rt::icon::Exclamation);
 }
@@ -80,12 +70,7 @@ struct Run {
     long fromDate = 0;
     long toDate = 0;
     long written = 0;
-    MsgBrowseContext context;
-    MailBrowseContext mailContext;
-    // The group the scope walks: a sort name and an identifier (sender, receiver, thread, partner,
-    // section), or the word or topic of the browse context.
-    rt::Str<25> alpha;
-    std::uint32_t group = 0;
+    MessageSetWalk walk;
     bool msgStringOpen = false;
     bool mainOpen = false;
     bool secondOpen = false;
@@ -321,173 +306,18 @@ void copyToClipboard(std::uint32_t id) {
     rt::SETCLIPBOARD(clip);
 }
 
-bool readCurrent(std::uint32_t id) {
-    if (run.type == kMail) {
-        MAI.MAILID = id;
-        Mail.get(MailBuffer::IdKey);
-    } else {
-        MSG.MSGNUMBER = id;
-        MsgNmbr.get(MsgNmbrBuffer::IdKey);
-    }
-    return rt::errorCode() == 0;
-}
-
-// Positions the scope's key; false for a scope the database type does not have.
-bool positionScope() {
-    if (run.scope == 7) {
-        run.group = run.type == kMail ? run.mailContext.XSINDEXID : run.context.XSINDEXID;
-        MAS = MasIdxBuffer{};
-        MAS.WORDID = run.group;
-        MasIdx.setFromBuffer(MasIdxBuffer::by_WordId);
-        return true;
-    }
-    if (run.scope == 8) {
-        run.group = run.type == kMail ? run.mailContext.XTOPICSID : run.context.XTOPICSID;
-        SIN.ID = run.group;
-        SIN.MSGNUMBER = 0xFFFFFFFFu;
-        SIndex.setFromBuffer(SIndexBuffer::IdKey);
-        return true;
-    }
-    if (run.scope == 9) {
-        Search.set(SearchBuffer::IdKey);
-        return true;
-    }
-    std::size_t key = 0;
-    if (run.type == kMail) {
-        switch (run.scope) {
-            case 2:
-                run.alpha = MAI.FROMALPHA;
-                run.group = MAI.FROMID;
-                key = MailBuffer::FromKey;
-                break;
-            case 3:
-                run.alpha = MAI.TOALPHA;
-                run.group = MAI.TOID;
-                key = MailBuffer::ToKey;
-                break;
-            case 4:
-                run.alpha = MAI.PAIRALPHA;
-                run.group = MAI.PAIRID;
-                key = MailBuffer::PairKey;
-                break;
-            case 6:
-                key = MailBuffer::DateKey;
-                break;
-            default:
-                return false;
-        }
-        // The group's oldest end, as date, time and identifier descend: read backward from it.
-        MAI.DATE = 0;
-        MAI.TIME = 0;
-        MAI.MAILID = 0;
-        Mail.setFromBuffer(key);
-        return true;
-    }
-    switch (run.scope) {
-        case 2:
-            run.alpha = MSG.FROMALPHA;
-            run.group = MSG.FROMID;
-            MSG.MSGNUMBER = 0xFFFFFFFFu;
-            key = MsgNmbrBuffer::FromKey;
-            break;
-        case 3:
-            run.alpha = MSG.TOALPHA;
-            run.group = MSG.TOID;
-            MSG.MSGNUMBER = 0xFFFFFFFFu;
-            key = MsgNmbrBuffer::ToKey;
-            break;
-        case 4:
-            run.group = MSG.THREADNUMBER;
-            MSG.MSGNUMBER = 0;
-            key = MsgNmbrBuffer::Threadkey;
-            break;
-        case 5: {
-            // The section the message's thread lies in; blank fields when the thread is gone.
-            THR = ThreadsBuffer{};
-            THR.THREADNUMBER = MSG.THREADNUMBER;
-            Threads.get(ThreadsBuffer::ThreadKey);
-            run.group = rt::errorCode() == 0 ? THR.SECSYSID : 0;
-            MSG.SECSYSID = run.group;
-            MSG.THREADALPHA = "";
-            MSG.THREADNUMBER = 0;
-            MSG.MSGNUMBER = 0;
-            key = MsgNmbrBuffer::SECkey;
-            break;
-        }
-        case 6:
-            MSG.DATE = 0;
-            MSG.MSGNUMBER = 0;
-            key = MsgNmbrBuffer::DateKey;
-            break;
-        default:
-            return false;
-    }
-    MsgNmbr.setFromBuffer(key);
-    return true;
-}
-
 // One step of scopes 2 to 9: 0 while more follows, 1 when the run is over.
 std::uint8_t nextStep() {
-    std::uint32_t id = 0;
-    if (run.scope >= 7) {
-        if (run.scope == 7) {
-            MasIdx.next();
-            if (rt::errorCode() != 0 || MAS.WORDID != run.group) return finish();
-            id = MAS.SYSID;
-        } else if (run.scope == 8) {
-            SIndex.next();
-            if (rt::errorCode() != 0 || SIN.ID != run.group) return finish();
-            id = SIN.MSGNUMBER;
-        } else {
-            Search.next();
-            if (rt::errorCode() != 0) return finish();
-            id = SEA.ID;
-        }
-        if (!readCurrent(id)) return 0;  // a message that is gone is passed over
-    } else if (run.type == kMail) {
-        Mail.previous();
-        if (rt::errorCode() != 0) return finish();
-        switch (run.scope) {
-            case 2:
-                if (MAI.FROMID != run.group || !sameNoCase(MAI.FROMALPHA, run.alpha)) return finish();
-                break;
-            case 3:
-                if (MAI.TOID != run.group || !sameNoCase(MAI.TOALPHA, run.alpha)) return finish();
-                break;
-            case 4:
-                if (MAI.PAIRID != run.group || !sameNoCase(MAI.PAIRALPHA, run.alpha)) return finish();
-                break;
-            default:
-                break;
-        }
-        id = MAI.MAILID;
-    } else {
-        if (run.scope == 6) {
-            MsgNmbr.previous();
-        } else {
-            MsgNmbr.next();
-        }
-        if (rt::errorCode() != 0) return finish();
-        switch (run.scope) {
-            case 2:
-                if (MSG.FROMID != run.group || !sameNoCase(MSG.FROMALPHA, run.alpha)) return finish();
-                break;
-            case 3:
-                if (MSG.TOID != run.group || !sameNoCase(MSG.TOALPHA, run.alpha)) return finish();
-                break;
-            case 4:
-                if (MSG.THREADNUMBER != run.group) return finish();
-                break;
-            case 5:
-                if (MSG.SECSYSID != run.group) return finish();
-                break;
-            default:
-                break;
-        }
-        id = MSG.MSGNUMBER;
+    switch (run.walk.next()) {
+        case MessageSetWalk::Step::End:
+            return finish();
+        case MessageSetWalk::Step::Gone:
+            return 0;  // a message that is gone is passed over
+        case MessageSetWalk::Step::Message:
+            break;
     }
-    const long date = run.type == kMail ? MAI.DATE : MSG.DATE;
-    if (!writeMessage(id, date)) return finish();
+    const bool mail = run.type == kMail;
+    if (!writeMessage(mail ? MAI.MAILID : MSG.MSGNUMBER, mail ? MAI.DATE : MSG.DATE)) return finish();
     return 0;
 }
 
@@ -524,22 +354,17 @@ std::uint8_t firstPhase(const CopyMsgRequest& r) {
         if (!CheckExportName(run.mainName.view())) return 1;
         if (!run.secondName.blank() && !CheckExportName(run.secondName.view())) return 1;
         // Names resolve without regard to case, so names equal but for case are one file too.
-        if (!run.secondName.blank() && sameNoCase(run.mainName.view(), run.secondName.view())) {
+        if (!run.secondName.blank() && SameNoCase(run.mainName.view(), run.secondName.view())) {
             box(std::string(CallNeo(36).clipped()), CallNeo(35).clipped());
             return 1;
         }
-    }
-    if (run.type == kMail) {
-        MailContext(3, run.mailContext);
-    } else {
-        Context(3, run.context);
     }
     run.active = true;
     if (run.type == kNews) {
         OP_CLOSE(1, TABLE::MsgString);
         run.msgStringOpen = true;
     }
-    if (!readCurrent(r.messageId)) return finish();
+    if (!run.walk.readCurrent(run.type, r.messageId)) return finish();
     if (run.scope == 0) {
         copyToClipboard(r.messageId);
         return finish();
@@ -548,7 +373,7 @@ std::uint8_t firstPhase(const CopyMsgRequest& r) {
         writeMessage(r.messageId, run.type == kMail ? MAI.DATE : MSG.DATE);
         return finish();
     }
-    if (run.scope > 9 || !positionScope()) return finish();
+    if (!run.walk.start(run.scope)) return finish();
     return 0;
 }
 

@@ -78,5 +78,8 @@ constexpr int NotifyMsgSet = 1399;      // the current message changed under a m
 constexpr int StatusChanged = 1410;     // statuses or topics of a set changed: recolour
 // The person windows.
 constexpr int PersonsChanged = 1351;  // the merge window merged persons: the person list recounts
+constexpr int TopicSetDone = 1411;      // the message-set window to itself: a topic run ended
+constexpr int MsgSetLookupTopic = 1412;  // ... look the typed topic up
+constexpr int MsgSetStartRun = 1413;     // ... start the run that Start checked
 
 }  // namespace EVENT

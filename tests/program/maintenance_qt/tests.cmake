@@ -6,3 +6,9 @@ qy_add_test(test_program_persons_qt GUI_MAIN
         program/maintenance_qt/person_screenshot_test.cpp
     LIBS quillery_frame qyfil32 qyrt Qt6::Widgets Qt6::Test)
 target_compile_definitions(test_program_persons_qt PRIVATE QY_BUILD_DIR="${PROJECT_BINARY_DIR}")
+# The message-set window.
+qy_add_test(test_program_maintenance_qt GUI_MAIN
+    SOURCES
+        program/maintenance_qt/message_set_screenshot_test.cpp
+    LIBS quillery_frame qyfil32 qyrt Qt6::Widgets Qt6::Test)
+target_compile_definitions(test_program_maintenance_qt PRIVATE QY_BUILD_DIR="${PROJECT_BINARY_DIR}")
