@@ -1,0 +1,544 @@
+// The steps every run ends with: orphaned links, postings and aliases, the word counts, the
+// receivers of newsgroup replies and the recounts of persons, threads, sections and the database.
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "library/import/import.h"
+#include "library/tables/globals.h"
+#include "library/tables/record_io.h"
+#include "library/tables/tables.h"
+#include "program/maintenance/purge_run.h"
+#include "runtime/core/error.h"
+#include "runtime/core/str.h"
+
+namespace qy::maintenance {
+
+namespace {
+
+constexpr std::uint32_t kHighest = std::numeric_limits<std::uint32_t>::max();
+
+bool messageExists(std::uint8_t type, std::uint32_t id) {
+    if (type == kMailDb) {
+        MAI.MAILID = id;
+        Mail.get(MailBuffer::IdKey);
+    } else {
+        MSG.MSGNUMBER = id;
+        MsgNmbr.get(MsgNmbrBuffer::IdKey);
+    }
+    return rt::errorCode() == 0;
+}
+
+}  // namespace
+
+using namespace purge_step;
+
+// --- step 11: links of vanished messages, then of vanished codes
+
+PurgeResult PurgeRun::linksStep() {
+    remembered_ = 0;
+    for (;;) {
+        SIndex.next();
+        if (rt::errorCode() != 0) break;
+        const std::uint32_t message = SIN.MSGNUMBER;
+        if (message != remembered_ || remembered_ == 0) {
+            remembered_ = message;
+            const SIndexBuffer link = SIN;
+            orphan_ = !messageExists(type, message);
+            SIN = link;
+        }
+        if (orphan_) {
+            if (!begin({&SIndex})) return PurgeResult::Failed;
+            if (!UppDat(SIndex, 3, 8)) return PurgeResult::Failed;
+        }
+        ++changes;
+        if (count()) return PurgeResult::More;
+    }
+    setStep(kLinkCounts);
+    if (!commitPurge() || !codeLinkPass()) return PurgeResult::Failed;
+    Codes.set();
+    progressTotal(static_cast<double>(Codes.records()));
+    view_.caption(lastCaption = "Updating key word index counts");
+    return PurgeResult::More;
+}
+
+bool PurgeRun::codeLinkPass() {
+    std::map<std::uint32_t, bool> codes;  // CodeQ: the codes linked, and whether each exists
+    SIndex.set(SIndexBuffer::IdKey);
+    for (SIndex.next(); rt::errorCode() == 0; SIndex.next())
+        if (SIN.ID != 0) codes.emplace(SIN.ID, false);
+    if (codes.empty()) return true;
+    Codes.set();
+    for (Codes.next(); rt::errorCode() == 0; Codes.next())
+        if (auto it = codes.find(COD.ID); it != codes.end()) it->second = true;
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it) {
+        if (it->second) continue;
+        rt::LOGOUT(5, {&SIndex});
+        if (CheckTransaction()) return false;
+        SIN.ID = it->first;
+        SIN.MSGNUMBER = kHighest;
+        SIndex.setFromBuffer(SIndexBuffer::IdKey);
+        for (SIndex.next(); rt::errorCode() == 0 && SIN.ID == it->first; SIndex.next())
+            if (!UppDat(SIndex, 3, 8)) return false;
+        rt::COMMIT();
+        if (rt::errorCode() != 0) return false;
+    }
+    return true;
+}
+
+// --- step 12: the link count of every topic and key word
+
+PurgeResult PurgeRun::linkCountsStep() {
+    for (;;) {
+        Codes.next();
+        if (rt::errorCode() != 0) break;
+        const CodesBuffer code = COD;
+        std::uint32_t links = 0;
+        SIN.ID = code.ID;
+        SIN.MSGNUMBER = kHighest;
+        SIndex.setFromBuffer(SIndexBuffer::IdKey);
+        for (SIndex.next(); rt::errorCode() == 0 && SIN.ID == code.ID; SIndex.next()) {
+            ++links;
+            ++sliceCount;
+        }
+        COD = code;
+        if (links != code.COUNT) {
+            if (!begin({&Codes})) return PurgeResult::Failed;
+            COD.COUNT = links;
+            if (!UppDat(Codes, 2, 8)) return PurgeResult::Failed;
+        }
+        ++changes;
+        if (count()) return PurgeResult::More;
+    }
+    if (!commitPurge()) return PurgeResult::Failed;
+    if (type == kMailDb) {
+        toPersonRecount();
+        setStep(kMailRecount);
+    } else {
+        setStep(kPostings);
+        progressTotal(static_cast<double>(PurgeWork().records()));
+        view_.caption(lastCaption = "Purging orphaned word indexes");
+    }
+    return PurgeResult::More;
+}
+
+// --- step 13: the postings of the deleted messages
+
+PurgeResult PurgeRun::postingsStep() {
+    rt::File& work = PurgeWork();
+    // The identifiers not yet counted, and their postings, up to a slice of postings read.
+    MasIdx.lock(5);
+    if (rt::errorCode() != 0) {
+        // Without the lock nothing is deleted: the next run finishes the work.
+        PWK.KIND = 2;
+        PWK.ID = 0;
+        work.setFromBuffer(PurgeWorkBuffer::KindKey);
+        work.next();
+        const bool owed = rt::errorCode() == 0 && PWK.KIND == 2;
+        if (owed) {
+            setStep(kWordCounts);
+            PWK.KIND = 2;
+            PWK.ID = 0;
+            work.setFromBuffer(PurgeWorkBuffer::KindKey);
+            view_.caption(lastCaption = "Updating index counts per indexed word");
+        } else {
+            toAliases();
+        }
+        return PurgeResult::More;
+    }
+    std::vector<std::uint32_t> ids;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> postings;
+    PWK.KIND = 1;
+    PWK.ID = 0;
+    work.setFromBuffer(PurgeWorkBuffer::KindKey);
+    for (work.next(); rt::errorCode() == 0 && PWK.KIND == 1; work.next()) {
+        if (PWK.COUNT != 0) continue;
+        const std::uint32_t id = PWK.ID;
+        ids.push_back(id);
+        MAS.SYSID = id;
+        MAS.WORDID = 0;
+        MasIdx.setFromBuffer(MasIdxBuffer::by_SysID);
+        for (MasIdx.next(); rt::errorCode() == 0 && MAS.SYSID == id; MasIdx.next()) {
+            postings.emplace_back(id, MAS.WORDID);
+            ++sliceCount;
+        }
+        tick();
+        if (++sliceCount > slice) break;
+    }
+    if (ids.empty()) {
+        MasIdx.unlock();
+        PWK.KIND = 2;
+        PWK.ID = 0;
+        work.setFromBuffer(PurgeWorkBuffer::KindKey);
+        work.next();
+        if (rt::errorCode() == 0 && PWK.KIND == 2) {
+            setStep(kWordCounts);
+            PWK.KIND = 2;
+            PWK.ID = 0;
+            work.setFromBuffer(PurgeWorkBuffer::KindKey);
+            progressTotal(static_cast<double>(work.records()));
+            view_.caption(lastCaption = "Updating index counts per indexed word");
+            return PurgeResult::More;
+        }
+        // Nothing owed: the identifiers are done with.
+        if (!begin({&work})) return PurgeResult::Failed;
+        PWK.KIND = 1;
+        PWK.ID = 0;
+        work.setFromBuffer(PurgeWorkBuffer::KindKey);
+        for (work.next(); rt::errorCode() == 0 && PWK.KIND == 1; work.next())
+            if (PWK.COUNT != 0 && !UppDat(work, 3, 8)) return PurgeResult::Failed;
+        if (!commitPurge()) return PurgeResult::Failed;
+        toAliases();
+        return PurgeResult::More;
+    }
+    // The counts the postings owe are stored in one commit before a posting goes.
+    std::map<std::uint32_t, std::int32_t> owed;
+    for (const auto& p : postings) ++owed[p.second];
+    if (!begin({&work})) {
+        MasIdx.unlock();
+        return PurgeResult::Failed;
+    }
+    for (const auto& [word, n] : owed) {
+        PWK = PurgeWorkBuffer{};
+        PWK.KIND = 2;
+        PWK.ID = word;
+        work.get(PurgeWorkBuffer::KindKey);
+        const bool found = rt::errorCode() == 0;
+        if (!found) {
+            PWK = PurgeWorkBuffer{};
+            PWK.KIND = 2;
+            PWK.ID = word;
+        }
+        PWK.COUNT += n;
+        if (!UppDat(work, found ? 2 : 1, 8)) {
+            MasIdx.unlock();
+            return PurgeResult::Failed;
+        }
+    }
+    for (std::uint32_t id : ids) {
+        PWK = PurgeWorkBuffer{};
+        PWK.KIND = 1;
+        PWK.ID = id;
+        work.get(PurgeWorkBuffer::KindKey);
+        PWK.COUNT = 1;
+        if (rt::errorCode() != 0 || !UppDat(work, 2, 8)) {
+            MasIdx.unlock();
+            failed_ = true;
+            return PurgeResult::Failed;
+        }
+    }
+    if (!commitPurge()) {
+        MasIdx.unlock();
+        return PurgeResult::Failed;
+    }
+    if (g_purgeHook) g_purgeHook("step13-counted");
+    MasIdx.stream();
+    std::set<std::uint32_t> failedWords;
+    std::uint32_t skipping = 0;
+    for (const auto& [id, word] : postings) {
+        if (id == skipping) {
+            failedWords.insert(word);
+            continue;
+        }
+        MAS.SYSID = id;
+        MAS.WORDID = word;
+        MasIdx.get(MasIdxBuffer::by_SysID);
+        if (rt::errorCode() != 0 || !UppDat(MasIdx, 3, 7)) {
+            // The rest of this message's postings stay: their words are counted again instead.
+            skipping = id;
+            failedWords.insert(word);
+            continue;
+        }
+        ++postingsRemoved_;
+    }
+    MasIdx.flush();
+    MasIdx.unlock();
+    for (std::uint32_t word : failedWords) {
+        PWK = PurgeWorkBuffer{};
+        PWK.KIND = 2;
+        PWK.ID = word;
+        work.get(PurgeWorkBuffer::KindKey);
+        if (rt::errorCode() != 0) continue;
+        PWK.FLAG = 1;
+        UppDat(work, 2, 7);
+    }
+    return PurgeResult::More;
+}
+
+// --- step 10: the word counts lowered, each in the commit that clears what it owed
+
+PurgeResult PurgeRun::wordCountsStep() {
+    rt::File& work = PurgeWork();
+    for (;;) {
+        work.next();
+        if (rt::errorCode() != 0 || PWK.KIND != 2) break;
+        if (!begin({&work, &WordList})) return PurgeResult::Failed;
+        const PurgeWorkBuffer owed = PWK;
+        WOR.WORDID = static_cast<std::int32_t>(owed.ID);
+        WordList.get(WordListBuffer::by_WordId);
+        if (rt::errorCode() == 0) {
+            std::int32_t left = WOR.WORDCOUNT - owed.COUNT;
+            if (owed.FLAG == 1) {
+                left = 0;
+                MAS.WORDID = owed.ID;
+                MasIdx.setFromBuffer(MasIdxBuffer::by_WordId);
+                for (MasIdx.next(); rt::errorCode() == 0 && MAS.WORDID == owed.ID; MasIdx.next()) ++left;
+            }
+            if (left <= 0) {
+                if (!UppDat(WordList, 3, 8)) return PurgeResult::Failed;
+            } else {
+                WOR.WORDCOUNT = left;
+                if (!UppDat(WordList, 2, 8)) return PurgeResult::Failed;
+            }
+        }
+        PWK = owed;
+        work.get(PurgeWorkBuffer::KindKey);
+        if (rt::errorCode() == 0 && !UppDat(work, 3, 8)) return PurgeResult::Failed;
+        changes += 2;
+        if (count()) return PurgeResult::More;
+    }
+    setStep(kWordKey);
+    view_.caption(lastCaption = "Flushing buffers");
+    if (!commitPurge()) return PurgeResult::Failed;
+    if (g_purgeHook) g_purgeHook("step10-committed");
+    view_.caption(lastCaption = "Rebuilding word list");
+    return PurgeResult::More;
+}
+
+// --- step 14: the count key of the word list
+
+PurgeResult PurgeRun::wordKeyStep() {
+    rt::File& work = PurgeWork();
+    if (!begin({&work})) return PurgeResult::Failed;
+    PWK.KIND = 1;
+    PWK.ID = 0;
+    work.setFromBuffer(PurgeWorkBuffer::KindKey);
+    for (work.next(); rt::errorCode() == 0 && PWK.KIND == 1; work.next())
+        if (PWK.COUNT != 0 && !UppDat(work, 3, 8)) return PurgeResult::Failed;
+    if (!commitPurge()) return PurgeResult::Failed;
+    WordList.lock(5);
+    if (rt::errorCode() == 0) {
+        WordList.build(WordListBuffer::by_WordCount);
+        if (rt::errorCode() == 0) {
+            Mem.WordListIndexNeedsUpdate = 0;
+            FOR.ID = Mem.ForumNumber;
+            if (HoldRec(Forums, ForumsBuffer::ForumKey, 1, "")) {
+                FOR.WORDLISTINDEXNEEDSUPDATE = 0;
+                UppDat(Forums, 2, 7);
+            }
+        }
+        WordList.unlock();
+    }
+    toAliases();
+    return PurgeResult::More;
+}
+
+// Forum and newsgroup databases go on with the aliases, mail databases with the links.
+void PurgeRun::toAliases() {
+    if (type == kMailDb) {
+        toLinks();
+        return;
+    }
+    setStep(kAliasesForum);
+    PLINK.set();
+    progressTotal(static_cast<double>(PLINK.records()));
+    view_.caption(lastCaption = "Removing orphan duplicates");
+}
+
+// --- steps 9 and 21: aliases of vanished persons
+
+PurgeResult PurgeRun::aliasesStep() {
+    for (;;) {
+        PLINK.next();
+        if (rt::errorCode() != 0) break;
+        PER.PERSONID = PLI.PERSONID;
+        Person.get(PersonBuffer::PersonKey);
+        if (rt::errorCode() != 0) {
+            if (!begin({&PLINK})) return PurgeResult::Failed;
+            if (!UppDat(PLINK, 3, 8)) return PurgeResult::Failed;
+        }
+        ++changes;
+        if (count()) return PurgeResult::More;
+    }
+    if (!commitPurge()) return PurgeResult::Failed;
+    if (type == kNewsDb) {
+        setStep(kReceivers);
+        MsgNmbr.set();
+        progressTotal(static_cast<double>(MsgNmbr.records()));
+        view_.caption(lastCaption = "Updating message receiver information");
+    } else if (type == kMailDb) {
+        setStep(kPostings);
+        progressTotal(static_cast<double>(PurgeWork().records()));
+        view_.caption(lastCaption = "Purging orphaned word indexes");
+    } else {
+        toPersonRecount();
+        setStep(kPersonRecount);
+    }
+    return PurgeResult::More;
+}
+
+void PurgeRun::toPersonRecount() {
+    Person.set();
+    progressTotal(static_cast<double>(Person.records()));
+    view_.caption(lastCaption = "Updating message counts per person");
+}
+
+// --- step 22: the receivers of newsgroup replies
+
+PurgeResult PurgeRun::receiversStep() {
+    for (;;) {
+        MsgNmbr.next();
+        if (rt::errorCode() != 0) break;
+        if (MSG.REFNUMBER != 0) {
+            const std::string position = MsgNmbr.position();
+            const MsgNmbrBuffer reply = MSG;
+            MSG.MSGNUMBER = reply.REFNUMBER;
+            MsgNmbr.get(MsgNmbrBuffer::IdKey);
+            const bool repair = rt::errorCode() == 0 && MSG.FROMID != reply.TOID;
+            const std::uint32_t from = MSG.FROMID;
+            const rt::Str<10> fromAlpha = MSG.FROMALPHA;
+            MsgNmbr.reget(position);
+            if (repair && rt::errorCode() == 0) {
+                if (!begin({&MsgNmbr})) return PurgeResult::Failed;
+                MSG.TOID = from;
+                MSG.TOALPHA = fromAlpha;
+                if (!UppDat(MsgNmbr, 2, 8)) return PurgeResult::Failed;
+            }
+        }
+        ++changes;
+        if (count()) return PurgeResult::More;
+    }
+    if (!commitPurge()) return PurgeResult::Failed;
+    toPersonRecount();
+    setStep(kPersonRecount);
+    return PurgeResult::More;
+}
+
+// --- steps 18 and 7: messages per person
+
+bool PurgeRun::deletePersonAliases(std::uint32_t person) {
+    PLI.PERSONID = person;
+    PLINK.setFromBuffer(PLINKBuffer::PersonKey);
+    for (PLINK.next(); rt::errorCode() == 0 && PLI.PERSONID == person; PLINK.next())
+        if (!UppDat(PLINK, 3, 8)) return false;
+    return true;
+}
+
+PurgeResult PurgeRun::personRecountStep() {
+    for (;;) {
+        Person.next();
+        if (rt::errorCode() != 0) break;
+        const std::uint8_t answer = CountPersMsg();
+        if (answer == 2 || answer == 3) {
+            if (!begin({&PLINK, &Person})) return PurgeResult::Failed;
+            if (answer == 2 && !UppDat(Person, 2, 8)) return PurgeResult::Failed;
+            if (answer == 3) {
+                const PersonBuffer gone = PER;
+                if (!deletePersonAliases(gone.PERSONID)) return PurgeResult::Failed;
+                PER = gone;
+                if (!UppDat(Person, 3, 8)) return PurgeResult::Failed;
+            }
+        }
+        ++changes;
+        sliceCount += static_cast<long>(PER.FROMCOUNT + PER.TOCOUNT) / 20;
+        if (count()) return PurgeResult::More;
+    }
+    if (!commitPurge()) return PurgeResult::Failed;
+    setStep(kThreadRecount);
+    Threads.set();
+    progressTotal(static_cast<double>(Threads.records()));
+    view_.caption(lastCaption = "Updating message counts per thread");
+    return PurgeResult::More;
+}
+
+PurgeResult PurgeRun::mailRecountStep() {
+    for (;;) {
+        Person.next();
+        if (rt::errorCode() != 0) break;
+        const bool isOwner = PER.PERSONID == owner;
+        const std::uint8_t answer = CFromToMail(isOwner ? 1 : 0);
+        if (answer == 2 || (answer == 3 && !isOwner)) {
+            if (!begin({&PLINK, &Person})) return PurgeResult::Failed;
+            if (answer == 2 && !UppDat(Person, 2, 8)) return PurgeResult::Failed;
+            if (answer == 3) {
+                const PersonBuffer gone = PER;
+                if (!deletePersonAliases(gone.PERSONID)) return PurgeResult::Failed;
+                PER = gone;
+                if (!UppDat(Person, 3, 8)) return PurgeResult::Failed;
+            }
+        }
+        ++changes;
+        sliceCount += static_cast<long>(PER.FROMCOUNT + PER.TOCOUNT) / 20;
+        if (count()) return PurgeResult::More;
+    }
+    return finishDatabaseCount(Mail) ? PurgeResult::More : PurgeResult::Failed;
+}
+
+// --- step 19: messages per thread
+
+PurgeResult PurgeRun::threadRecountStep() {
+    if (g_purgeHook) g_purgeHook("step19");
+    for (;;) {
+        Threads.next();
+        if (rt::errorCode() != 0) break;
+        const std::uint32_t number = THR.THREADNUMBER;
+        const std::string alpha = THR.ALPHA.str();
+        const std::string upper = rt::UPPER(alpha);
+        std::uint32_t messages = 0;
+        MSG.THREADALPHA = alpha;
+        MSG.THREADNUMBER = number;
+        MSG.MSGNUMBER = 0;
+        MsgNmbr.setFromBuffer(MsgNmbrBuffer::Threadkey);
+        for (MsgNmbr.next(); rt::errorCode() == 0 && MSG.THREADNUMBER == number &&
+                             rt::UPPER(MSG.THREADALPHA.clipped()) == upper;
+             MsgNmbr.next()) {
+            ++messages;
+            ++sliceCount;
+        }
+        if (messages == 0 || messages != THR.MSGCOUNT) {
+            if (!begin({&Threads})) return PurgeResult::Failed;
+            THR.MSGCOUNT = messages;
+            if (!UppDat(Threads, messages == 0 ? 3 : 2, 8)) return PurgeResult::Failed;
+        }
+        ++changes;
+        if (count()) return PurgeResult::More;
+    }
+    if (!commitPurge()) return PurgeResult::Failed;
+    setStep(kSectionRecount);
+    Sections.set();
+    progressTotal(static_cast<double>(Sections.records()));
+    view_.caption(lastCaption = "Updating message counts per section");
+    return PurgeResult::More;
+}
+
+// --- step 20: messages per section, and the database's count
+
+PurgeResult PurgeRun::sectionRecountStep() {
+    for (;;) {
+        Sections.next();
+        if (rt::errorCode() != 0) break;
+        const std::uint32_t section = SEC.SECSYSID;
+        std::uint32_t sum = 0;
+        THR = ThreadsBuffer{};
+        THR.SECSYSID = section;
+        Threads.setFromBuffer(ThreadsBuffer::SecKey);
+        for (Threads.next(); rt::errorCode() == 0 && THR.SECSYSID == section; Threads.next()) {
+            sum += THR.MSGCOUNT;
+            ++sliceCount;
+        }
+        if (sum == 0 || sum != SEC.MSGCOUNT) {
+            if (!begin({&Sections})) return PurgeResult::Failed;
+            SEC.MSGCOUNT = sum;
+            if (!UppDat(Sections, sum == 0 ? 3 : 2, 8)) return PurgeResult::Failed;
+        }
+        ++changes;
+        if (count()) return PurgeResult::More;
+    }
+    return finishDatabaseCount(MsgNmbr) ? PurgeResult::More : PurgeResult::Failed;
+}
+
+}  // namespace qy::maintenance
