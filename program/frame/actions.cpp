@@ -15,6 +15,7 @@
 #include "library/tables/table_manager.h"
 #include "program/browse/browse.h"
 #include "program/frame/frame.h"
+#include "program/maintenance/maintenance.h"
 #include "runtime/core/queue.h"
 #include "runtime/core/thread.h"
 #include "runtime/ui/thread_registry.h"
@@ -49,8 +50,8 @@ constexpr ProgramWindow kProgramWindows[] = {
     {8, "BrowsePerson", nullptr, 50'000},
     {9, "BrowseBox", BrowseBox, 50'000},
     {10, "Duplicates", nullptr, 50'000},
-    {11, "PurgeMess", nullptr, 50'000},
-    {12, "PurgeMess", nullptr, 50'000},
+    {11, "PurgeMess", PurgeMess, 50'000},
+    {12, "PurgeMess", PurgeMess, 50'000},
     {20, "About", About, 25'000},
     {22, "RebuildMeny", RebuildMeny, 50'000},
     {26, "BrowseTopics", nullptr, 50'000},
