@@ -27,7 +27,6 @@ using namespace qy::maintenance;
 
 constexpr std::uint8_t kSlot = 12;
 constexpr std::uint8_t kForumWatch = 7, kMailWatch = 8;
-constexpr long kTimer = 100;
 
 // What the run shows, in the window while it is open.
 class WindowView : public PurgeView {
@@ -107,7 +106,7 @@ void initPurge(PurgeState& s, rt::Window& win, WindowView& view) {
         win.setProp(kPurgeAbort, rt::prop::Hide, 0L);
         s.run->start(true);
         s.running = true;
-        win.setProp(0, rt::prop::Timer, kTimer);
+        win.setProp(0, rt::prop::Timer, g_purgeTimer);
         stopwatch(s, 1);
     }
 }
@@ -193,7 +192,7 @@ void startPressed(PurgeState& s, rt::Window& win) {
     }
     s.run->start(false);
     s.running = true;
-    win.setProp(0, rt::prop::Timer, kTimer);
+    win.setProp(0, rt::prop::Timer, g_purgeTimer);
     holdJob(s);
     win.setProp(kPurgeStart, rt::prop::Hide, 1L);
     win.setProp(kPurgeAbort, rt::prop::Hide, 0L);

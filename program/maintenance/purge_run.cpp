@@ -21,6 +21,7 @@ thread_local PurgeWorkBuffer PWK;
 namespace qy::maintenance {
 
 void (*g_purgeHook)(std::string_view point) = nullptr;
+long g_purgeTimer = 100;
 
 namespace {
 

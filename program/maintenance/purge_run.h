@@ -58,6 +58,9 @@ enum class PurgeResult { More, Finished, Failed };
 // "step16", "commit", "step13-counted", "step10-committed", "step19").
 extern void (*g_purgeHook)(std::string_view point);
 
+// The window's timer period in hundredths: 100 (one step per second); tests run it at once (1).
+extern long g_purgeTimer;
+
 // The database kinds of Mem.ForumType.
 constexpr std::uint8_t kForumDb = 1, kMailDb = 2, kNewsDb = 3;
 
