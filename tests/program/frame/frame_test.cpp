@@ -174,7 +174,7 @@ TEST_F(FrameTest, CommandsWhoseWindowsAreNotThereLeaveTheFrameAsItWas) {
     prepareSettings();
     addDatabase(7, "Office mail", 2);
     const rt::WindowId w = startFrame();
-    for (int feq : {kPreferences, kScheduleTasks, kPurgeButton, kAbout, kCountButton}) {
+    for (int feq : {kPreferences, kScheduleTasks, kAbout}) {
         SCOPED_TRACE(feq);
         ASSERT_TRUE(hl::press(w, feq));
         ASSERT_TRUE(hl::waitFor(

@@ -258,3 +258,44 @@ TEST_F(PurgeForumTest, SlicesAndCommits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Short of space after a commit, steps 16 and 17 let their tables go and take them again (only
+// this run's references) and go on at the record they stood at.
+TEST_F(PurgeForumTest, LowSpaceReopenResumesAtTheSameRecord) {
+    activate(kForumDb);
+    addSection(10);
+    addThread(100, 10, "Roses");
+    addPerson(1, "Ann");
+    for (std::uint32_t i = 0; i < 1000; ++i)
+        addMsg(2000 + i, 10, 100, "Roses", 1, "Ann", 1, "Ann", kDay, 2, "");
+    addMsg(5000, 10, 100, "Roses", 1, "Ann", 1, "Ann", kDay);
+    const std::int32_t references = TableReferenceCount(TABLE::MsgNmbr);
+    qy::maintenance::PurgeView view;
+    qy::maintenance::PurgeRun run(view, 1);
+    long reopenChecks = 0;
+    run.checkSpace = [&](std::uint64_t bytes) -> std::uint64_t {
+        if (bytes != 10'000'000) return 0;
+        ++reopenChecks;
+        return 1;
+    };
+    run.open();
+    run.slice = 450;
+    run.start(false);
+    while (run.purgeStep != qy::maintenance::purge_step::kMarkedMessages) run.step();
+    std::vector<long> perTick;
+    while (run.purgeStep == qy::maintenance::purge_step::kMarkedMessages) {
+        run.step();
+        perTick.push_back(run.lastTickRecords);
+        EXPECT_EQ(TableReferenceCount(TABLE::MsgNmbr), references + 1);
+    }
+    EXPECT_EQ(perTick, (std::vector<long>{451, 451, 98}));
+    EXPECT_EQ(reopenChecks, 2);
+    EXPECT_EQ(run.deletedCount, 1000);
+    EXPECT_EQ(countRows(MsgNmbr, [] { return true; }), 1);
+    run.closeTables();
+    EXPECT_EQ(TableReferenceCount(TABLE::MsgNmbr), references);
+}
+
+}  // namespace
