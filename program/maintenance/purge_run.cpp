@@ -76,13 +76,10 @@ void PurgeRun::open() {
     type = Mem.ForumType;
     const std::vector<int> tables = tableNumbers();
     OP_CLOSE(1, std::span<const int>(tables));
+    // The work table is made only when a run begins: opening and closing changes nothing.
     rt::File& work = PurgeWork();
     work.setName(PurgeWorkName());
     work.open(rt::access::kReadWriteDenyNone);
-    if (rt::errorCode() == 2) {
-        work.create();
-        work.open(rt::access::kReadWriteDenyNone);
-    }
     tablesOpen = true;
     rt::File& messages = type == kMailDb ? Mail : MsgNmbr;
     if (mode == 1) {
@@ -121,6 +118,11 @@ void PurgeRun::open() {
 
 void PurgeRun::start(bool scheduled) {
     started_ = true;
+    rt::File& work = PurgeWork();
+    if (!work.isOpen()) {
+        work.create();
+        work.open(rt::access::kReadWriteDenyNone);
+    }
     if (mode == 1) {
         if (agedOption && type != kMailDb) purgeStep = purge_step::kAgedFind;
         return;

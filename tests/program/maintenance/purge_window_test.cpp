@@ -72,6 +72,7 @@ TEST_F(PurgeWindowTest, ClosingWithoutStartChangesNothing) {
     ASSERT_TRUE(closed());
     EXPECT_EQ(frame_->take(), std::vector<int>{EVENT::DatabaseChanged});
     EXPECT_TRUE(hasMsg(1002));
+    EXPECT_FALSE(std::filesystem::exists(data_ + "/F4/PURGEWRK.TPS"));
     EXPECT_EQ(database()->COUNTFLAG, 0);
     EXPECT_EQ(NextTask(13), 0) << "no job held, none released";
     EXPECT_EQ(GlobalResponse, 2);
