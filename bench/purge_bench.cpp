@@ -25,6 +25,7 @@
 #include "library/tables/tables.h"
 #include "program/maintenance/purge_run.h"
 #include "runtime/core/error.h"
+#include "runtime/core/thread.h"
 
 namespace {
 

@@ -116,18 +116,21 @@ bool PurgeRun::emptyThread(bool& keep) {
     return true;
 }
 
+bool PurgeRun::purgeThread() {
+    bool keep = false;
+    if (!emptyThread(keep)) return false;
+    if (keep) return true;
+    ++changes;
+    return UppDat(Threads, 3, 8) == 1;
+}
+
 PurgeResult PurgeRun::threadsStep() {
     for (;;) {
         Threads.next();
         if (rt::errorCode() != 0 || THR.DUMMY != 2) break;
         if (!begin({&PurgeWork(), &MsgText, &MsgNmbr, &Threads})) return PurgeResult::Failed;
         if (g_purgeHook) g_purgeHook("step16");
-        bool keep = false;
-        if (!emptyThread(keep)) return PurgeResult::Failed;
-        if (!keep) {
-            if (!UppDat(Threads, 3, 8)) return PurgeResult::Failed;
-            ++changes;
-        }
+        if (!purgeThread()) return PurgeResult::Failed;
         if (count()) return PurgeResult::More;
     }
     toMarkedMessages();
@@ -221,12 +224,7 @@ PurgeResult PurgeRun::emptySectionStep() {
         if (rt::errorCode() != 0 || THR.SECSYSID != sectionId_) break;
         if (THR.DUMMY == 1) continue;
         if (!begin({&PurgeWork(), &MsgText, &MsgNmbr, &Threads})) return PurgeResult::Failed;
-        bool keep = false;
-        if (!emptyThread(keep)) return PurgeResult::Failed;
-        if (!keep) {
-            if (!UppDat(Threads, 3, 8)) return PurgeResult::Failed;
-            ++changes;
-        }
+        if (!purgeThread()) return PurgeResult::Failed;
         if (count()) return PurgeResult::More;
     }
     ++sectionIndex_;

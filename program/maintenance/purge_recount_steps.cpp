@@ -428,23 +428,29 @@ bool PurgeRun::deletePersonAliases(std::uint32_t person) {
     return true;
 }
 
+// One person's counts as the recount answered them: 2 written back, 3 deleted with its aliases.
+bool PurgeRun::storeRecount(std::uint8_t answer) {
+    if (answer == 2 || answer == 3) {
+        if (!begin({&PLINK, &Person})) return false;
+        if (answer == 2 && !UppDat(Person, 2, 8)) return false;
+        if (answer == 3) {
+            const PersonBuffer gone = PER;
+            if (!deletePersonAliases(gone.PERSONID)) return false;
+            PER = gone;
+            if (!UppDat(Person, 3, 8)) return false;
+        }
+    }
+    ++changes;
+    // A person costs the reads of its messages.
+    sliceCount += static_cast<long>(PER.FROMCOUNT + PER.TOCOUNT) / 20;
+    return true;
+}
+
 PurgeResult PurgeRun::personRecountStep() {
     for (;;) {
         Person.next();
         if (rt::errorCode() != 0) break;
-        const std::uint8_t answer = CountPersMsg();
-        if (answer == 2 || answer == 3) {
-            if (!begin({&PLINK, &Person})) return PurgeResult::Failed;
-            if (answer == 2 && !UppDat(Person, 2, 8)) return PurgeResult::Failed;
-            if (answer == 3) {
-                const PersonBuffer gone = PER;
-                if (!deletePersonAliases(gone.PERSONID)) return PurgeResult::Failed;
-                PER = gone;
-                if (!UppDat(Person, 3, 8)) return PurgeResult::Failed;
-            }
-        }
-        ++changes;
-        sliceCount += static_cast<long>(PER.FROMCOUNT + PER.TOCOUNT) / 20;
+        if (!storeRecount(CountPersMsg())) return PurgeResult::Failed;
         if (count()) return PurgeResult::More;
     }
     if (!commitPurge()) return PurgeResult::Failed;
@@ -459,20 +465,11 @@ PurgeResult PurgeRun::mailRecountStep() {
     for (;;) {
         Person.next();
         if (rt::errorCode() != 0) break;
+        // The owner is never deleted.
         const bool isOwner = PER.PERSONID == owner;
-        const std::uint8_t answer = CFromToMail(isOwner ? 1 : 0);
-        if (answer == 2 || (answer == 3 && !isOwner)) {
-            if (!begin({&PLINK, &Person})) return PurgeResult::Failed;
-            if (answer == 2 && !UppDat(Person, 2, 8)) return PurgeResult::Failed;
-            if (answer == 3) {
-                const PersonBuffer gone = PER;
-                if (!deletePersonAliases(gone.PERSONID)) return PurgeResult::Failed;
-                PER = gone;
-                if (!UppDat(Person, 3, 8)) return PurgeResult::Failed;
-            }
-        }
-        ++changes;
-        sliceCount += static_cast<long>(PER.FROMCOUNT + PER.TOCOUNT) / 20;
+        std::uint8_t answer = CFromToMail(isOwner ? 1 : 0);
+        if (answer == 3 && isOwner) answer = 0;
+        if (!storeRecount(answer)) return PurgeResult::Failed;
         if (count()) return PurgeResult::More;
     }
     return finishDatabaseCount(Mail) ? PurgeResult::More : PurgeResult::Failed;

@@ -147,6 +147,8 @@ class PurgeRun {
     // Deletes the messages of the thread in the buffer that are not kept; false on a failure.
     // `keep` tells whether a status-1 message holds it.
     bool emptyThread(bool& keep);
+    // The thread in the buffer emptied, and deleted unless a kept message holds it.
+    bool purgeThread();
     void toLinks();
     void toMarkedMessages();
     void toSections();
@@ -164,6 +166,7 @@ class PurgeRun {
     PurgeResult sectionRecountStep();
     PurgeResult mailRecountStep();
     bool deletePersonAliases(std::uint32_t person);
+    bool storeRecount(std::uint8_t answer);
     bool codeLinkPass();
     void toAliases();
     void toPersonRecount();

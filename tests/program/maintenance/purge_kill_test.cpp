@@ -187,7 +187,7 @@ class PurgeKillTest : public PurgeTest {
         EXPECT_EQ(killed, SIGKILL) << "the child never reached " << point;
         EXPECT_EQ(runChild("", 0, 0), 0) << "the second purge did not finish";
         ASSERT_TRUE(OP_CLOSE(1, std::span<const int>(kAllTables)));
-        opened_ = true;
+        purgeOpen_ = true;
         EXPECT_EQ(faults(type), std::vector<std::string>{});
         for (std::uint32_t id : kept_) EXPECT_TRUE(type == kMailDb ? hasMail(id) : hasMsg(id)) << id;
         rt::File& messages = type == kMailDb ? Mail : MsgNmbr;

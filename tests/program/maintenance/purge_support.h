@@ -28,12 +28,12 @@
 #include "runtime/core/thread.h"
 #include "runtime/headless/headless.h"
 #include "runtime/ui/events.h"
+#include "tests/program/browse/browse_support.h"
 #include "tests/support/scratch_dir.h"
 
 namespace purgetest {
 
-constexpr long kDay = 82'000;
-constexpr long kMorning = 9 * 360000 + 1;
+using browsetest::kDay;
 constexpr int kAllTables[] = {TABLE::MsgText,  TABLE::Person, TABLE::Mail,    TABLE::MsgNmbr, TABLE::Threads,
                               TABLE::Sections, TABLE::Forums, TABLE::SIndex,  TABLE::MasIdx,  TABLE::Codes,
                               TABLE::PLINK,    TABLE::CCR,    TABLE::WordList};
@@ -303,26 +303,12 @@ inline std::vector<std::string> faults(std::uint8_t type) {
     return out;
 }
 
-class PurgeTest : public ::testing::Test {
+// The browse tests' scratch directory and settings, with every table of a purge open.
+class PurgeTest : public browsetest::BrowseTest {
   protected:
-    void SetUp() override {
-        ::setenv("XDG_DATA_HOME", scratch_.path().c_str(), 1);
-        ResetLibraryGlobals();
-        rt::headless::reset();
-        rt::clearError();
-        rt::setTestClock(rt::TestClock{kDay, kMorning});
-        ASSERT_NE(InitProgram(), 0);
-        data_ = scratch_.path() + "/quillery";
-    }
     void TearDown() override {
-        for (int t = 1; t <= 8; ++t)
-            if (rt::threadRunning(t)) rt::post(rt::event::CloseDown, 0, t);
-        rt::waitForAllThreads();
         closeAll();
-        rt::setTestClock(std::nullopt);
-        rt::headless::reset();
-        ResetLibraryGlobals();
-        ::unsetenv("XDG_DATA_HOME");
+        BrowseTest::TearDown();
     }
 
     // A listed database made the active one, its tables open for the test.
@@ -343,12 +329,12 @@ class PurgeTest : public ::testing::Test {
         std::filesystem::create_directories(data_ + "/F" + std::to_string(dir));
         SetActiveDatabase(FOR);
         ASSERT_TRUE(OP_CLOSE(1, std::span<const int>(kAllTables)));
-        opened_ = true;
+        purgeOpen_ = true;
     }
     void closeAll() {
-        if (!opened_) return;
+        if (!purgeOpen_) return;
         OP_CLOSE(0, std::span<const int>(kAllTables));
-        opened_ = false;
+        purgeOpen_ = false;
     }
 
     // Runs the engine to its end; the steps it went through.
@@ -370,9 +356,7 @@ class PurgeTest : public ::testing::Test {
         return run.trace;
     }
 
-    testsupport::ScratchDir scratch_{"purge"};
-    std::string data_;
-    bool opened_ = false;
+    bool purgeOpen_ = false;
     long ticks_ = 0;
 };
 

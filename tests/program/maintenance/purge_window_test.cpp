@@ -172,7 +172,7 @@ class PurgeScheduledTest : public PurgeWindowTest {
         SetActiveDatabase(FOR);
         ASSERT_EQ(FOR.DIRNUMBER, dir);
         ASSERT_TRUE(OP_CLOSE(1, std::span<const int>(kAllTables)));
-        opened_ = true;
+        purgeOpen_ = true;
     }
 };
 
