@@ -27,21 +27,33 @@ bool inThread(std::uint32_t number, std::string_view alpha) {
 
 using namespace purge_step;
 
+// In slices: first the threads of the messages dated on or before the cutoff, then each of them
+// tested.
 PurgeResult PurgeRun::agedFindStep() {
-    view_.caption(lastCaption = "Marking aged threads for deletion");
-    aged_.clear();
-    const std::int32_t cutoff = static_cast<std::int32_t>(rt::TODAY()) - 7 * static_cast<std::int32_t>(weeks);
-    MSG.DATE = cutoff;
-    MSG.MSGNUMBER = kHighest;
-    MsgNmbr.setFromBuffer(MsgNmbrBuffer::DateKey);
-    for (MsgNmbr.next(); rt::errorCode() == 0; MsgNmbr.next()) {
-        aged_.insert(MSG.THREADNUMBER);
-        ++sliceCount;
+    if (!walkStarted_) {
+        walkStarted_ = true;
+        checking_ = false;
+        view_.caption(lastCaption = "Marking aged threads for deletion");
+        aged_.clear();
+        cutoff_ = static_cast<std::int32_t>(rt::TODAY()) - 7 * static_cast<std::int32_t>(weeks);
+        MSG.DATE = cutoff_;
+        MSG.MSGNUMBER = kHighest;
+        MsgNmbr.setFromBuffer(MsgNmbrBuffer::DateKey);
     }
-    if (!aged_.empty()) progressTotal(static_cast<double>(aged_.size()));
+    while (!checking_) {
+        MsgNmbr.next();
+        if (rt::errorCode() != 0) {
+            checking_ = true;
+            agedAt_ = aged_.begin();
+            if (!aged_.empty()) progressTotal(static_cast<double>(aged_.size()));
+            break;
+        }
+        aged_.insert(MSG.THREADNUMBER);
+        if (count()) return PurgeResult::More;
+    }
     // A thread is aged when its highest-numbered message is dated on or before the cutoff.
-    for (auto it = aged_.begin(); it != aged_.end();) {
-        THR.THREADNUMBER = *it;
+    while (agedAt_ != aged_.end()) {
+        THR.THREADNUMBER = *agedAt_;
         Threads.get(ThreadsBuffer::ThreadKey);
         bool keep = rt::errorCode() == 0 && THR.DUMMY == 0;
         if (keep) {
@@ -51,11 +63,12 @@ PurgeResult PurgeRun::agedFindStep() {
             MSG.MSGNUMBER = kHighest;
             MsgNmbr.setFromBuffer(MsgNmbrBuffer::Threadkey);
             MsgNmbr.previous();
-            keep = rt::errorCode() == 0 && inThread(THR.THREADNUMBER, alpha) && MSG.DATE <= cutoff;
+            keep = rt::errorCode() == 0 && inThread(THR.THREADNUMBER, alpha) && MSG.DATE <= cutoff_;
         }
-        tick();
-        it = keep ? std::next(it) : aged_.erase(it);
+        agedAt_ = keep ? std::next(agedAt_) : aged_.erase(agedAt_);
+        if (count()) return PurgeResult::More;
     }
+    walkStarted_ = false;
     if (aged_.empty()) {
         setStep(kThreadsCount);
         return PurgeResult::More;

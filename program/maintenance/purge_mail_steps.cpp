@@ -22,30 +22,16 @@ namespace {
 constexpr std::uint32_t kHighest = std::numeric_limits<std::uint32_t>::max();
 constexpr std::int32_t kHighestLong = std::numeric_limits<std::int32_t>::max();
 
-// An entry of DupMailQ.
-struct DupMail {
-    std::uint32_t mailId = 0;
-    std::string subject;  // upper-cased
-    std::int32_t date = 0;
-    std::int32_t time = 0;
-    std::uint32_t fromId = 0;
-    std::uint32_t toId = 0;
-    std::uint8_t dummy = 0;
-    std::string initStr;  // the first 30 characters of the text, blank without one
-
-    auto order() const { return std::tie(subject, date, time, fromId, toId, initStr); }
-};
-
-DupMail entryOf() {
+DupMail entryOf(const MailBuffer& m) {
     DupMail e;
-    e.mailId = MAI.MAILID;
-    e.subject = rt::UPPER(MAI.SUBJECT.view());
-    e.date = MAI.DATE;
-    e.time = MAI.TIME;
-    e.fromId = MAI.FROMID;
-    e.toId = MAI.TOID;
-    e.dummy = MAI.DUMMY;
-    TXT.MSGNUMBER = MAI.MAILID;
+    e.mailId = m.MAILID;
+    e.subject = rt::UPPER(m.SUBJECT.view());
+    e.date = m.DATE;
+    e.time = m.TIME;
+    e.fromId = m.FROMID;
+    e.toId = m.TOID;
+    e.dummy = m.DUMMY;
+    TXT.MSGNUMBER = m.MAILID;
     MsgText.get(MsgTextBuffer::IdKey);
     rt::Str<30> init;
     if (rt::errorCode() == 0) init = TXT.MsgText.view().substr(0, 30);
@@ -74,30 +60,37 @@ PurgeResult PurgeRun::mailTimesStep() {
     return commitPurge() ? PurgeResult::More : PurgeResult::Failed;
 }
 
+// In slices: the mails that share subject, date and time with another are queued with the start
+// of their text; then the later ones of each group of equal mails are marked in one transaction.
 PurgeResult PurgeRun::duplicatesStep() {
-    view_.abortEnabled(false);
-    progressTotal(static_cast<double>(Mail.records()));
-    view_.caption(lastCaption = "Identifying duplicate mail messages");
-    std::vector<DupMail> queue;
-    DupMail previous;
-    bool run = false;
-    Mail.set(MailBuffer::SubjectKey);
-    for (Mail.next(); rt::errorCode() == 0; Mail.next()) {
-        tick();
-        const std::string subject = rt::UPPER(MAI.SUBJECT.view());
-        if (previous.mailId == 0) {
-            previous = entryOf();
-            continue;
-        }
-        if (subject == previous.subject && MAI.DATE == previous.date && MAI.TIME == previous.time) {
-            if (!run) queue.push_back(previous);
-            queue.push_back(entryOf());
-            run = true;
-        } else {
-            previous = entryOf();
-            run = false;
-        }
+    std::vector<DupMail>& queue = dupMails_;
+    if (!walkStarted_) {
+        walkStarted_ = true;
+        progressTotal(static_cast<double>(Mail.records()));
+        view_.caption(lastCaption = "Identifying duplicate mail messages");
+        queue.clear();
+        dupPrevious_ = MailBuffer{};
+        dupRun_ = false;
+        Mail.set(MailBuffer::SubjectKey);
     }
+    for (;;) {
+        Mail.next();
+        if (rt::errorCode() != 0) break;
+        const bool first = dupPrevious_.MAILID == 0;
+        if (!first && rt::UPPER(MAI.SUBJECT.view()) == rt::UPPER(dupPrevious_.SUBJECT.view()) &&
+            MAI.DATE == dupPrevious_.DATE && MAI.TIME == dupPrevious_.TIME) {
+            const MailBuffer mail = MAI;
+            if (!dupRun_) queue.push_back(entryOf(dupPrevious_));
+            queue.push_back(entryOf(mail));
+            MAI = mail;
+            dupRun_ = true;
+        } else {
+            dupPrevious_ = MAI;
+            dupRun_ = false;
+        }
+        if (count()) return PurgeResult::More;
+    }
+    walkStarted_ = false;
     if (!queue.empty()) {
         std::stable_sort(queue.begin(), queue.end(),
                          [](const DupMail& a, const DupMail& b) { return a.order() < b.order(); });
@@ -124,6 +117,7 @@ PurgeResult PurgeRun::duplicatesStep() {
             if (!commitPurge()) return PurgeResult::Failed;
         }
     }
+    queue.clear();
     if (!checkPurgeSpace()) return PurgeResult::Failed;
     setStep(kMailPersonsCount);
     return PurgeResult::More;
@@ -138,7 +132,6 @@ PurgeResult PurgeRun::mailPersonsCountStep() {
     Person.set();
     setStep(kMailPersons);
     view_.caption(lastCaption = "Deleting obsolete messages");
-    view_.abortEnabled(true);
     return PurgeResult::More;
 }
 

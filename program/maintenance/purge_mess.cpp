@@ -51,9 +51,6 @@ class WindowView : public PurgeView {
         win_.setProp(kPurgeCounter2, rt::prop::Text, std::to_string(c2));
         win_.setProp(kPurgeCounter3, rt::prop::Text, std::to_string(c3));
     }
-    void abortEnabled(bool enabled) override {
-        if (win_.isOpen()) win_.setProp(kPurgeAbort, rt::prop::Disable, enabled ? 0L : 1L);
-    }
 
   private:
     rt::Window& win_;

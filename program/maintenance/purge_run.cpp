@@ -151,6 +151,7 @@ void PurgeRun::closeTables() {
 }
 
 PurgeResult PurgeRun::step() {
+    lastTickRecords = 0;
     if (failed_) return PurgeResult::Failed;
     if (!started_) start(false);
     if (!countFlagSet_) markCountFlag();

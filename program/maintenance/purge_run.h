@@ -23,8 +23,10 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "library/tables/tables.h"
 #include "runtime/file/file.h"
 
 namespace qy::maintenance {
@@ -49,7 +51,6 @@ class PurgeView {
     virtual void newBar(long /*range*/) {}
     virtual void barValue(long) {}
     virtual void counters(long /*c1*/, long /*c2*/, long /*c3*/) {}
-    virtual void abortEnabled(bool) {}
 };
 
 enum class PurgeResult { More, Finished, Failed };
@@ -63,6 +64,20 @@ extern long g_purgeTimer;
 
 // The database kinds of Mem.ForumType.
 constexpr std::uint8_t kForumDb = 1, kMailDb = 2, kNewsDb = 3;
+
+// An entry of DupMailQ: a mail that shares subject, date and time with another.
+struct DupMail {
+    std::uint32_t mailId = 0;
+    std::string subject;  // upper-cased
+    std::int32_t date = 0;
+    std::int32_t time = 0;
+    std::uint32_t fromId = 0;
+    std::uint32_t toId = 0;
+    std::uint8_t dummy = 0;
+    std::string initStr;  // the first 30 characters of the text, blank without one
+
+    auto order() const { return std::tie(subject, date, time, fromId, toId, initStr); }
+};
 
 class PurgeRun {
   public:
@@ -189,10 +204,16 @@ class PurgeRun {
     bool orphan_ = false;
     bool walkStarted_ = false;
     std::set<std::uint32_t> aged_;
+    std::set<std::uint32_t>::iterator agedAt_;
+    bool checking_ = false;
+    std::int32_t cutoff_ = 0;
     std::vector<std::uint32_t> sections_;
     std::size_t sectionIndex_ = 0;
     std::uint32_t sectionId_ = 0;
     long postingsRemoved_ = 0;
+    std::vector<DupMail> dupMails_;
+    MailBuffer dupPrevious_{};
+    bool dupRun_ = false;
 };
 
 }  // namespace qy::maintenance

@@ -159,7 +159,8 @@ TEST_F(PurgeForumTest, AgedThreadsByTheirHighestNumberedMessage) {
     addThread(103, 10, "Fresh");
     addMsg(1005, 10, 103, "Fresh", 1, "Ann", 2, "Bob", kDay - 90);
     addMsg(1006, 10, 103, "Fresh", 1, "Ann", 2, "Bob", kDay);
-    runToEnd(1, 0, true, 4);
+    // Two records a tick: the search goes on across ticks.
+    runToEnd(1, 2, true, 4);
     EXPECT_TRUE(thread(100).has_value());
     EXPECT_FALSE(thread(101).has_value());
     EXPECT_FALSE(thread(102).has_value());

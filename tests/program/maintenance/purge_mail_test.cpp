@@ -60,7 +60,8 @@ TEST_F(PurgeMailTest, DuplicatesKeepTheFirstOfTheirGroup) {
     // Two without text rows are near-equal: the later of them goes.
     mail(30, 2, "Ann", 0, "Bare", "");
     mail(31, 2, "Ann", 0, "Bare", "");
-    runToEnd(1);
+    // Two mails a tick: the groups are found across ticks.
+    runToEnd(1, 2);
     EXPECT_TRUE(hasMail(12));
     EXPECT_TRUE(hasMail(11));
     EXPECT_FALSE(hasMail(10));
