@@ -41,9 +41,15 @@ using namespace purge_step;
 
 PurgeResult PurgeRun::linksStep() {
     remembered_ = 0;
-    for (;;) {
+    while (!codePass_) {
         SIndex.next();
-        if (rt::errorCode() != 0) break;
+        if (rt::errorCode() != 0) {
+            if (!commitPurge()) return PurgeResult::Failed;
+            codePass_ = true;
+            codes_.clear();
+            SIndex.set(SIndexBuffer::IdKey);
+            break;
+        }
         const std::uint32_t message = SIN.MSGNUMBER;
         if (message != remembered_ || remembered_ == 0) {
             remembered_ = message;
@@ -58,19 +64,25 @@ PurgeResult PurgeRun::linksStep() {
         ++changes;
         if (count()) return PurgeResult::More;
     }
+    // The codes the links name, in slices of links read.
+    for (;;) {
+        SIndex.next();
+        if (rt::errorCode() != 0) break;
+        if (SIN.ID != 0) codes_.emplace(SIN.ID, false);
+        if (++sliceCount > slice) return PurgeResult::More;
+    }
+    codePass_ = false;
     setStep(kLinkCounts);
-    if (!commitPurge() || !codeLinkPass()) return PurgeResult::Failed;
+    if (!codeLinkPass()) return PurgeResult::Failed;
     Codes.set();
     progressTotal(static_cast<double>(Codes.records()));
     view_.caption(lastCaption = "Updating key word index counts");
     return PurgeResult::More;
 }
 
+// The links of codes that no longer exist go, each code's in a transaction of its own.
 bool PurgeRun::codeLinkPass() {
-    std::map<std::uint32_t, bool> codes;  // CodeQ: the codes linked, and whether each exists
-    SIndex.set(SIndexBuffer::IdKey);
-    for (SIndex.next(); rt::errorCode() == 0; SIndex.next())
-        if (SIN.ID != 0) codes.emplace(SIN.ID, false);
+    std::map<std::uint32_t, bool>& codes = codes_;
     if (codes.empty()) return true;
     Codes.set();
     for (Codes.next(); rt::errorCode() == 0; Codes.next())

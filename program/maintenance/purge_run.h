@@ -212,6 +212,8 @@ class PurgeRun {
     std::uint32_t sectionId_ = 0;
     long postingsRemoved_ = 0;
     std::vector<DupMail> dupMails_;
+    bool codePass_ = false;
+    std::map<std::uint32_t, bool> codes_;  // CodeQ: the codes linked, and whether each exists
     MailBuffer dupPrevious_{};
     bool dupRun_ = false;
 };

@@ -190,7 +190,8 @@ TEST_F(PurgeForumTest, OrphanLinksPostingsAliasesAndCounts) {
     addAlias(3, "OLD GONE");
     addAlias(1, "ANN OTHER");
     addAlias(77, "NOBODY");
-    runToEnd(1);
+    // Two records a tick: every step goes on across ticks.
+    runToEnd(1, 2);
     EXPECT_FALSE(hasMsg(1002));
     EXPECT_EQ(word(7)->WORDCOUNT, 1);
     EXPECT_FALSE(word(8).has_value());
