@@ -124,11 +124,19 @@ PurgeResult PurgeRun::duplicatesStep() {
 }
 
 PurgeResult PurgeRun::mailPersonsCountStep() {
-    long marked = 0;
-    Person.set();
-    for (Person.next(); rt::errorCode() == 0; Person.next())
-        if (PER.DUMMY == 2) ++marked;
-    progressTotal(static_cast<double>(marked));
+    if (!walkStarted_) {
+        walkStarted_ = true;
+        markedPersons_ = 0;
+        Person.set();
+    }
+    for (;;) {
+        Person.next();
+        if (rt::errorCode() != 0) break;
+        if (PER.DUMMY == 2) ++markedPersons_;
+        if (++sliceCount > slice) return PurgeResult::More;
+    }
+    walkStarted_ = false;
+    progressTotal(static_cast<double>(markedPersons_));
     Person.set();
     setStep(kMailPersons);
     view_.caption(lastCaption = "Deleting obsolete messages");

@@ -213,6 +213,7 @@ class PurgeRun {
     long postingsRemoved_ = 0;
     std::vector<DupMail> dupMails_;
     bool codePass_ = false;
+    long markedPersons_ = 0;
     std::map<std::uint32_t, bool> codes_;  // CodeQ: the codes linked, and whether each exists
     MailBuffer dupPrevious_{};
     bool dupRun_ = false;
