@@ -218,6 +218,7 @@ void mailDb(std::uint32_t id, long mails) {
 struct StepTicks {
     long records = 0;
     double ms = 0;
+    double totalMs = 0;
 };
 
 struct RunFigures {
@@ -248,6 +249,7 @@ RunFigures run(std::uint32_t id, std::uint8_t mode, long slice) {
         StepTicks& w = f.worst[step];
         w.records = std::max(w.records, r.lastTickRecords);
         w.ms = std::max(w.ms, ms);
+        w.totalMs += ms;
         f.records += r.lastTickRecords;
     }
     f.seconds = seconds(start);
@@ -365,6 +367,8 @@ int main(int argc, char** argv) {
     std::printf(
         "purge at the default speed (slice %ld): %ld records in %.1f s, %.0f records/s, %ld deleted\n",
         defaultSlice, purge.records, purge.seconds, purge.records / purge.seconds, purge.deleted);
+    for (const auto& [step, w] : purge.worst)
+        std::printf("  step %d: %.2f s in all\n", step, w.totalMs / 1000);
     std::printf("recount: %ld records in %.1f s, %.0f records/s\n", count.records, count.seconds,
                 count.records / count.seconds);
     long rawChanges = 0;

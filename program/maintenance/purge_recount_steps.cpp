@@ -164,13 +164,15 @@ PurgeResult PurgeRun::postingsStep() {
     }
     std::vector<std::uint32_t> ids;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> postings;
+    // On from the identifiers of the last tick: those before are counted.
     PWK.KIND = 1;
-    PWK.ID = 0;
+    PWK.ID = postingsFrom_;
     work.setFromBuffer(PurgeWorkBuffer::KindKey);
     for (work.next(); rt::errorCode() == 0 && PWK.KIND == 1; work.next()) {
         if (PWK.COUNT != 0) continue;
         const std::uint32_t id = PWK.ID;
         ids.push_back(id);
+        postingsFrom_ = id + 1;
         MAS.SYSID = id;
         MAS.WORDID = 0;
         MasIdx.setFromBuffer(MasIdxBuffer::by_SysID);

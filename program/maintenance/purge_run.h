@@ -211,6 +211,7 @@ class PurgeRun {
     std::size_t sectionIndex_ = 0;
     std::uint32_t sectionId_ = 0;
     long postingsRemoved_ = 0;
+    std::uint32_t postingsFrom_ = 0;  // step 13: the first identifier not yet counted
     std::vector<DupMail> dupMails_;
     bool codePass_ = false;
     long markedPersons_ = 0;
