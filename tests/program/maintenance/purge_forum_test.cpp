@@ -17,7 +17,18 @@ using qy::maintenance::kForumDb;
 using qy::maintenance::kMailDb;
 using qy::maintenance::kNewsDb;
 
-class PurgeForumTest : public PurgeTest {};
+class PurgeForumTest : public PurgeTest {
+  protected:
+    // A thousand marked messages without texts in one thread.
+    void thousandMarked() {
+        activate(kForumDb);
+        addSection(10);
+        addThread(100, 10, "Roses");
+        addPerson(1, "Ann");
+        for (std::uint32_t i = 0; i < 1000; ++i)
+            addMsg(2000 + i, 10, 100, "Roses", 1, "Ann", 1, "Ann", kDay, 2, "");
+    }
+};
 
 // One thread of two messages by two persons in one section.
 void smallForum(std::uint8_t messageStatus = 0) {
@@ -235,12 +246,7 @@ TEST_F(PurgeForumTest, NewsgroupReceiversTakeTheRepliedMessagesSender) {
 // One tick handles at most the slice plus one record; the 401st change commits, and the step
 // transaction stays open across ticks until then.
 TEST_F(PurgeForumTest, SlicesAndCommits) {
-    activate(kForumDb);
-    addSection(10);
-    addThread(100, 10, "Roses");
-    addPerson(1, "Ann");
-    for (std::uint32_t i = 0; i < 1000; ++i)
-        addMsg(2000 + i, 10, 100, "Roses", 1, "Ann", 1, "Ann", kDay, 2, "");
+    thousandMarked();
     qy::maintenance::PurgeView view;
     qy::maintenance::PurgeRun run(view, 1);
     run.open();
@@ -266,12 +272,7 @@ namespace {
 // Short of space after a commit, steps 16 and 17 let their tables go and take them again (only
 // this run's references) and go on at the record they stood at.
 TEST_F(PurgeForumTest, LowSpaceReopenResumesAtTheSameRecord) {
-    activate(kForumDb);
-    addSection(10);
-    addThread(100, 10, "Roses");
-    addPerson(1, "Ann");
-    for (std::uint32_t i = 0; i < 1000; ++i)
-        addMsg(2000 + i, 10, 100, "Roses", 1, "Ann", 1, "Ann", kDay, 2, "");
+    thousandMarked();
     addMsg(5000, 10, 100, "Roses", 1, "Ann", 1, "Ann", kDay);
     const std::int32_t references = TableReferenceCount(TABLE::MsgNmbr);
     qy::maintenance::PurgeView view;
