@@ -140,38 +140,50 @@ PurgeResult PurgeRun::linkCountsStep() {
 
 // --- step 13: the postings of the deleted messages
 
+// The counts the removed postings owe stay in memory: before the first posting goes the work table
+// takes a mark, and a purge that finds it counts every word again from its postings.
+bool PurgeRun::markPostingsOwed() {
+    if (postingsMarked_) return true;
+    rt::File& work = PurgeWork();
+    PWK = PurgeWorkBuffer{};
+    PWK.KIND = 3;
+    work.get(PurgeWorkBuffer::KindKey);
+    if (rt::errorCode() != 0) {
+        PWK = PurgeWorkBuffer{};
+        PWK.KIND = 3;
+        if (!UppDat(work, 1, 7)) return false;
+    }
+    postingsMarked_ = true;
+    return true;
+}
+
+void PurgeRun::toWordCounts() {
+    setStep(kWordCounts);
+    owedAt_ = owed_.begin();
+    progressTotal(static_cast<double>(owed_.size()));
+    view_.caption(lastCaption = "Updating index counts per indexed word");
+}
+
 PurgeResult PurgeRun::postingsStep() {
     rt::File& work = PurgeWork();
-    // The identifiers not yet counted, and their postings, up to a slice of postings read.
     MasIdx.lock(5);
     if (rt::errorCode() != 0) {
         // Without the lock nothing is deleted: the next run finishes the work.
-        PWK.KIND = 2;
-        PWK.ID = 0;
-        work.setFromBuffer(PurgeWorkBuffer::KindKey);
-        work.next();
-        const bool owed = rt::errorCode() == 0 && PWK.KIND == 2;
-        if (owed) {
-            setStep(kWordCounts);
-            PWK.KIND = 2;
-            PWK.ID = 0;
-            work.setFromBuffer(PurgeWorkBuffer::KindKey);
-            view_.caption(lastCaption = "Updating index counts per indexed word");
-        } else {
+        if (owed_.empty()) {
             toAliases();
+        } else {
+            toWordCounts();
         }
         return PurgeResult::More;
     }
-    std::vector<std::uint32_t> ids;
+    // The identifiers after those of the last tick, and their postings, up to a slice of postings.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> postings;
-    // On from the identifiers of the last tick: those before are counted.
+    bool atEnd = true;
     PWK.KIND = 1;
     PWK.ID = postingsFrom_;
     work.setFromBuffer(PurgeWorkBuffer::KindKey);
     for (work.next(); rt::errorCode() == 0 && PWK.KIND == 1; work.next()) {
-        if (PWK.COUNT != 0) continue;
         const std::uint32_t id = PWK.ID;
-        ids.push_back(id);
         postingsFrom_ = id + 1;
         MAS.SYSID = id;
         MAS.WORDID = 0;
@@ -181,126 +193,73 @@ PurgeResult PurgeRun::postingsStep() {
             ++sliceCount;
         }
         tick();
-        if (++sliceCount > slice) break;
-    }
-    if (ids.empty()) {
-        MasIdx.unlock();
-        PWK.KIND = 2;
-        PWK.ID = 0;
-        work.setFromBuffer(PurgeWorkBuffer::KindKey);
-        work.next();
-        if (rt::errorCode() == 0 && PWK.KIND == 2) {
-            setStep(kWordCounts);
-            PWK.KIND = 2;
-            PWK.ID = 0;
-            work.setFromBuffer(PurgeWorkBuffer::KindKey);
-            progressTotal(static_cast<double>(work.records()));
-            view_.caption(lastCaption = "Updating index counts per indexed word");
-            return PurgeResult::More;
+        if (++sliceCount > slice) {
+            atEnd = false;
+            break;
         }
-        // Nothing owed: the identifiers are done with.
-        if (!begin({&work})) return PurgeResult::Failed;
-        PWK.KIND = 1;
-        PWK.ID = 0;
-        work.setFromBuffer(PurgeWorkBuffer::KindKey);
-        for (work.next(); rt::errorCode() == 0 && PWK.KIND == 1; work.next())
-            if (PWK.COUNT != 0 && !UppDat(work, 3, 8)) return PurgeResult::Failed;
-        if (!commitPurge()) return PurgeResult::Failed;
-        toAliases();
+    }
+    if (!postings.empty()) {
+        if (!markPostingsOwed()) {
+            MasIdx.unlock();
+            return PurgeResult::Failed;
+        }
+        if (g_purgeHook) g_purgeHook("step13-counted");
+        MasIdx.stream();
+        std::uint32_t skipping = 0;
+        for (const auto& [id, word] : postings) {
+            if (id == skipping) continue;
+            MAS.SYSID = id;
+            MAS.WORDID = word;
+            MasIdx.get(MasIdxBuffer::by_SysID);
+            if (rt::errorCode() != 0 || !UppDat(MasIdx, 3, 7)) {
+                // The rest of this message's postings stay: their words are counted again instead.
+                skipping = id;
+                recountWords_.insert(word);
+                continue;
+            }
+            ++owed_[word];
+            ++postingsRemoved_;
+        }
+        MasIdx.flush();
+    }
+    MasIdx.unlock();
+    if (!atEnd) return PurgeResult::More;
+    for (std::uint32_t word : recountWords_) owed_.emplace(word, 0);
+    if (!owed_.empty()) {
+        toWordCounts();
         return PurgeResult::More;
     }
-    // The counts the postings owe are stored in one commit before a posting goes.
-    std::map<std::uint32_t, std::int32_t> owed;
-    for (const auto& p : postings) ++owed[p.second];
-    if (!begin({&work})) {
-        MasIdx.unlock();
-        return PurgeResult::Failed;
-    }
-    for (const auto& [word, n] : owed) {
-        PWK = PurgeWorkBuffer{};
-        PWK.KIND = 2;
-        PWK.ID = word;
-        work.get(PurgeWorkBuffer::KindKey);
-        const bool found = rt::errorCode() == 0;
-        if (!found) {
-            PWK = PurgeWorkBuffer{};
-            PWK.KIND = 2;
-            PWK.ID = word;
-        }
-        PWK.COUNT += n;
-        if (!UppDat(work, found ? 2 : 1, 8)) {
-            MasIdx.unlock();
-            return PurgeResult::Failed;
-        }
-    }
-    for (std::uint32_t id : ids) {
-        PWK = PurgeWorkBuffer{};
-        PWK.KIND = 1;
-        PWK.ID = id;
-        work.get(PurgeWorkBuffer::KindKey);
-        PWK.COUNT = 1;
-        if (rt::errorCode() != 0 || !UppDat(work, 2, 8)) {
-            MasIdx.unlock();
-            failed_ = true;
-            return PurgeResult::Failed;
-        }
-    }
-    if (!commitPurge()) {
-        MasIdx.unlock();
-        return PurgeResult::Failed;
-    }
-    if (g_purgeHook) g_purgeHook("step13-counted");
-    MasIdx.stream();
-    std::set<std::uint32_t> failedWords;
-    std::uint32_t skipping = 0;
-    for (const auto& [id, word] : postings) {
-        if (id == skipping) {
-            failedWords.insert(word);
-            continue;
-        }
-        MAS.SYSID = id;
-        MAS.WORDID = word;
-        MasIdx.get(MasIdxBuffer::by_SysID);
-        if (rt::errorCode() != 0 || !UppDat(MasIdx, 3, 7)) {
-            // The rest of this message's postings stay: their words are counted again instead.
-            skipping = id;
-            failedWords.insert(word);
-            continue;
-        }
-        ++postingsRemoved_;
-    }
-    MasIdx.flush();
-    MasIdx.unlock();
-    for (std::uint32_t word : failedWords) {
-        PWK = PurgeWorkBuffer{};
-        PWK.KIND = 2;
-        PWK.ID = word;
-        work.get(PurgeWorkBuffer::KindKey);
-        if (rt::errorCode() != 0) continue;
-        PWK.FLAG = 1;
-        UppDat(work, 2, 7);
-    }
+    // Nothing owed: the identifiers are done with.
+    if (!clearWork()) return PurgeResult::Failed;
+    toAliases();
     return PurgeResult::More;
 }
 
-// --- step 10: the word counts lowered, each in the commit that clears what it owed
+bool PurgeRun::clearWork() {
+    rt::File& work = PurgeWork();
+    if (!begin({&work})) return false;
+    work.set(PurgeWorkBuffer::KindKey);
+    for (work.next(); rt::errorCode() == 0; work.next())
+        if (!UppDat(work, 3, 8)) return false;
+    postingsMarked_ = false;
+    return commitPurge();
+}
+
+// --- step 10: the word counts lowered
 
 PurgeResult PurgeRun::wordCountsStep() {
-    rt::File& work = PurgeWork();
-    for (;;) {
-        work.next();
-        if (rt::errorCode() != 0 || PWK.KIND != 2) break;
-        if (!begin({&work, &WordList})) return PurgeResult::Failed;
-        const PurgeWorkBuffer owed = PWK;
-        WOR.WORDID = static_cast<std::int32_t>(owed.ID);
+    for (; owedAt_ != owed_.end(); ++owedAt_) {
+        if (!begin({&WordList})) return PurgeResult::Failed;
+        const auto [word, owed] = *owedAt_;
+        WOR.WORDID = static_cast<std::int32_t>(word);
         WordList.get(WordListBuffer::by_WordId);
         if (rt::errorCode() == 0) {
-            std::int32_t left = WOR.WORDCOUNT - owed.COUNT;
-            if (owed.FLAG == 1) {
+            std::int32_t left = WOR.WORDCOUNT - owed;
+            if (recountWords_.count(word)) {
                 left = 0;
-                MAS.WORDID = owed.ID;
+                MAS.WORDID = word;
                 MasIdx.setFromBuffer(MasIdxBuffer::by_WordId);
-                for (MasIdx.next(); rt::errorCode() == 0 && MAS.WORDID == owed.ID; MasIdx.next()) ++left;
+                for (MasIdx.next(); rt::errorCode() == 0 && MAS.WORDID == word; MasIdx.next()) ++left;
             }
             if (left <= 0) {
                 if (!UppDat(WordList, 3, 8)) return PurgeResult::Failed;
@@ -309,12 +268,14 @@ PurgeResult PurgeRun::wordCountsStep() {
                 if (!UppDat(WordList, 2, 8)) return PurgeResult::Failed;
             }
         }
-        PWK = owed;
-        work.get(PurgeWorkBuffer::KindKey);
-        if (rt::errorCode() == 0 && !UppDat(work, 3, 8)) return PurgeResult::Failed;
-        changes += 2;
-        if (count()) return PurgeResult::More;
+        ++changes;
+        if (count()) {
+            ++owedAt_;
+            return PurgeResult::More;
+        }
     }
+    owed_.clear();
+    recountWords_.clear();
     setStep(kWordKey);
     view_.caption(lastCaption = "Flushing buffers");
     if (!commitPurge()) return PurgeResult::Failed;
@@ -326,14 +287,7 @@ PurgeResult PurgeRun::wordCountsStep() {
 // --- step 14: the count key of the word list
 
 PurgeResult PurgeRun::wordKeyStep() {
-    rt::File& work = PurgeWork();
-    if (!begin({&work})) return PurgeResult::Failed;
-    PWK.KIND = 1;
-    PWK.ID = 0;
-    work.setFromBuffer(PurgeWorkBuffer::KindKey);
-    for (work.next(); rt::errorCode() == 0 && PWK.KIND == 1; work.next())
-        if (PWK.COUNT != 0 && !UppDat(work, 3, 8)) return PurgeResult::Failed;
-    if (!commitPurge()) return PurgeResult::Failed;
+    if (!clearWork()) return PurgeResult::Failed;
     WordList.lock(5);
     if (rt::errorCode() == 0) {
         WordList.build(WordListBuffer::by_WordCount);

@@ -441,18 +441,20 @@ bool PurgeRun::finishDatabaseCount(rt::File& messages) {
 
 // --- a killed run finished
 
-// The deleted identifiers whose message is gone lose their postings; every word they or a stored
-// count touch is counted again from its postings, so that no count is lowered twice.
+// The deleted identifiers whose message is gone lose their postings; the words they touch, or
+// every word once the killed run had begun to remove postings, are counted again from their
+// postings, so that no count is lowered twice.
 bool PurgeRun::recover() {
     rt::File& work = PurgeWork();
     if (work.records() <= 0) return true;
     rt::File& messages = type == kMailDb ? Mail : MsgNmbr;
     std::set<std::uint32_t> words;
     std::vector<std::uint32_t> gone;
+    bool everyWord = false;
     work.set(PurgeWorkBuffer::KindKey);
     for (work.next(); rt::errorCode() == 0; work.next()) {
-        if (PWK.KIND == 2) {
-            words.insert(PWK.ID);
+        if (PWK.KIND != 1) {
+            everyWord = true;
             continue;
         }
         const std::uint32_t id = PWK.ID;
@@ -478,6 +480,11 @@ bool PurgeRun::recover() {
     }
     MasIdx.flush();
     MasIdx.unlock();
+    if (everyWord) {
+        WordList.set();
+        for (WordList.next(); rt::errorCode() == 0; WordList.next())
+            words.insert(static_cast<std::uint32_t>(WOR.WORDID));
+    }
     for (std::uint32_t word : words) {
         long postings = 0;
         MAS.WORDID = word;
@@ -500,15 +507,7 @@ bool PurgeRun::recover() {
             WordList.unlock();
         }
     }
-    rt::LOGOUT(5, {&work});
-    if (CheckTransaction()) {
-        failed_ = true;
-        return false;
-    }
-    work.set(PurgeWorkBuffer::KindKey);
-    for (work.next(); rt::errorCode() == 0; work.next()) work.erase();
-    rt::COMMIT();
-    return true;
+    return clearWork();
 }
 
 }  // namespace qy::maintenance

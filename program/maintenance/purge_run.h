@@ -12,9 +12,10 @@
 //   count             forum 18, 19, 20, 8; newsgroup 22, 18, 19, 20, 8; mail 7, 8
 // Step 8 is the end of the run: step() answers Finished there and the window does the rest.
 //
-// Kill safety: the identifiers of deleted messages and the word counts they owe live in a work
-// table of the database directory (PURGEWRK.TPS), written in the transaction that deletes the
-// message. A purge that finds it not empty first finishes the killed run (recover()).
+// Kill safety: the identifiers of deleted messages live in a work table of the database directory
+// (PURGEWRK.TPS), written in the transaction that deletes the message. A purge that finds it not
+// empty first finishes the killed run (recover()): the postings of those messages go, and the
+// words are counted again from their postings (all of them once postings had begun to go).
 
 #include <cstddef>
 #include <cstdint>
@@ -182,6 +183,9 @@ class PurgeRun {
     PurgeResult mailRecountStep();
     bool deletePersonAliases(std::uint32_t person);
     bool storeRecount(std::uint8_t answer);
+    bool markPostingsOwed();
+    bool clearWork();
+    void toWordCounts();
     bool codeLinkPass();
     void toAliases();
     void toPersonRecount();
@@ -211,7 +215,11 @@ class PurgeRun {
     std::size_t sectionIndex_ = 0;
     std::uint32_t sectionId_ = 0;
     long postingsRemoved_ = 0;
-    std::uint32_t postingsFrom_ = 0;  // step 13: the first identifier not yet counted
+    std::uint32_t postingsFrom_ = 0;  // step 13: the first identifier whose postings are left
+    bool postingsMarked_ = false;
+    std::map<std::uint32_t, std::int32_t> owed_;  // WordCountQ
+    std::map<std::uint32_t, std::int32_t>::iterator owedAt_;
+    std::set<std::uint32_t> recountWords_;  // words of postings a delete left: counted again
     std::vector<DupMail> dupMails_;
     bool codePass_ = false;
     long markedPersons_ = 0;
@@ -223,8 +231,9 @@ class PurgeRun {
 }  // namespace qy::maintenance
 
 #pragma pack(push, 1)
-// A row of the work table: KIND 1 a deleted message or mail (COUNT 1 once step 13 stored the
-// counts its postings owe), KIND 2 a word owing COUNT (FLAG 1: recount it from its postings).
+// A row of the work table: KIND 1 a deleted message or mail whose postings may be left, KIND 3 the
+// mark that postings are being removed (the counts they owe are in memory only). COUNT and FLAG
+// are spare.
 struct PurgeWorkBuffer {
     std::uint8_t KIND;
     std::uint32_t ID;

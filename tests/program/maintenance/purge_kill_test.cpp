@@ -136,7 +136,7 @@ class PurgeKillTest : public PurgeTest {
                        number % 17 == 0 ? "" : "text " + std::to_string(number));
                 if (ms == 1) kept_.insert(number);
                 for (std::uint32_t w = 0; w < 6; ++w) {
-                    const std::uint32_t word = 1 + (number * 7 + w * 13) % 60;
+                    const std::uint32_t word = 1 + (number * 37 + w * 11) % 3000;
                     MAS.SYSID = number;
                     MAS.WORDID = word;
                     MasIdx.get(MasIdxBuffer::by_SysID);
