@@ -177,3 +177,7 @@ struct MessageSetScopes {
     std::uint8_t scope = 1;
 };
 MessageSetScopes MessageSetScopesFor(std::uint8_t type, std::uint8_t sortOrder, std::uint8_t scope);
+// PurgeMess: the purge (GlobalRequest 1) and count (GlobalRequest 2) window of the active database,
+// on a thread of its own; in a scheduled run (Mem.DoTask 2) it runs at once and goes on over the
+// task's next purge or count steps in the same window.
+void PurgeMess();

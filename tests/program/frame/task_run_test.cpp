@@ -227,13 +227,14 @@ TEST_F(ScheduledRun, RunsThatCannotDoEverythingStillWindUp) {
         std::int32_t nextDate;
     } cases[] = {
         {"MailDatabaseGone", true, 0, false, {1}, {2}, 2, 0, static_cast<std::int32_t>(kMonday)},
-        {"PurgeWithoutItsWindow",
+        // The purge step runs in its own window, after the imports.
+        {"PurgeStep",
          false,
          1,
          false,
          {1, 1, 2},
-         {1, 1, 2},
-         2,
+         {1, 1, 1},
+         1,
          1,
          static_cast<std::int32_t>(kMonday + 7)},
         {"RunNowOnly", false, 0, true, {1, 1}, {1, 1}, 1, 0, 0},

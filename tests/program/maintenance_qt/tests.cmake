@@ -1,14 +1,7 @@
 # The maintenance windows under Qt's offscreen platform.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
-# The person windows.
-qy_add_test(test_program_persons_qt GUI_MAIN
-    SOURCES
-        program/maintenance_qt/person_screenshot_test.cpp
-    LIBS quillery_frame qyfil32 qyrt Qt6::Widgets Qt6::Test)
-target_compile_definitions(test_program_persons_qt PRIVATE QY_BUILD_DIR="${PROJECT_BINARY_DIR}")
-# The message-set window.
+file(GLOB QY_MAINTENANCE_QT_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
 qy_add_test(test_program_maintenance_qt GUI_MAIN
-    SOURCES
-        program/maintenance_qt/message_set_screenshot_test.cpp
+    SOURCES ${QY_MAINTENANCE_QT_TESTS}
     LIBS quillery_frame qyfil32 qyrt Qt6::Widgets Qt6::Test)
 target_compile_definitions(test_program_maintenance_qt PRIVATE QY_BUILD_DIR="${PROJECT_BINARY_DIR}")
