@@ -37,7 +37,7 @@ constexpr DispatchEntry kTable[] = {
     {215, Start, 40'000, 0, RebuildIt, nullptr},         // RebuildIt: the database list rebuild
     {217, Start, 30'000, 0, qy::wordindex::window::WordList, nullptr},  // WordList: the indexed words
     {218, Start, 50'000, 0, AutoIndex, nullptr},         // AutoIndex: the word indexing window
-    {219, Start, 40'000, 0, nullptr, nullptr},           // SearchWz: the word index set-up
+    {219, Start, 40'000, 0, SearchWz, nullptr},          // SearchWz: the word index set-up
     {221, Call, 0, 0, SelectBatchDatabase, nullptr},     // the current step's database made active
 };
 

@@ -49,3 +49,7 @@ namespace qy::wordindex::window {
 // shows is the global File WordList, which code under qy::wordindex names unqualified.
 void WordList();
 }  // namespace qy::wordindex::window
+
+// The word-index set-up wizard (SemaFore 219): numbers, footers, word rules, automatic stop list
+// and search pause. Posts EVENT::ToolClosed to the frame and leaves Mem.ForumNumber 0.
+void SearchWz();
