@@ -13,6 +13,7 @@
 #include "library/tables/window_services.h"
 #include "library/wordindex/index_windows.h"
 #include "library/wordindex/search_wz_windows.h"
+#include "library/wordindex/stop_list_windows.h"
 #include "library/wordindex/wordindex.h"
 #include "runtime/core/keys.h"
 #include "runtime/core/str.h"
@@ -191,11 +192,9 @@ void SearchWz() {
     }
     SearchWzLook look;
     look.instructions = rt::CLIP(GetMenuText(32).view());
-    std::int32_t size = 0;
-    rt::Str<40> face;
-    Konfig(8, 35, size, face);
-    look.entryFace = face.str();
-    look.entrySize = size;
+    const ListFont entryFont = DisplayFontOf(35);
+    look.entryFace = entryFont.face;
+    look.entrySize = entryFont.size;
     std::int32_t color = 0;
     Konfig(8, 23, color);
     look.readOnlyColor = color;
