@@ -3,6 +3,7 @@
 // indexing run's clean-up carries them out.
 
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -45,8 +46,8 @@ struct WordListState {
     long currentTabColor = -1;
     long tabColor = -1;  // tab 1's text colour at opening
     int drawnTab = kWordByCount;
-    // After a tab switch: the word to highlight again once its page is there.
-    std::int32_t wantId = 0;
+    // After a tab switch or a located key: the row to highlight once its page is there.
+    std::function<bool(const WordRow&)> want;
 };
 
 void fit(rt::Window& win, WordListState& l, bool force) {
@@ -94,12 +95,14 @@ void fill(WordListState& l) {
             }
             case rt::brw::PageComplete:
             default:
-                if (l.wantId != 0) {
+                if (l.want) {
                     for (std::size_t i = 1; i <= l.rows.records(); ++i) {
-                        if (l.rows[i].WORDID == l.wantId)
+                        if (l.want(l.rows[i])) {
                             rt::TC_PROP_BRW(kWordListBox, rt::brw::SetRow, static_cast<int>(i));
+                            break;
+                        }
                     }
-                    l.wantId = 0;
+                    l.want = nullptr;
                 }
                 if (l.rows.records() > 0) {
                     rt::ENABLE(kWordDelete);
@@ -260,7 +263,7 @@ void qy::wordindex::window::WordList() {
                     drawTab(win, l, l.sort == 2 ? kWordByWord : kWordByCount);
                     // The page starts again at the highlighted word, in the other order.
                     const bool kept = takeCurrent(l);
-                    if (kept) l.wantId = WOR.WORDID;
+                    if (kept) l.want = [id = WOR.WORDID](const WordRow& r) { return r.WORDID == id; };
                     useSortKey(l);
                     rt::TC_PROP_BRW(kWordListBox, rt::brw::StartAt, kept ? 1 : 2);
                 }
@@ -271,8 +274,12 @@ void qy::wordindex::window::WordList() {
                     WOR = WordListBuffer{};
                     if (l.sort == 1) {
                         WOR.WORDCOUNT = std::atoi(l.typed.str().c_str());
+                        l.want = [n = WOR.WORDCOUNT](const WordRow& r) { return r.WORDCOUNT >= n; };
                     } else {
                         WOR.THEWORD = l.typed;
+                        l.want = [typed = rt::UPPER(rt::CLIP(l.typed.view()))](const WordRow& r) {
+                            return rt::UPPER(rt::CLIP(r.THEWORD.view())) >= typed;
+                        };
                     }
                     rt::TC_PROP_BRW(kWordListBox, rt::brw::Reposition, 1);
                 }

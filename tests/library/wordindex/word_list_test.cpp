@@ -28,6 +28,9 @@ class WordListTest : public wordindextest::WordIndexTest {
     void SetUp() override {
         WordIndexTest::SetUp();
         useDatabase(7, 3, 1, "Garden");
+        // Each typed key starts a text of its own, whatever the test before typed.
+        std::int32_t delay = 0;
+        Konfig(2, 3, delay);
     }
     // Ids 1 to 3: BETA in 5 messages, ALPHA in 9, GAMMA in 2.
     static void addWords() {
@@ -87,7 +90,7 @@ class WordListTest : public wordindextest::WordIndexTest {
     }
 };
 
-TEST_F(WordListTest, AStaleCountKeyIsRebuiltAndBothFlagsCleared) {
+TEST_F(WordListTest, AStaleCountKeyIsRebuiltBothFlagsClearedAndDigitsLocateACount) {
     addWords();
     OP_CLOSE(1, TABLE::Forums);
     FOR.ID = 7;
@@ -104,6 +107,10 @@ TEST_F(WordListTest, AStaleCountKeyIsRebuiltAndBothFlagsCleared) {
     EXPECT_FALSE(rt::getProp(win, kWordDelete, rt::prop::Disable).on());
     EXPECT_EQ(Mem.WordListIndexNeedsUpdate, 0);
     EXPECT_EQ(database(7).WORDLISTINDEXNEEDSUPDATE, 0);
+    // Digits typed on the count tab locate a count.
+    ASSERT_TRUE(hl::pressKey(win, kWordListBox, '9'));
+    ASSERT_TRUE(hl::waitIdle(thread));
+    EXPECT_EQ(current(win), "ALPHA");
     close(win, thread);
     EXPECT_EQ(GlobalResponse, 2);
     EXPECT_TRUE(marks().empty()) << "an untouched close writes no marks";
@@ -150,7 +157,7 @@ TEST_F(WordListTest, MarksAreWrittenAtCloseColouredAtTheNextOpeningAndNoneLeftRe
     EXPECT_FALSE(purgeFileExists());
 }
 
-TEST_F(WordListTest, ATabSwitchKeepsTheHighlightedWord) {
+TEST_F(WordListTest, ATabSwitchKeepsTheHighlightedWordAndTypingLocates) {
     addWords();
     int thread = 0;
     const rt::WindowId win = open(thread);
@@ -161,6 +168,10 @@ TEST_F(WordListTest, ATabSwitchKeepsTheHighlightedWord) {
     ASSERT_TRUE(hl::waitIdle(thread));
     EXPECT_EQ(current(win), "BETA");
     EXPECT_EQ(words(win), (std::vector<std::string>{"ALPHA", "BETA", "GAMMA"}));
+    // Letters typed on the word tab locate a word by its beginning.
+    ASSERT_TRUE(hl::pressKey(win, kWordListBox, 'G'));
+    ASSERT_TRUE(hl::waitIdle(thread));
+    EXPECT_EQ(current(win), "GAMMA");
     EXPECT_EQ(rt::getProp(win, kWordSheet, rt::prop::Selected).num(), 2);
     close(win, thread);
 }
