@@ -30,14 +30,14 @@ constexpr DispatchEntry kTable[] = {
     {208, Call, 0, 0, RunNextBatch, nullptr},            // the running task's next import procedure
     {209, Call, 0, 0, RemoveDatabase, nullptr},          // RemoveDatabase: the active database off the list
     {210, Call, 0, 0, UpdateTopic, nullptr},             // UpdateTopic: the topic form
-    {211, Start, 30'000, 0, nullptr, nullptr},           // StopList: the words never indexed
+    {211, Start, 30'000, 0, StopList, nullptr},          // StopList: the words never indexed
     {212, CallResult, 0, 0, nullptr, CheckTransaction},  // the transaction start check
     {213, CallResult, 0, 0, nullptr, nullptr},           // CountPersMsg: one person's messages recounted
     {214, Start, 40'000, 0, UserPanel, nullptr},         // UserPanel: the preferences
     {215, Start, 40'000, 0, RebuildIt, nullptr},         // RebuildIt: the database list rebuild
-    {217, Start, 30'000, 0, nullptr, nullptr},           // WordList: the indexed words
+    {217, Start, 30'000, 0, qy::wordindex::window::WordList, nullptr},  // WordList: the indexed words
     {218, Start, 50'000, 0, AutoIndex, nullptr},         // AutoIndex: the word indexing window
-    {219, Start, 40'000, 0, nullptr, nullptr},           // SearchWz: the word index set-up
+    {219, Start, 40'000, 0, SearchWz, nullptr},          // SearchWz: the word index set-up
     {221, Call, 0, 0, SelectBatchDatabase, nullptr},     // the current step's database made active
 };
 

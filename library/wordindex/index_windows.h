@@ -46,3 +46,9 @@ struct AutoIndexLook {
 rt::WindowDesc AutoIndexWindow(const AutoIndexLook& look);
 
 }  // namespace qy::wordindex
+
+namespace qy::wordindex {
+// The word list, the Ignore list and the set-up wizard stay shut while the indexer runs: true
+// after a box under `title` says why.
+bool RefusedWhileIndexing(std::string_view title);
+}  // namespace qy::wordindex

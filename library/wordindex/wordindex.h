@@ -39,3 +39,17 @@ void WSIndexFixup(std::uint8_t& advice, std::uint32_t& lastMsgId, std::uint32_t&
 // The indexing window (SemaFore 218, action 30): advice, Partial, Full, Recount; in a scheduled run
 // hidden, following its advice and reporting the step to the task engine.
 void AutoIndex();
+
+// The Ignore list (SemaFore 211): adds, changes and deletes the stop words.
+void StopList();
+
+namespace qy::wordindex::window {
+// The indexed-word list (SemaFore 217): the active database's words by count or by word, marks
+// for deletion written to Purge as it closes. In a namespace of its own because the table it
+// shows is the global File WordList, which code under qy::wordindex names unqualified.
+void WordList();
+}  // namespace qy::wordindex::window
+
+// The word-index set-up wizard (SemaFore 219): numbers, footers, word rules, automatic stop list
+// and search pause. Posts EVENT::ToolClosed to the frame and leaves Mem.ForumNumber 0.
+void SearchWz();

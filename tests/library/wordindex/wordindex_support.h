@@ -6,13 +6,18 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "library/tables/catalogue.h"
+#include "library/tables/sema_fore.h"
 #include "library/tables/globals.h"
 #include "library/tables/settings.h"
 #include "library/tables/table_manager.h"
 #include "library/tables/tables.h"
 #include "runtime/core/error.h"
+#include "runtime/core/thread.h"
+#include "runtime/headless/headless.h"
+#include "runtime/ui/thread_registry.h"
 #include "tests/library/tables/database_list_support.h"
 
 namespace wordindextest {
@@ -87,4 +92,16 @@ class WordIndexTest : public dblisttest::DatabaseListTest {
     }
 };
 
+}  // namespace wordindextest
+
+namespace wordindextest {
+// Runs SemaFore(code) as the frame's menu does and returns the thread of the window it started,
+// once that window has registered under `name` and waits; 0 when none did.
+inline int startByDispatcher(std::uint8_t code, std::string_view name) {
+    rt::start([code] { SemaFore(code); });
+    long thread = 0;
+    rt::headless::waitFor([&] { return (thread = TmGetId(name)) != 0; });
+    if (thread != 0) rt::headless::waitIdle(static_cast<int>(thread));
+    return static_cast<int>(thread);
+}
 }  // namespace wordindextest
