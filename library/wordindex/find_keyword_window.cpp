@@ -1,0 +1,61 @@
+// FindKeyword: the keyword scan under its progress window, one block per timer tick, so that the
+// window stays responsive and can be cancelled.
+
+#include "library/tables/globals.h"
+#include "library/wordindex/find_keyword.h"
+#include "runtime/core/thread.h"
+#include "runtime/ui/builder.h"
+#include "runtime/ui/ui.h"
+
+namespace {
+
+enum FindKeywordControl { kFkMoment = 861, kFkProgress, kFkCancel };
+
+rt::WindowDesc findingWindow() {
+    using namespace rt::build;
+    return window(" Finding a Keyword", {0, 0, 160, 64})
+        .system()
+        .timer(1)
+        .add(string(kFkMoment, "Just a moment ...", {10, 6, 140, 10}))
+        .add(progress(kFkProgress, {10, 20, 140, 12}, 0, 100))
+        .add(button(kFkCancel, "Cancel", {55, 40, 50, 14}));
+}
+
+}  // namespace
+
+std::uint8_t FindKeyword(rt::Queue<HitPtrQRow>& hits, const DatFileDesc& desc,
+                         const rt::Queue<DatFieldQRow>& fields, const qy::wordindex::ScanRequest& request) {
+    GlobalRequest = 0;
+    GlobalResponse = 0;
+    std::uint8_t result = 1;
+    if (fields.records() == 0) {
+        rt::MESSAGE("Error Reading DAT File header. Aborting", "Error Reading Header", rt::icon::Hand);
+        result = 0;
+    }
+    qy::wordindex::KeywordScan scan(hits, desc, fields.records() ? fields[1] : DatFieldQRow{}, request);
+    if (result == 1 && !scan.open()) result = 0;
+    if (result == 1) {
+        rt::Window win(findingWindow());
+        win.open();
+        while (win.accept()) {
+            switch (rt::EVENT()) {
+                case rt::event::Timer:
+                    if (GlobalResponse != 0) break;
+                    if (scan.step()) {
+                        GlobalResponse = 1;
+                        win.close();
+                    }
+                    win.setProp(kFkProgress, rt::prop::Value, static_cast<long>(scan.percent()));
+                    break;
+                case rt::event::Accepted:
+                    if (rt::FIELD() == kFkCancel) win.close();
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    if (GlobalResponse != 1) GlobalResponse = 2;
+    rt::post(rt::event::CloseWindow, 0, rt::THREAD());
+    return result;
+}
