@@ -91,6 +91,6 @@ class KeywordScan {
 
 // Scans the word list for `request` under the progress window " Finding a Keyword". 1 when the
 // window ended normally (GlobalResponse 1: scanned to the end, 2: cancelled), 0 on a failure
-// before the first block. Posts a close request to the calling thread's window when it ends.
+// before the first block.
 std::uint8_t FindKeyword(rt::Queue<HitPtrQRow>& hits, const DatFileDesc& desc,
                          const rt::Queue<DatFieldQRow>& fields, const qy::wordindex::ScanRequest& request);

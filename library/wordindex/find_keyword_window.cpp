@@ -1,15 +1,16 @@
 // FindKeyword: the keyword scan under its progress window, one block per timer tick, so that the
-// window stays responsive and can be cancelled.
+// window stays responsive and can be cancelled. It posts no close request to its caller: the
+// runtime would hand it to the next window that waits on this thread, the next word's scan.
 
 #include "library/tables/globals.h"
 #include "library/wordindex/find_keyword.h"
-#include "runtime/core/thread.h"
+#include "library/wordindex/pro_search_windows.h"
 #include "runtime/ui/builder.h"
 #include "runtime/ui/ui.h"
 
 namespace {
 
-enum FindKeywordControl { kFkMoment = 861, kFkProgress, kFkCancel };
+using namespace qy::wordindex;
 
 rt::WindowDesc findingWindow() {
     using namespace rt::build;
@@ -56,6 +57,5 @@ std::uint8_t FindKeyword(rt::Queue<HitPtrQRow>& hits, const DatFileDesc& desc,
         }
     }
     if (GlobalResponse != 1) GlobalResponse = 2;
-    rt::post(rt::event::CloseWindow, 0, rt::THREAD());
     return result;
 }

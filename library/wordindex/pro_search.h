@@ -114,3 +114,16 @@ void InitAndList(SearchLists& lists);
 void InitOrList(SearchLists& lists);
 
 }  // namespace qy::wordindex
+
+// The professional search window " Professional Search " on the calling thread (modal there).
+// GlobalResponse 1 when it closed after a search run, 2 when cancelled. The queues and the state
+// are the caller's and live as long as its browse.
+void BUILDSEARCH(rt::Queue<SearchIdQRow>& ids, rt::Queue<HitWordQRow>& hitWords,
+                 rt::Queue<SearchListRow>& orX, rt::Queue<SearchListRow>& andX,
+                 rt::Queue<PhraseWordQRow>& phrase, std::uint8_t kind, rt::Queue<FoundWordQRow>& found,
+                 SearchState& state);
+
+namespace qy::wordindex {
+// Adds a word to an OR or AND list unless it is there; the list stays sorted by word.
+void AddToSearchList(rt::Queue<SearchListRow>& list, const FoundWordQRow& word);
+}  // namespace qy::wordindex

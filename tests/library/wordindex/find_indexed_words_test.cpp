@@ -152,7 +152,8 @@ TEST_F(FinderTest, PhraseWordsOffTheIndexAreFilteredNotSearched) {
     o.text = "lost words";
     out = ok(o, 0);
     EXPECT_EQ(titles(), Words{"No matches"});
-    EXPECT_EQ(boxes()[0].box.text, "One of the words in the phrase was not found in any document.|Word: LOST");
+    EXPECT_EQ(boxes()[0].box.text,
+              "One of the words in the phrase was not found in any document.|Word: LOST");
     EXPECT_EQ(scans.size(), 1u);
     EXPECT_EQ(state.PHRASEMODE, 0);
     EXPECT_EQ(out.result, 2);

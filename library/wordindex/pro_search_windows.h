@@ -1,0 +1,57 @@
+#pragma once
+// The control numbers of the professional search's windows. Private to library/wordindex and its
+// tests.
+
+namespace qy::wordindex {
+
+// " Professional Search ".
+enum SearchControl {
+    kPsStep1 = 901,
+    kPsStep2,
+    kPsStep3,
+    kPsFound,
+    kPsInsert,
+    kPsSelectAll,
+    kPsFoundDelete,
+    kPsOrGroup,
+    kPsOrList,
+    kPsAddPrompt1,
+    kPsAddPrompt2,
+    kPsOr,
+    kPsAnd,
+    kPsDelete,
+    kPsDeleteAll,
+    kPsNot,
+    kPsAndGroup,
+    kPsAndList,
+    kPsGetMsgs,
+    kPsNextBlock,
+    kPsCancel,
+    kPsBox1,
+    kPsBox2,
+    kPsBox3
+};
+
+// " Building Message List".
+enum ProgressControl { kBmText1 = 951, kBmText2, kBmFoundPrompt, kBmCount, kBmPhrase };
+
+// "Find one or more Indexed Words".
+enum FinderControl {
+    kFwGroup = 881,
+    kFwText,
+    kFwWhole,
+    kFwSoundex,
+    kFwStarts,
+    kFwApprox,
+    kFwPhrase,
+    kFwDegreePrompt,
+    kFwDegree,
+    kFwOk,
+    kFwNext,
+    kFwCancel
+};
+
+// " Finding a Keyword".
+enum FindKeywordControl { kFkMoment = 861, kFkProgress, kFkCancel };
+
+}  // namespace qy::wordindex
