@@ -11,13 +11,9 @@ namespace {
 
 using namespace qy::wordindex;
 
-struct Vars {
-    rt::Str<256> text;
-    std::int16_t whole = 0, soundex = 0, approx = 0, phrase = 0;
-    std::uint16_t starts = 1, degree = 1;
-};
+}  // namespace
 
-rt::WindowDesc finderWindow(Vars& v) {
+rt::WindowDesc qy::wordindex::FinderWindow(FinderVars& v) {
     using namespace rt::build;
     return window("Find one or more Indexed Words", {0, 0, 230, 112})
         .system()
@@ -36,6 +32,10 @@ rt::WindowDesc finderWindow(Vars& v) {
         .add(button(kFwCancel, "Cancel", {160, 92, 45, 14}));
 }
 
+namespace {
+
+using namespace qy::wordindex;
+
 void show(rt::Window& win, const FinderControls& c) {
     const auto on = [&](int feq, bool enabled) { win.setProp(feq, rt::prop::Disable, enabled ? 0 : 1); };
     on(kFwWhole, c.wholeWord);
@@ -50,7 +50,7 @@ void show(rt::Window& win, const FinderControls& c) {
     win.setProp(kFwNext, rt::prop::Hide, c.next ? 0 : 1);
 }
 
-FinderOptions options(const Vars& v) {
+FinderOptions options(const FinderVars& v) {
     FinderOptions o;
     o.wholeWord = v.whole != 0;
     o.soundex = v.soundex != 0;
@@ -62,7 +62,7 @@ FinderOptions options(const Vars& v) {
     return o;
 }
 
-void store(Vars& v, const FinderOptions& o) {
+void store(FinderVars& v, const FinderOptions& o) {
     v.whole = o.wholeWord;
     v.soundex = o.soundex;
     v.starts = o.startsWith;
@@ -78,7 +78,7 @@ void FindIndexedWords(rt::Queue<HitPtrQRow>& hits, rt::File& wordList, const rt:
     GlobalResponse = 0;
     std::uint8_t result = 2;
     OP_CLOSE(1, TABLE::StopWords);
-    Vars v;
+    FinderVars v;
     v.phrase = state.PHRASEMODE;
     FinderControls c;
     if (RefreshDatHeader(wordList, desc) != 1) {
@@ -89,7 +89,7 @@ void FindIndexedWords(rt::Queue<HitPtrQRow>& hits, rt::File& wordList, const rt:
     }
     const bool continues = state.PHRASEMODE == 1 && state.positionSaved();
     if (continues) v.text = state.SEARCHSTRING;
-    rt::Window win(finderWindow(v));
+    rt::Window win(FinderWindow(v));
     win.open();
     FinderOptions o = options(v);
     ApplyPhraseRule(o, c, state.positionSaved());

@@ -8,11 +8,7 @@
 #include "runtime/ui/builder.h"
 #include "runtime/ui/ui.h"
 
-namespace {
-
-using namespace qy::wordindex;
-
-rt::WindowDesc findingWindow() {
+rt::WindowDesc qy::wordindex::FindingKeywordWindow() {
     using namespace rt::build;
     return window(" Finding a Keyword", {0, 0, 160, 64})
         .system()
@@ -21,8 +17,6 @@ rt::WindowDesc findingWindow() {
         .add(progress(kFkProgress, {10, 20, 140, 12}, 0, 100))
         .add(button(kFkCancel, "Cancel", {55, 40, 50, 14}));
 }
-
-}  // namespace
 
 std::uint8_t FindKeyword(rt::Queue<HitPtrQRow>& hits, const DatFileDesc& desc,
                          const rt::Queue<DatFieldQRow>& fields, const qy::wordindex::ScanRequest& request) {
@@ -36,7 +30,7 @@ std::uint8_t FindKeyword(rt::Queue<HitPtrQRow>& hits, const DatFileDesc& desc,
     qy::wordindex::KeywordScan scan(hits, desc, fields.records() ? fields[1] : DatFieldQRow{}, request);
     if (result == 1 && !scan.open()) result = 0;
     if (result == 1) {
-        rt::Window win(findingWindow());
+        rt::Window win(qy::wordindex::FindingKeywordWindow());
         win.open();
         while (win.accept()) {
             switch (rt::EVENT()) {
@@ -46,10 +40,11 @@ std::uint8_t FindKeyword(rt::Queue<HitPtrQRow>& hits, const DatFileDesc& desc,
                         GlobalResponse = 1;
                         win.close();
                     }
-                    win.setProp(kFkProgress, rt::prop::Value, static_cast<long>(scan.percent()));
+                    win.setProp(qy::wordindex::kFkProgress, rt::prop::Value,
+                                static_cast<long>(scan.percent()));
                     break;
                 case rt::event::Accepted:
-                    if (rt::FIELD() == kFkCancel) win.close();
+                    if (rt::FIELD() == qy::wordindex::kFkCancel) win.close();
                     break;
                 default:
                     break;

@@ -46,8 +46,11 @@ SharedDescription& shared() {
     return s;
 }
 
-rt::WindowDesc searchWindow(rt::Queue<FoundWordQRow>& found, rt::Queue<SearchListRow>& orList,
-                            rt::Queue<SearchListRow>& andList) {
+}  // namespace
+
+rt::WindowDesc qy::wordindex::ProSearchWindow(rt::Queue<FoundWordQRow>& found,
+                                              rt::Queue<SearchListRow>& orList,
+                                              rt::Queue<SearchListRow>& andList) {
     using namespace rt::build;
     using F = FoundWordQRow;
     using L = SearchListRow;
@@ -83,7 +86,7 @@ rt::WindowDesc searchWindow(rt::Queue<FoundWordQRow>& found, rt::Queue<SearchLis
         .add(button(kPsCancel, "Cancel", {254, 208, 60, 14}));
 }
 
-rt::WindowDesc progressWindow() {
+rt::WindowDesc qy::wordindex::BuildingListWindow() {
     using namespace rt::build;
     return window(" Building Message List", {0, 0, 180, 60})
         .add(string(kBmText1, "Building a List of Messages that Contain", {8, 6, 164, 10}))
@@ -93,10 +96,14 @@ rt::WindowDesc progressWindow() {
         .add(string(kBmPhrase, "Phrase Matching...", {8, 46, 164, 10}).hide());
 }
 
+namespace {
+
+using namespace qy::wordindex;
+
 class ProgressView : public SearchView {
   public:
     void opened() override {
-        win_ = std::make_unique<rt::Window>(progressWindow());
+        win_ = std::make_unique<rt::Window>(BuildingListWindow());
         win_->open();
         rt::DISPLAY();
     }
@@ -289,7 +296,7 @@ void SearchWindow::listAction(bool erase) {
 }
 
 void SearchWindow::run(rt::Queue<SearchListRow>& orX, rt::Queue<SearchListRow>& andX) {
-    rt::Window win(searchWindow(found_, l_.orList, l_.andList));
+    rt::Window win(ProSearchWindow(found_, l_.orList, l_.andList));
     win_ = &win;
     win.open();
     rules();

@@ -2,6 +2,11 @@
 // The control numbers of the professional search's windows. Private to library/wordindex and its
 // tests.
 
+#include <cstdint>
+
+#include "library/wordindex/pro_search.h"
+#include "runtime/ui/builder.h"
+
 namespace qy::wordindex {
 
 // " Professional Search ".
@@ -53,5 +58,18 @@ enum FinderControl {
 
 // " Finding a Keyword".
 enum FindKeywordControl { kFkMoment = 861, kFkProgress, kFkCancel };
+
+// The word finder's variables.
+struct FinderVars {
+    rt::Str<256> text;
+    std::int16_t whole = 0, soundex = 0, approx = 0, phrase = 0;
+    std::uint16_t starts = 1, degree = 1;
+};
+
+rt::WindowDesc ProSearchWindow(rt::Queue<FoundWordQRow>& found, rt::Queue<SearchListRow>& orList,
+                               rt::Queue<SearchListRow>& andList);
+rt::WindowDesc BuildingListWindow();
+rt::WindowDesc FinderWindow(FinderVars& v);
+rt::WindowDesc FindingKeywordWindow();
 
 }  // namespace qy::wordindex
