@@ -57,6 +57,11 @@ WordSearchEnd RunWordSearch(WordSearch& s, std::uint8_t kind, const std::functio
         return WordSearchEnd::NoIndex;
     }
     BUILDSEARCH(s.ids, s.hitWords, s.orX, s.andX, s.phrase, kind, s.found, s.state);
+    return StoreWordSearch(s, keep, onSearchTab, marking);
+}
+
+WordSearchEnd StoreWordSearch(WordSearch& s, const std::function<bool(std::uint32_t)>& keep, bool onSearchTab,
+                              SearchMarking& marking) {
     OP_CLOSE(1, TABLE::Search);
     if (keep)
         for (std::size_t i = s.ids.records(); i >= 1; --i)

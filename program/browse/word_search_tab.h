@@ -28,5 +28,8 @@ enum class WordSearchEnd { NoIndex, Nothing, Found };
 // marking of the Search tab follows the result. `onSearchTab`: an empty result empties Search.
 WordSearchEnd RunWordSearch(WordSearch& s, std::uint8_t kind, const std::function<bool(std::uint32_t)>& keep,
                             bool onSearchTab, SearchMarking& marking);
+// What follows the search: the narrowing, the marking and the Search table.
+WordSearchEnd StoreWordSearch(WordSearch& s, const std::function<bool(std::uint32_t)>& keep, bool onSearchTab,
+                              SearchMarking& marking);
 
 }  // namespace qy::browse
