@@ -8,18 +8,15 @@
 #include <vector>
 
 #include "library/tables/table_manager.h"
-#include "library/wordindex/index_run.h"
 #include "library/wordindex/pro_search.h"
 #include "runtime/headless/headless.h"
 #include "runtime/ui/dialogs.h"
-#include "tests/library/wordindex/wordindex_support.h"
+#include "tests/library/wordindex/word_list_support.h"
 
 namespace {
 
 using namespace qy::wordindex;
 using Ids = std::vector<std::uint32_t>;
-
-struct NoView : IndexView {};
 
 class ProSearchEngineTest : public wordindextest::WordIndexTest {
   protected:
@@ -44,15 +41,7 @@ class ProSearchEngineTest : public wordindextest::WordIndexTest {
             ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
         }
         OP_CLOSE(0, TABLE::MsgNmbr, TABLE::MsgText);
-        std::uint32_t last = 0, recs = 0;
-        std::int32_t keyFlag = 0;
-        NoView view;
-        IndexRun run(view, 1, 7, last, 1, keyFlag, recs);
-        ASSERT_TRUE(run.readSettings());
-        ASSERT_TRUE(run.open());
-        while (run.step() == StepResult::More) {
-        }
-        ASSERT_EQ(run.finish(), 1);
+        wordindextest::indexInFull();
         OP_CLOSE(1, TABLE::MsgText, TABLE::MasIdx, TABLE::WordList);
     }
     // A list row for the indexed word; "-WORD" is a NOT entry.

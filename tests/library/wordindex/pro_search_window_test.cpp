@@ -7,20 +7,17 @@
 
 #include "library/tables/globals.h"
 #include "library/tables/table_manager.h"
-#include "library/wordindex/index_run.h"
 #include "library/wordindex/pro_search.h"
 #include "library/wordindex/pro_search_windows.h"
 #include "runtime/core/thread.h"
 #include "runtime/headless/headless.h"
 #include "runtime/ui/ui.h"
-#include "tests/library/wordindex/wordindex_support.h"
+#include "tests/library/wordindex/word_list_support.h"
 
 namespace {
 
 using namespace qy::wordindex;
 namespace hl = rt::headless;
-
-struct NoView : IndexView {};
 
 class ProSearchWindowTest : public wordindextest::WordIndexTest {
   protected:
@@ -30,15 +27,7 @@ class ProSearchWindowTest : public wordindextest::WordIndexTest {
         for (auto [id, text] : std::vector<std::pair<std::uint32_t, const char*>>{
                  {1, "alpha beta"}, {2, "alpha gamma"}, {3, "beta gamma"}, {4, "alphabet soup"}})
             addMessage(id, text);
-        std::uint32_t last = 0, recs = 0;
-        std::int32_t keyFlag = 0;
-        NoView view;
-        IndexRun run(view, 1, 7, last, 1, keyFlag, recs);
-        ASSERT_TRUE(run.readSettings());
-        ASSERT_TRUE(run.open());
-        while (run.step() == StepResult::More) {
-        }
-        ASSERT_EQ(run.finish(), 1);
+        wordindextest::indexInFull();
         hl::reset();
     }
     // Starts the search on its own thread; the finder opens by itself.
