@@ -21,11 +21,18 @@ constexpr int kSearchWait = 5;
 
 std::string neo(std::uint32_t n) { return CallNeo(n).str(); }
 
+// Emptied through the open file: the standard search window may hold it open too, and closing it
+// under that window would leave it without its file.
+// The caller has it open.
+void emptySearch() {
+    Search.empty();
+    rt::clearError();
+}
+
 // Appends the ids in one transaction and builds the key once; a transaction that does not start
 // appends nothing.
 void store(const rt::Queue<SearchIdQRow>& ids) {
-    OP_CLOSE(3, TABLE::Search);
-    OP_CLOSE(1, TABLE::Search);
+    emptySearch();
     rt::LOGOUT(kSearchWait, {&Search});
     if (CheckTransaction() != 0) return;
     bool ok = true;
@@ -80,7 +87,8 @@ WordSearchEnd StoreWordSearch(WordSearch& s, const std::function<bool(std::uint3
         marking.words.add();
     }
     if (s.ids.records() == 0) {
-        OP_CLOSE(onSearchTab ? 3 : 0, TABLE::Search);
+        if (onSearchTab) emptySearch();
+        OP_CLOSE(0, TABLE::Search);
         return WordSearchEnd::Nothing;
     }
     store(s.ids);
