@@ -36,6 +36,7 @@
 #include "runtime/ui/page_browse.h"
 #include "runtime/ui/thread_registry.h"
 #include "runtime/ui/ui.h"
+#include "program/browse/word_search_tab.h"
 
 namespace qy::browse {
 
@@ -74,6 +75,7 @@ struct Browse {
     Geometry geometry;
     int laidOutWidth = 0, laidOutHeight = 0;
     Navigation* navigation = nullptr;
+    WordSearch wordSearch;  // the word-index search, kept for the browse's life
 
     std::uint8_t& sortOrder() { return twin.mail ? mailContext.SORTORDER : msgContext.SORTORDER; }
     std::uint32_t& maxNumber() { return twin.mail ? mailContext.MAXNUMBER : msgContext.MAXNUMBER; }
@@ -1067,6 +1069,64 @@ int navigationEvent(int button) {
     }
 }
 
+// The word-index search: its result narrowed to the current view and shown on the Search tab.
+void proSearch(Browse& b) {
+    const Filter f = b.tab().filter;
+    const std::uint8_t from = b.sortOrder();
+    bool narrow = f != Filter::None && !(b.twin.mail ? from <= 2 : (from == 1 || from == 6));
+    if (f == Filter::Pair) narrow = b.mailContext.XPAIRID != 0;
+    if (f == Filter::Sender) narrow = b.sendId() != 0;
+    if (f == Filter::Receiver) narrow = b.receiveId() != 0;
+    if (f == Filter::Thread) narrow = b.msgContext.XTHREADNUMBER != 0;
+    std::function<bool(std::uint32_t)> keep;
+    if (narrow)
+        keep = [&b, f](std::uint32_t id) {
+            if (!readMessage(b, id)) return false;
+            if (f == Filter::KeyWord) {
+                MAS.SYSID = id;
+                MAS.WORDID = b.sindexId();
+                MasIdx.get(MasIdxBuffer::by_SysID);
+            } else if (f == Filter::Topic) {
+                SIN.ID = b.topicsId();
+                SIN.MSGNUMBER = id;
+                SIndex.get(SIndexBuffer::IdKey);
+            } else if (f == Filter::Search) {
+                SEA.ID = id;
+                Search.get(SearchBuffer::IdKey);
+            } else {
+                return wanted(b);
+            }
+            const bool found = rt::errorCode() == 0;
+            rt::clearError();
+            return found;
+        };
+    const WordSearchEnd end =
+        RunWordSearch(b.wordSearch, b.twin.mail ? 2 : 1, keep, f == Filter::Search, b.marking);
+    if (end == WordSearchEnd::NoIndex) return;
+    const std::uint8_t searchTab = b.twin.mail ? 8 : 9;
+    const bool found = end == WordSearchEnd::Found;
+    b.win.setProp(tabControl(searchTab), rt::prop::Hide, found ? 0 : 1);
+    b.win.setProp(tabControl(searchTab), rt::prop::Disable, found ? 0 : 1);
+    if (!found) {
+        if (f != Filter::Search) {
+            rt::post(EVENT::Refocus);
+            return;
+        }
+        OP_CLOSE(1, TABLE::Neo);
+        const std::string text = clipped(CallNeo(49).view()) + "\r\n" + clipped(CallNeo(50).view());
+        OP_CLOSE(0, TABLE::Neo);
+        rt::MESSAGE(text, "", rt::icon::Asterisk);
+    }
+    b.sortOrder() = found ? searchTab : 1;
+    b.win.setProp(kSheet, rt::prop::Selected, b.sortOrder());
+    setUpTab(b);
+    paintTabs(b, from);
+    retitle(b);
+    publish(b);
+    fill(b, rt::event::ScrollTop, kList);
+    showCurrentText(b);
+}
+
 bool findGroupRuns() {
     rt::Queue<TmQueueRow> rows;
     const bool any = TmQuery(rows, "", "", "FindGroup") != 0;
@@ -1182,6 +1242,9 @@ void MessageBrowse(const Twin& twin) {
                 break;
             case EVENT::StartStandardSearch:
                 StartStandardSearch(twin.mail);
+                break;
+            case EVENT::StartProSearch:
+                proSearch(b);
                 break;
             case EVENT::FindStarted:
                 b.findPause.begin(win);

@@ -29,6 +29,15 @@ void TextDisplay::fillHits(HitSource source, const SearchMarking& marking) {
     if (source == HitSource::Found) BuildFindPosQ(hits, Find.Text.view(), TXT.MsgText.view());
     if (source == HitSource::Search && marking.phraseMode)
         PhraseSearch(hits, TXT.MsgText.data(), TXT.MsgText.size(), marking.phrase);
+    if (source == HitSource::Search && !marking.phraseMode) {
+        rt::Queue<WordPosQRow> words;
+        BUILDWORDPOSQ1(words, TXT.MsgText.clipped(), marking.words);
+        for (std::size_t i = 1; i <= words.records(); ++i) {
+            hits.buf.STARTPOS = words[i].STARTPOS;
+            hits.buf.ENDPOS = words[i].ENDPOS;
+            hits.add();
+        }
+    }
     hitButtonsShown = hits.records() > 0;
     prevHitEnabled = false;
     nextHitEnabled = hits.records() >= 2;

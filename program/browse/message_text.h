@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "library/wordindex/lexer.h"
 #include "program/browse/browse.h"
 #include "runtime/core/str.h"
 
@@ -19,6 +20,7 @@ enum class HitSource { None, Found, KeyWord, Search };
 struct SearchMarking {
     bool phraseMode = false;
     PhraseWordQueue phrase;
+    rt::Queue<HitWordQRow> words;  // the searched words, marked when not a phrase
 };
 
 struct TextDisplay {
