@@ -15,6 +15,7 @@
 #include "library/tables/table_manager.h"
 #include "program/browse/browse.h"
 #include "program/frame/frame.h"
+#include "program/maintenance/maintenance.h"
 #include "runtime/core/queue.h"
 #include "runtime/core/thread.h"
 #include "runtime/ui/thread_registry.h"
@@ -53,8 +54,8 @@ constexpr ProgramWindow kProgramWindows[] = {
     {12, "PurgeMess", nullptr, 50'000},
     {20, "About", About, 25'000},
     {22, "RebuildMeny", RebuildMeny, 50'000},
-    {26, "BrowseTopics", nullptr, 50'000},
-    {40, "AddressExport", nullptr, 20'000},
+    {26, "BrowseTopics", BrowseTopics, 50'000},
+    {40, "AddressExport", AddressExport, 20'000},
 };
 
 // The window of `action` for a database of `type`; null when the action has none for that type.
