@@ -134,7 +134,9 @@ void fillRow(TopicList& l) {
     l.rows.add();
 }
 
-void pageFilled(TopicList& l) {
+// `loaded`: the page's rows were read anew, and the list shows the browse's current row again;
+// otherwise the user's selection stands.
+void pageFilled(TopicList& l, bool loaded) {
     if (l.want) {
         for (std::size_t i = 1; i <= l.rows.records(); ++i) {
             if (l.want(l.rows[i], i)) {
@@ -144,7 +146,7 @@ void pageFilled(TopicList& l) {
         }
         l.want = nullptr;
     }
-    rt::setProp(kTopicList, rt::prop::Selected, rt::TC_PROP_BRW(kTopicList, rt::brw::CurrentRow));
+    if (loaded) rt::setProp(kTopicList, rt::prop::Selected, rt::TC_PROP_BRW(kTopicList, rt::brw::CurrentRow));
     if (l.rows.records() > 0)
         rt::ENABLE(kTopicUpdate, kTopicDelete);
     else
@@ -173,9 +175,11 @@ bool topicForm(std::uint8_t request) {
 }
 
 void browse(TopicList& l) {
+    bool loaded = false;
     for (int guard = 0; guard < 10'000; ++guard) {
         switch (rt::TC_BROWSE(kTopicList, l.call)) {
             case rt::brw::Record:
+                loaded = true;
                 fillRow(l);
                 break;
             case rt::brw::Insert:
@@ -205,9 +209,12 @@ void browse(TopicList& l) {
                 l.response = 1;
                 rt::post(rt::event::CloseWindow);
                 return;
+            case rt::brw::RowChanged:
+                return;
             case rt::brw::PageComplete:
             default:
-                pageFilled(l);
+                // An emptied page reads no record.
+                pageFilled(l, loaded || l.rows.records() == 0);
                 return;
         }
     }
