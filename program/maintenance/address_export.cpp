@@ -11,6 +11,7 @@
 #include "library/tables/table_manager.h"
 #include "library/tables/window_pos.h"
 #include "program/maintenance/maintenance.h"
+#include "program/maintenance/topic_list.h"
 #include "runtime/core/str.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/events.h"
@@ -132,15 +133,8 @@ void AddressExport() {
         code = FormatNamed(formats.start).code;
     }
     qy::tables::fetchWindowPlace(win, 2, kWindowSlot, false);
-    {
-        rt::Str<40> face;
-        std::int32_t size = 0;
-        Konfig(8, 35, size, face);
-        for (const int control : {kNameEntry, kFormatList}) {
-            if (!face.blank()) win.setProp(control, rt::prop::FontName, face);
-            if (size > 0) win.setProp(control, rt::prop::FontSize, size);
-        }
-    }
+    for (const int control : {kNameEntry, kFormatList})
+        qy::maintenance::topics::SetDisplayFont(win, control, 35);
     rt::DISPLAY();
 
     bool focused = false;

@@ -64,6 +64,14 @@ std::uint32_t RecountTopics() {
     return topics;
 }
 
+void SetDisplayFont(rt::Window& win, int control, std::uint8_t item) {
+    rt::Str<40> face;
+    std::int32_t size = 0;
+    Konfig(8, item, size, face);
+    if (!face.blank()) win.setProp(control, rt::prop::FontName, face);
+    if (size > 0) win.setProp(control, rt::prop::FontSize, size);
+}
+
 rt::WindowDesc TopicListWindow(rt::Queue<TopicRow>& rows) {
     using namespace rt::build;
     constexpr int kWidth = 189, kHeight = 150;
@@ -234,13 +242,7 @@ void BrowseTopics() {
     ColumnWidths widths;
     ListCol(3, kListSlot, kTopicList, widths, kColumns);
     fit(l);
-    {
-        rt::Str<40> face;
-        std::int32_t size = 0;
-        Konfig(8, 33, size, face);
-        if (!face.blank()) win.setProp(kTopicList, rt::prop::FontName, face);
-        if (size > 0) win.setProp(kTopicList, rt::prop::FontSize, size);
-    }
+    SetDisplayFont(win, kTopicList, 33);
     l.count = RecountTopics();
     setTitle(l);
     rt::SELECT(kTopicList);

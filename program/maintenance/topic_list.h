@@ -7,6 +7,7 @@
 #include "runtime/core/queue.h"
 #include "runtime/core/str.h"
 #include "runtime/ui/builder.h"
+#include "runtime/ui/window.h"
 
 namespace qy::maintenance::topics {
 
@@ -26,5 +27,10 @@ struct TopicRow {
 std::uint32_t RecountTopics();
 
 rt::WindowDesc TopicListWindow(rt::Queue<TopicRow>& rows);
+
+// Gives a control of an open window the font of display item `item` (33 lists, 35 entries, 36
+// trees); a blank face or a size of 0 leaves the control's own. The topic windows and the
+// address-book export window share it.
+void SetDisplayFont(rt::Window& win, int control, std::uint8_t item);
 
 }  // namespace qy::maintenance::topics

@@ -15,6 +15,7 @@
 #include "library/tables/window_pos.h"
 #include "program/frame/frame_controls.h"
 #include "program/maintenance/maintenance.h"
+#include "program/maintenance/topic_list.h"
 #include "runtime/core/error.h"
 #include "runtime/core/keys.h"
 #include "runtime/core/str.h"
@@ -282,13 +283,7 @@ void Classify() {
     t.checkContext();
     qy::tables::fetchWindowPlace(win, 2, kWindowSlot, true);
     fit(win);
-    {
-        rt::Str<40> face;
-        std::int32_t size = 0;
-        Konfig(8, 36, size, face);
-        if (!face.blank()) win.setProp(kTopicTree, rt::prop::FontName, face);
-        if (size > 0) win.setProp(kTopicTree, rt::prop::FontSize, size);
-    }
+    qy::maintenance::topics::SetDisplayFont(win, kTopicTree, 36);
     rt::DISPLAY(kTopicTree);
     rt::SELECT(kTopicTree);
 

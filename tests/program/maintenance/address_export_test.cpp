@@ -66,6 +66,14 @@ TEST(AddressExportFormats, EachTypeOffersItsFormatsAndEachFormatItsName) {
     EXPECT_FALSE(PlainFileName(std::string_view("a\0b", 3)));
 }
 
+PersonBuffer person(const std::string& first, const std::string& last, const std::string& address) {
+    PersonBuffer p{};
+    p.FIRSTNAME = first;
+    p.LASTNAME = last;
+    p.ADDRESS = address;
+    return p;
+}
+
 class AddressExportTest : public BrowseTest {
   protected:
     void addPersons(std::vector<PersonBuffer> persons) {
@@ -146,13 +154,7 @@ TEST_F(AddressExportTest, NewsgroupOffersOnlyUnixRfc822) {
 
 TEST_F(AddressExportTest, AStoredCodeTheTypeLacksShowsTheStartAndWritesIt) {
     activate(1);
-    addPersons({[] {
-        PersonBuffer p{};
-        p.FIRSTNAME = "Ann";
-        p.LASTNAME = "Baker";
-        p.ADDRESS = "1,1";
-        return p;
-    }()});
+    addPersons({person("Ann", "Baker", "1,1")});
     std::int32_t stored = 2;
     ASSERT_EQ(Konfig(24, 61, stored), 1);
     const rt::WindowId win = open();
@@ -168,12 +170,7 @@ TEST_F(AddressExportTest, AStoredCodeTheTypeLacksShowsTheStartAndWritesIt) {
 
 TEST_F(AddressExportTest, ANameWithAPathIsRefusedAndCleared) {
     activate(2);
-    addPersons({[] {
-        PersonBuffer p{};
-        p.LASTNAME = "Baker";
-        p.ADDRESS = "b@x.org";
-        return p;
-    }()});
+    addPersons({person("", "Baker", "b@x.org")});
     const rt::WindowId win = open();
     EXPECT_EQ(shownFormat(win), "TAPCIS");
     for (const char* bad : {"..\\CFG\\IDX002.TPS", "sub/book.txt", ".."}) {
@@ -266,14 +263,6 @@ std::vector<Entry> readRecords(const std::string& file, std::string& rest) {
     }
     rest = file.substr(at);
     return out;
-}
-
-PersonBuffer person(const std::string& first, const std::string& last, const std::string& address) {
-    PersonBuffer p{};
-    p.FIRSTNAME = first;
-    p.LASTNAME = last;
-    p.ADDRESS = address;
-    return p;
 }
 
 // What each reader gives for a person, or nothing for one its format leaves out.

@@ -19,39 +19,14 @@
 #include "runtime/ui/thread_registry.h"
 #include "runtime/ui/ui.h"
 #include "tests/program/browse/browse_support.h"
+#include "tests/program/maintenance/topic_list_support.h"
 
 namespace {
 
 using namespace browsetest;
+using namespace topictest;
 using namespace qy::maintenance::topics;
 namespace hl = rt::headless;
-
-void addCode(std::uint8_t type, const char* name, std::uint32_t id, std::uint32_t count) {
-    COD = CodesBuffer{};
-    COD.TYPE = type;
-    COD.INDEX = name;
-    COD.ID = id;
-    COD.COUNT = count;
-    Codes.add();
-    ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
-}
-
-void addLink(std::uint32_t id, std::uint32_t message) {
-    SIN = SIndexBuffer{};
-    SIN.ID = id;
-    SIN.MSGNUMBER = message;
-    SIndex.add();
-    ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
-}
-
-std::uint32_t countOf(std::uint8_t type, const char* name) {
-    COD = CodesBuffer{};
-    COD.TYPE = type;
-    COD.INDEX = name;
-    Codes.get(CodesBuffer::ClassKey);
-    EXPECT_EQ(rt::errorCode(), 0) << name;
-    return COD.COUNT;
-}
 
 class TopicListTest : public BrowseTest {
   protected:

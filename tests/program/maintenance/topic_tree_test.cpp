@@ -20,10 +20,12 @@
 #include "runtime/ui/thread_registry.h"
 #include "runtime/ui/ui.h"
 #include "tests/program/browse/browse_support.h"
+#include "tests/program/maintenance/topic_list_support.h"
 
 namespace {
 
 using namespace browsetest;
+using namespace topictest;
 using namespace qy::maintenance::tree;
 namespace hl = rt::headless;
 
@@ -50,20 +52,6 @@ class TopicTreeTest : public BrowseTest {
         std::lock_guard lock(guard_);
         events_.clear();
     }
-    static void addCode(std::uint8_t type, const char* name, std::uint32_t id, std::uint32_t count) {
-        COD = CodesBuffer{};
-        COD.TYPE = type;
-        COD.INDEX = name;
-        COD.ID = id;
-        COD.COUNT = count;
-        Codes.add();
-        ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
-    }
-    static void addLink(std::uint32_t id, std::uint32_t message) {
-        SIN = SIndexBuffer{id, message};
-        SIndex.add();
-        ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
-    }
     static bool linked(std::uint32_t id, std::uint32_t message) {
         SIN = SIndexBuffer{id, message};
         SIndex.get(SIndexBuffer::IdKey);
@@ -75,14 +63,7 @@ class TopicTreeTest : public BrowseTest {
         for (SIndex.next(); rt::errorCode() == 0; SIndex.next()) ++n;
         return n;
     }
-    static std::uint32_t count(const char* name) {
-        COD = CodesBuffer{};
-        COD.TYPE = 2;
-        COD.INDEX = name;
-        Codes.get(CodesBuffer::ClassKey);
-        EXPECT_EQ(rt::errorCode(), 0) << name;
-        return COD.COUNT;
-    }
+    static std::uint32_t count(const char* name) { return countOf(2, name); }
     static void current(std::uint32_t msg) {
         MsgBrowseContext c;
         c.SORTORDER = 1;
