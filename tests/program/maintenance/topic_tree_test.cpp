@@ -13,8 +13,12 @@
 
 #include "library/tables/browse_context.h"
 #include "library/tables/events.h"
+#include "library/tables/settings.h"
+#include "program/browse/browse.h"
+#include "program/browse/browse_window.h"
 #include "program/frame/frame_controls.h"
 #include "program/maintenance/maintenance.h"
+#include "program/maintenance/topic_list.h"
 #include "runtime/core/keys.h"
 #include "runtime/ui/input.h"
 #include "runtime/ui/thread_registry.h"
@@ -221,11 +225,25 @@ TEST_F(TopicTreeTest, TheWindowTogglesFollowsAndPassesTheKeysToTheBrowse) {
     EXPECT_EQ(rt::getProp(win, 0, rt::prop::Text).text(), " Topics");
     EXPECT_EQ(shownIn(win), (Shown{{"Apples", 1}, {"Pruning", 2}, {"Roses", 1}}));
 
+    const int list = rt::start(BrowseTopics);
+    const rt::WindowId listWin = hl::waitForWindow(list);
+    ASSERT_TRUE(hl::waitFor([] { return TmGetId("BrowseTopics", "", "NotToolsGroup") != 0; }));
+    ASSERT_TRUE(hl::waitIdle(list));
+    const auto listed = [&](std::size_t row) {
+        const auto r = rt::listRows(listWin, qy::maintenance::topics::kTopicList);
+        return r.size() < row ? std::string()
+                              : rt::CLIP(r[row - 1].cells.at(0).text) + " " + r[row - 1].cells.at(1).text;
+    };
+    EXPECT_EQ(listed(2), "Pruning 0");
+
     ASSERT_TRUE(hl::doubleClickRow(win, kTopicTree, 2));
     ASSERT_TRUE(hl::waitIdle(tree_));
     EXPECT_TRUE(linked(12, 701));
     EXPECT_EQ(count("Pruning"), 1u);
     EXPECT_EQ(shownIn(win)[1].second, 1);
+    EXPECT_TRUE(hl::waitFor([&] { return listed(2) == "Pruning 1"; })) << "the topic list is told";
+    rt::requestClose(list);
+    ASSERT_TRUE(hl::waitFor([] { return TmGetId("BrowseTopics") == 0; }));
     EXPECT_TRUE(hl::waitFor([&] { return got(EVENT::FocusList) > 0; })) << "the focus goes back";
 
     current(702);
@@ -266,6 +284,40 @@ TEST_F(TopicTreeTest, TheWindowTogglesFollowsAndPassesTheKeysToTheBrowse) {
     hl::closeBox(win);
     EXPECT_TRUE(hl::waitFor([] { return TmGetId("Classify") == 0; }));
     EXPECT_TRUE(hl::waitFor([&] { return got(EVENT::CloseClassify) == 1; }));
+}
+
+// The forum browse starts the tree through its command, moves on the tree's keys and takes the
+// tags along; closing the browse closes the tree.
+TEST_F(TopicTreeTest, TheBrowseStartsItMovesOnItsKeysAndTheTagsFollow) {
+    addSection(31, 1, "General");
+    addThread(21, 31, "PRUNING   Pruning");
+    for (std::uint32_t n = 701; n <= 702; ++n) addText(n, "Text of message " + std::to_string(n));
+    std::int32_t noThreadTree = 1;
+    ASSERT_EQ(Konfig(7, 40, noThreadTree), 1);
+    const int browse = rt::start(BrowseMsgNmbr);
+    const rt::WindowId browseWin = hl::waitForWindow(browse);
+    ASSERT_TRUE(hl::waitIdle(browse));
+    rt::post(EVENT::StartClassify, 0, browse);
+    ASSERT_TRUE(hl::waitFor([] { return TmGetId("Classify", "", "FindGroup") != 0; }));
+    tree_ = static_cast<int>(TmGetId("Classify", "", "FindGroup"));
+    const rt::WindowId win = hl::waitForWindow(tree_);
+    ASSERT_TRUE(hl::waitIdle(tree_));
+    // Tab 1 lists the newest first: 702.
+    EXPECT_EQ(shownIn(win), (Shown{{"Apples", 2}, {"Pruning", 2}, {"Roses", 1}}));
+    ASSERT_TRUE(hl::pressKey(win, kTopicTree, rt::key::kDown));
+    ASSERT_TRUE(hl::waitFor([] {
+        MsgBrowseContext c;
+        Context(3, c);
+        return c.XMSGID == 701;
+    }));
+    ASSERT_TRUE(hl::waitIdle(browse));
+    ASSERT_TRUE(hl::waitIdle(tree_));
+    EXPECT_TRUE(hl::waitFor([&] {
+        return shownIn(win) == Shown{{"Apples", 1}, {"Pruning", 2}, {"Roses", 1}};
+    }));
+    EXPECT_TRUE(hl::waitFor([&] { return rt::activeWindow() == browseWin; })) << "the browse has the focus";
+    rt::post(rt::event::CloseDown, 0, browse);
+    ASSERT_TRUE(hl::waitFor([&] { return !rt::threadRunning(browse) && TmGetId("Classify") == 0; }));
 }
 
 }  // namespace
