@@ -202,4 +202,20 @@ TEST_F(TopicListTest, ASecondStartBringsTheListToTheFront) {
     close(win);
 }
 
+TEST_F(TopicListTest, ChoosingARowAnswersOneAndThousandsOfTopicsPage) {
+    activate(1);
+    for (std::uint32_t i = 0; i < 3000; ++i)
+        addCode(2, ("Topic " + std::to_string(10'000 + i)).c_str(), 100 + i, 0);
+    const rt::WindowId win = open();
+    EXPECT_EQ(title(win), " Garden club Topics [3000]");
+    const std::vector<std::string> page = rows(win);
+    ASSERT_FALSE(page.empty());
+    EXPECT_LT(page.size(), 100u) << "one page of rows";
+    EXPECT_EQ(page.front(), "Topic 10000 0");
+    ASSERT_TRUE(hl::doubleClickRow(win, kTopicList, 2));
+    EXPECT_TRUE(hl::waitFor([] { return TmGetId("BrowseTopics") == 0; }));
+    EXPECT_TRUE(hl::waitFor([&] { return !rt::threadRunning(thread_); }));
+    EXPECT_EQ(GlobalResponse, 1);
+}
+
 }  // namespace

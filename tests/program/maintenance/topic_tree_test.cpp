@@ -218,6 +218,22 @@ TEST_F(TopicTreeTest, AHiddenTopicStaysAwayUntilTheTopicsAreLoadedAgain) {
     EXPECT_EQ(shown(t).size(), 3u);
 }
 
+TEST_F(TopicTreeTest, ThousandsOfTopicsAllStandInTheTree) {
+    for (std::uint32_t i = 0; i < 3000; ++i)
+        addCode(2, ("Topic " + std::to_string(10'000 + i)).c_str(), 100 + i, 0);
+    addLink(2999 + 100, 702);
+    TopicTree t(false);
+    t.loadTopics();
+    current(702);
+    t.checkContext();
+    ASSERT_EQ(t.rows().records(), 3003u);
+    EXPECT_EQ(rt::CLIP(t.rows()[3].DISPLAY.view()), "Roses");
+    EXPECT_EQ(t.rows()[3].ICON, kTagged);
+    EXPECT_EQ(rt::CLIP(t.rows()[3003].DISPLAY.view()), "Topic 12999");
+    EXPECT_EQ(t.rows()[3003].ICON, kTagged);
+    EXPECT_EQ(t.rows()[3002].ICON, kUntagged);
+}
+
 TEST_F(TopicTreeTest, TheWindowTogglesFollowsAndPassesTheKeysToTheBrowse) {
     startBrowse();
     current(701);
