@@ -87,3 +87,63 @@ std::uint8_t DirSelect(std::uint8_t mode, rt::Str<N>& path, rt::Str<M>& masks, s
                        std::string_view suffix) {
     return DirSelect(mode, N, path.data(), M, masks.data(), option, suffix);
 }
+
+// The countdown window of a due scheduled task (SemaFore 207, on a thread of its own): a minute,
+// then the run starts (NextTask 15, Mem.DoTask 2), unless the user postpones, skips or
+// deactivates it. Registers as "StartTask" in "NotToolsGroup"; GlobalResponse 1 when the run
+// started, else 2 (and Mem.DoTask back to 0).
+void StartTask();
+
+// The Scheduled Tasks list (SemaFore 204, on a thread of its own): the Task rows with Insert,
+// Update and Delete, each through UpdateTask. Holds an open job while it runs; registers as
+// "BrowseTasks" in "NotToolsGroup".
+void BrowseTasks();
+// The task form, on its caller's thread: GlobalRequest 1 insert, 2 change, 3 delete (the task in
+// the Task buffer); GlobalResponse 1 when it saved, else 2. The caller has Task, Batch, Control,
+// Forums, TaskBatch and BatchFile open.
+void UpdateTask();
+
+// The Predefined Import Procedures list (SemaFore 205, on a thread of its own), from which
+// procedures are dragged onto the task form. Holds an open job; registers as "BrowseBatch".
+void BrowseBatch();
+// The procedure form, on its caller's thread: GlobalRequest 1 insert (Batch buffer cleared), 2
+// change, 3 delete; GlobalResponse 1 when it saved (the Batch buffer then holds the row), else 2.
+void UpdateBatch();
+
+// The Task Log (SemaFore 202, on a thread of its own): the logged runs of a chosen task and the
+// steps of the highlighted run. Registers as "ShowLog" in "NotToolsGroup"; holds no job.
+void ShowLog();
+// ---------------------------------------------------------------------------------------------
+// Merging one database into another of its kind.
+
+// The block the merge window hands to its worker: 330 bytes, blank-padded strings.
+#pragma pack(push, 1)
+struct MergeParams {
+    std::uint32_t SAVEFFORUMNO = 0;  // the source's FOR.ID, 0 none chosen
+    std::uint32_t SAVETFORUMNO = 0;  // the target's
+    rt::Str<100> FORUMFROM;
+    rt::Str<100> FORUMTO;
+    rt::Str<60> ADDRESSFROM;  // only ever cleared
+    rt::Str<60> ADDRESSTO;    // the target's mail address when it is a mail database
+    std::uint8_t TYPEFROM = 0;
+    std::uint8_t TYPETO = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(MergeParams) == 330);
+
+// The process-wide copy of the block: operation 2 stores `length` bytes of `block` (at most the
+// block's size), 3 copies it into `block`; any other operation changes nothing.
+void StashMergeParams(std::uint8_t operation, std::size_t length, void* block);
+
+// The merge window (SemaFore 203): chooses source and target, starts MergeIt ("ImportGroup").
+void MergeMeny();
+// The merge worker: copies every message of the source into the target, from its timer.
+void MergeIt();
+
+// The preferences window (SemaFore 214): every general and display setting and the directories;
+// OK stores and saves them, Escape nothing; every close posts EVENT::ToolClosed to thread 1.
+void UserPanel();
+
+// The first-run wizard (SemaFore 22): the default import type and directory and the first mail
+// database, then EVENT::RunImportWizard to thread 1. Cancel stores no setting.
+void StartUpWizard();

@@ -4,7 +4,9 @@
 #include "library/tables/tables.h"
 #include "library/tables/task_engine.h"
 #include "runtime/core/date.h"
+#include "runtime/core/queue.h"
 #include "runtime/ui/events.h"
+#include "runtime/ui/thread_registry.h"
 
 std::int32_t TaskPostponeDate = 0;
 std::int32_t TaskPostponeTime = 0;
@@ -22,10 +24,23 @@ std::int32_t displayItem(std::uint8_t item) {
     return value;
 }
 
+// The open-job count is reset whenever the frame lets its database go, so it alone would let a
+// run start under an open form, an import or a merge: the windows that hold a job are asked too.
+bool jobWindowRegistered() {
+    static constexpr const char* kJobWindows[] = {"ImportMeny", "UserPanel",   "BrowseTasks", "BrowseBatch",
+                                                  "MergeMeny",  "RebuildMeny", "ChangeForum", "BrowseBox"};
+    for (const char* name : kJobWindows)
+        if (TmGetId(name) != 0) return true;
+    rt::Queue<TmQueueRow> rows;
+    const bool importing = TmQuery(rows, "", "", "ImportGroup") != 0;
+    rows.free();
+    return importing;
+}
+
 }  // namespace
 
 void CheckTaskDue() {
-    if (Mem.DoTask != 0 || NextTask(13) != 0) return;
+    if (Mem.DoTask != 0 || NextTask(13) != 0 || jobWindowRegistered()) return;
     if (displayItem(kTasksDeactivated) != 0) return;
     const long today = rt::TODAY();
     const long now = rt::CLOCK();

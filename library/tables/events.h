@@ -76,5 +76,7 @@ constexpr int MsgSetRowChanged = 1397;  // the browse's current message changed
 constexpr int MsgSetEnded = 1398;       // a message-set window closed
 constexpr int NotifyMsgSet = 1399;      // the current message changed under a message-set window
 constexpr int StatusChanged = 1410;     // statuses or topics of a set changed: recolour
+// The person windows.
+constexpr int PersonsChanged = 1351;  // the merge window merged persons: the person list recounts
 
 }  // namespace EVENT

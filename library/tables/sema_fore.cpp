@@ -19,21 +19,21 @@ using enum DispatchAction;
 
 // A window not in the library yet keeps its row without a procedure; the stacks are each window's own.
 constexpr DispatchEntry kTable[] = {
-    {22, Start, 30'000, 0, nullptr, nullptr},            // StartUpWizard: the first-run wizard
+    {22, Start, 30'000, 0, StartUpWizard, nullptr},      // StartUpWizard: the first-run wizard
     {201, Start, 50'000, 0, ImportMeny, nullptr},        // ImportMeny: the Import Wizard
-    {202, Start, 25'000, 0, nullptr, nullptr},           // ShowLog: the task log
-    {203, Start, 50'000, 0, nullptr, nullptr},           // MergeMeny: the database merge
-    {204, Start, 50'000, 0, nullptr, nullptr},           // BrowseTasks: the scheduled tasks
-    {205, Start, 50'000, 0, nullptr, nullptr},           // BrowseBatch: the import procedures
+    {202, Start, 25'000, 0, ShowLog, nullptr},           // ShowLog: the task log
+    {203, Start, 50'000, 0, MergeMeny, nullptr},         // MergeMeny: the database merge
+    {204, Start, 50'000, 0, BrowseTasks, nullptr},       // BrowseTasks: the scheduled tasks
+    {205, Start, 50'000, 0, BrowseBatch, nullptr},       // BrowseBatch: the import procedures
     {206, Idle, 0, 15, CheckTaskDue, nullptr},           // the due check of the scheduled tasks
-    {207, Start, 50'000, 0, nullptr, nullptr},           // StartTask: the countdown before a run
+    {207, Start, 50'000, 0, StartTask, nullptr},         // StartTask: the countdown before a run
     {208, Call, 0, 0, RunNextBatch, nullptr},            // the running task's next import procedure
     {209, Call, 0, 0, RemoveDatabase, nullptr},          // RemoveDatabase: the active database off the list
     {210, Call, 0, 0, UpdateTopic, nullptr},             // UpdateTopic: the topic form
     {211, Start, 30'000, 0, nullptr, nullptr},           // StopList: the words never indexed
     {212, CallResult, 0, 0, nullptr, CheckTransaction},  // the transaction start check
     {213, CallResult, 0, 0, nullptr, nullptr},           // CountPersMsg: one person's messages recounted
-    {214, Start, 40'000, 0, nullptr, nullptr},           // UserPanel: the preferences
+    {214, Start, 40'000, 0, UserPanel, nullptr},         // UserPanel: the preferences
     {215, Start, 40'000, 0, RebuildIt, nullptr},         // RebuildIt: the database list rebuild
     {217, Start, 30'000, 0, nullptr, nullptr},           // WordList: the indexed words
     {218, Start, 50'000, 0, AutoIndex, nullptr},         // AutoIndex: the word indexing window

@@ -47,9 +47,9 @@ constexpr ProgramWindow kProgramWindows[] = {
     {6, "SetIndex", SetIndex, 25'000},
     {kMessageBrowse, "BrowseMsgNmbr", BrowseMsgNmbr, 60'000, kForum | kNewsgroup},
     {kMessageBrowse, "BrowseMail", BrowseMail, 60'000, kMail},
-    {8, "BrowsePerson", nullptr, 50'000},
+    {8, "BrowsePerson", BrowsePerson, 50'000},
     {9, "BrowseBox", BrowseBox, 50'000},
-    {10, "Duplicates", nullptr, 50'000},
+    {10, "Duplicates", Duplicates, 50'000},
     {11, "PurgeMess", nullptr, 50'000},
     {12, "PurgeMess", nullptr, 50'000},
     {20, "About", About, 25'000},
@@ -200,6 +200,12 @@ bool ActionHasWindow(std::uint8_t action) {
     for (const LibraryWindow& w : kLibraryWindows)
         if (w.action == action) return libraryHolds(w.code);
     return true;
+}
+
+bool ActionCanRun(std::uint8_t action) {
+    if (ActionHasWindow(action)) return true;
+    const ProgramWindow* w = programWindow(action, Mem.ForumType);
+    return w && TmGetId(w->name) != 0;
 }
 
 std::uint8_t CloseToolWindows(std::uint8_t code, const DatabaseToDelete* target) {

@@ -40,6 +40,10 @@ bool ImportRuns();
 // False for an action whose window this program does not hold yet.
 bool ActionHasWindow(std::uint8_t action);
 
+// Whether a scheduled step's action can run: its window is held, or one of its name runs already
+// (and is brought forward).
+bool ActionCanRun(std::uint8_t action);
+
 // Starts the library's window of dispatcher code `code`, or brings the one registered as `name`
 // to the front.
 void startLibraryWindow(std::string_view name, std::uint8_t code);

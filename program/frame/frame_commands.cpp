@@ -18,8 +18,10 @@ namespace frame {
 
 namespace {
 
-// A command refused while a due task's countdown window is opening.
-bool refused(bool refusable) { return refusable && Mem.DoTask == 1; }
+// A command refused while a due task's countdown window is opening, and while its run goes on: the
+// countdown has said no other work is possible, and a command would close a running step's tables.
+// The run's own commands come as EVENT::MenuAction, which nothing refuses.
+bool refused(bool refusable) { return refusable && (Mem.DoTask == 1 || Mem.DoTask == 2); }
 
 // While the indexer runs, the tables it reopened exclusively are its own: no command may open
 // them, nor close its window with the groups. The task log and About open none of them.
@@ -110,7 +112,7 @@ void runRoutine(FrameState& s, const Deferred& d) {
     }
     if (d.item == kBuildWordIndex) GlobalRequest = 1;
     if (CloseToolWindows(d.closeCode)) {
-        rt::post(rt::event::Accepted, d.item);
+        rt::post(Mem.DoTask == 2 ? EVENT::MenuAction : rt::event::Accepted, d.item);
         return;
     }
     if (d.routine == Routine::TaskList) s.taskMenu = 1;

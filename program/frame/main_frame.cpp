@@ -246,7 +246,7 @@ void FrameEvent(FrameState& s) {
             DoAction(29);
             break;
         case EVENT::RunImportWizard:
-            rt::post(rt::event::Accepted, kImportButton);
+            rt::post(EVENT::MenuAction, kImportWizard);
             break;
         case EVENT::TaskPurge:
             TaskStep(s, 12);
@@ -342,7 +342,7 @@ void RequestExit(FrameState&) {
 
 void RunTaskAction(FrameState& s) {
     if (CloseToolWindows(10)) {
-        rt::post(rt::event::Accepted, kTaskRetry);
+        rt::post(EVENT::MenuAction, kTaskRetry);
         return;
     }
     DisableFrameMenus(s);
@@ -351,6 +351,12 @@ void RunTaskAction(FrameState& s) {
     if (!ActivateBatchDatabase()) {
         // The step's database is no longer listed: the step cannot run, and the run goes on
         // without it, or it would never end.
+        rt::SETCURSOR();
+        ReportTaskStep(2, 0);
+        return;
+    }
+    if (!ActionCanRun(s.pendingAction)) {
+        // A step whose window this program does not hold yet is not done either.
         rt::SETCURSOR();
         ReportTaskStep(2, 0);
         return;

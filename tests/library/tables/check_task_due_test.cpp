@@ -12,6 +12,7 @@
 #include "library/tables/settings.h"
 #include "library/tables/task_engine.h"
 #include "tests/library/tables/task_support.h"
+#include "tests/support/tool_window.h"
 
 namespace {
 
@@ -123,3 +124,36 @@ TEST_F(DueCheck, StartsADueTaskUnlessSomethingStandsInTheWay) {
 }
 
 }  // namespace
+
+// The open-job count is reset on every CloseDatabase: the windows that hold a job stop a run by
+// being registered, and so does any import worker.
+TEST_F(DueCheck, NoRunStartsWhileAJobWindowOrAnImportIsRegistered) {
+    Frame frame;
+    const struct {
+        const char* name;
+        const char* group;
+        bool claims;
+    } cases[] = {
+        {"ImportMeny", "NotToolsGroup", false},  {"BrowseTasks", "NotToolsGroup", false},
+        {"BrowseBatch", "NotToolsGroup", false}, {"UserPanel", "NotToolsGroup", false},
+        {"MergeMeny", "NotToolsGroup", false},   {"ImportIt", "ImportGroup", false},
+        {"ShowLog", "NotToolsGroup", true},
+    };
+    at(kMonday, kNine);
+    TaskBuffer t = task(261001);
+    t.RUNNEXTDATE = static_cast<std::int32_t>(kMonday);
+    t.RUNNEXTTIME = static_cast<std::int32_t>(hours(0, 30));
+    addTask(t);
+    addTaskProcedure(261001, 300);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearEngine();
+        const int window = testsupport::startToolWindow({.name = c.name, .group = c.group});
+        ASSERT_TRUE(rt::headless::waitFor([&] { return TmGetId(c.name) != 0; }));
+        frame.run([] { CheckTaskDue(); });
+        EXPECT_EQ(Mem.DoTask, c.claims ? 1 : 0);
+        EXPECT_EQ(frame.take(), c.claims ? std::vector<int>{EVENT::StartTask} : std::vector<int>{});
+        rt::requestClose(window);
+        ASSERT_TRUE(rt::headless::waitFor([&] { return TmGetId(c.name) == 0; }));
+    }
+}

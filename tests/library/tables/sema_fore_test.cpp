@@ -61,7 +61,7 @@ TEST_F(Dispatcher, TableIsInCodeOrderAndEachRowFitsItsAction) {
 
 TEST_F(Dispatcher, UnknownCodesAndCodesWithoutTheirWindowDoNothing) {
     GlobalRequest = 3;
-    for (int code : {0, 1, 21, 200, 216, 220, 222, 255, 22, 207, 213, 219}) {
+    for (int code : {0, 1, 21, 200, 216, 220, 222, 255, 213, 219}) {
         SCOPED_TRACE("code " + std::to_string(code));
         EXPECT_EQ(SemaFore(static_cast<std::uint8_t>(code)), 0);
         EXPECT_EQ(rt::threadCount(), 0u);

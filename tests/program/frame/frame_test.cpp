@@ -121,6 +121,10 @@ struct MenuState {
 
 TEST_F(FrameTest, FirstStartOpensTheFrameInTheNoDatabaseState) {
     startFrame();
+    // A first start opens the start-up wizard; it goes before the test goes on.
+    ASSERT_TRUE(hl::waitFor([] { return TmGetId("StartUpWizard") != 0; }));
+    rt::requestClose(static_cast<int>(TmGetId("StartUpWizard")));
+    ASSERT_TRUE(hl::waitFor([] { return TmGetId("StartUpWizard") == 0; }));
     EXPECT_EQ(title(), "Quillery [No Active Database]");
     EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/quillery/CFG"));
     // Only what creates or repairs a database stays; help and the Exit button always do.
@@ -174,7 +178,7 @@ TEST_F(FrameTest, CommandsWhoseWindowsAreNotThereLeaveTheFrameAsItWas) {
     prepareSettings();
     addDatabase(7, "Office mail", 2);
     const rt::WindowId w = startFrame();
-    for (int feq : {kPreferences, kScheduleTasks, kPurgeButton, kAbout, kCountButton}) {
+    for (int feq : {kPurgeButton, kAbout, kCountButton}) {
         SCOPED_TRACE(feq);
         ASSERT_TRUE(hl::press(w, feq));
         ASSERT_TRUE(hl::waitFor(
@@ -591,6 +595,10 @@ TEST_F(FrameTest, NoExitWhileIndexing) {
 
 TEST_F(FrameTest, NavigationButtonsGoToTheActiveWindow) {
     const rt::WindowId w = startFrame();
+    // A first start opens the start-up wizard; it goes before the test goes on.
+    ASSERT_TRUE(hl::waitFor([] { return TmGetId("StartUpWizard") != 0; }));
+    rt::requestClose(static_cast<int>(TmGetId("StartUpWizard")));
+    ASSERT_TRUE(hl::waitFor([] { return TmGetId("StartUpWizard") == 0; }));
     WindowLog log;
     const int browse = startToolWindow("BrowseMail", "NotToolsGroup", &log);
     const rt::WindowId child = hl::waitForWindow(browse);

@@ -1,0 +1,89 @@
+#pragma once
+// The preferences as the preferences window edits them: every item of the general and display
+// settings, the directories and the word-index top directory in their display form, loaded from
+// and stored into the settings store. Private to library/setup and its tests.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "library/setup/setup.h"
+#include "runtime/core/str.h"
+
+namespace qy::setup {
+
+// A drop list's text and the number the settings store keeps for it.
+struct ListChoice {
+    std::string_view text;
+    std::int32_t number;
+};
+std::span<const ListChoice> MessageTabChoices();  // display 38
+std::span<const ListChoice> MailTabChoices();     // display 39
+std::span<const ListChoice> TreeFormatChoices();  // general 16
+std::span<const ListChoice> DateChoices();        // general 10
+std::span<const ListChoice> TimeChoices();        // general 13
+// The number of `text` in `choices`, or `otherwise` when it is not there.
+std::int32_t ChoiceNumber(std::span<const ListChoice> choices, std::string_view text, std::int32_t otherwise);
+std::string_view ChoiceText(std::span<const ListChoice> choices, std::int32_t number);
+// A drop list's fixed rows ("A|B|C"): the choices' texts, or the names of the file types in order.
+std::string DropRows(std::span<const ListChoice> choices);
+std::string DropRows(FileTypeQueue& types);
+
+struct PrefFont {
+    rt::Str<20> face;
+    std::int32_t size = 0;
+};
+
+struct Preferences {
+    // Defaults
+    std::uint32_t defaultDb = 0;  // general 6
+    rt::Str<100> defaultDbName;
+    std::uint32_t mailDb = 0;  // general 19
+    rt::Str<100> mailDbName;
+    rt::Str<20> messageTab;  // display 38
+    rt::Str<20> mailTab;     // display 39
+    std::int32_t messageTabNumber = 1, mailTabNumber = 1;
+    rt::Str<22> typeName;  // general 12
+    std::uint32_t typeCode = 17;
+    FileTypeQueue types;
+    rt::Str<254> importPath;  // general 14
+    // Directories
+    rt::Str<254> tempDir, fileDir, indexDir;  // AutoPath 17, 18, WSVars 44
+    // Colors (Windows RGB values)
+    std::int32_t tabColor = 0, readOnlyColor = 0, keepColor = 0, deleteColor = 0;  // 22, 23, 24, 25
+    // Fonts
+    PrefFont listFont, treeFont, entryFont, textFont;  // 33, 36, 35, 34
+    // Thread Tree
+    rt::Str<40> treeFormat;  // general 16
+    std::int32_t treeFormatNumber = 2;
+    std::int32_t treeSeparate = 0;  // display 40
+    std::uint8_t floating = 0;      // 37
+    // Tasks
+    std::uint8_t exitAfterTask = 0;         // 57
+    std::int32_t taskFrom = 0, taskTo = 0;  // 46, 47
+    std::uint8_t tasksOff = 0;              // 48
+    // Optimize
+    std::int32_t speeds[5] = {4, 4, 4, 4, 4};  // 26 to 30
+    std::int32_t showTime = 0;                 // 32
+    // Miscellaneous
+    double delay = 1.5;         // general 3, in seconds
+    std::uint8_t showTips = 1;  // general 2: 1 ticked
+    rt::Str<20> dateText;       // general 10
+    rt::Str<20> timeText;       // general 13
+    std::int32_t dateNumber = 17, timeNumber = 7;
+    std::uint8_t openMaximized = 1;  // display 42 = 1 - the box
+};
+
+// Every item as the settings store holds it now, with the directories in use.
+void LoadPreferences(Preferences& p);
+
+// Stores every item and saves the groups. The directories are tested first: an empty or relative
+// one, or one longer than the store holds, is refused, and a changed one is made when missing;
+// then nothing is stored and `why` says what is wrong. True when stored.
+bool StorePreferences(Preferences& p, std::string& why);
+
+// To may follow From: no From, or To not earlier.
+bool TaskPeriodAccepted(std::int32_t from, std::int32_t to);
+
+}  // namespace qy::setup
