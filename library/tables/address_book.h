@@ -24,8 +24,8 @@ namespace qy::tables {
 // The progress window " Copying ..".
 rt::WindowDesc AddressProgressWindow();
 
-// One person's entry in `format`; empty for a person the format leaves out (a blank short
-// address in formats 1 and 4) and for an unknown format. Format 1's entry is already in the
+// One person's entry in `format`; empty for a person the format leaves out (a blank address)
+// and for an unknown format. Format 1's entry is already in the
 // OEM code page.
 std::string AddressEntry(std::int32_t format, const PersonBuffer& person);
 

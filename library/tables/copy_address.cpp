@@ -57,9 +57,10 @@ std::string AddressEntry(std::int32_t format, const PersonBuffer& person) {
             return entry;
         }
         case 2:
-            return "alias " + mailboxAddress(person) + "\r\n";
         case 3:
-            return mailboxAddress(person) + "\r\n";
+            // A blank address would be the service's domain alone: nobody's.
+            if (rt::CLIP(person.ADDRESS.view()).empty()) return {};
+            return (format == 2 ? "alias " : "") + mailboxAddress(person) + "\r\n";
         case 4: {
             const std::string address = shortAddress(person);
             if (address.empty()) return {};

@@ -16,6 +16,7 @@
 #include "library/tables/window_pos.h"
 #include "library/tables/window_services.h"
 #include "program/frame/frame_controls.h"
+#include "program/maintenance/maintenance.h"
 #include "runtime/core/error.h"
 #include "runtime/core/keys.h"
 #include "runtime/core/thread.h"
@@ -28,6 +29,7 @@ namespace qy::browse {
 
 AuxiliaryProcedures& auxiliaryProcedures() {
     static AuxiliaryProcedures procedures;
+    [[maybe_unused]] static const bool classifyHeld = (procedures.classify = Classify, true);
     return procedures;
 }
 

@@ -54,8 +54,8 @@ constexpr ProgramWindow kProgramWindows[] = {
     {12, "PurgeMess", PurgeMess, 50'000},
     {20, "About", About, 25'000},
     {22, "RebuildMeny", RebuildMeny, 50'000},
-    {26, "BrowseTopics", nullptr, 50'000},
-    {40, "AddressExport", nullptr, 20'000},
+    {26, "BrowseTopics", BrowseTopics, 50'000},
+    {40, "AddressExport", AddressExport, 20'000},
 };
 
 // The window of `action` for a database of `type`; null when the action has none for that type.

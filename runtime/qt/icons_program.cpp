@@ -283,6 +283,22 @@ const QHash<QString, IconDrawing>& drawings() {
              p.drawPath(tag.subtracted(hole));
              p.restore();
          }},
+        // The topic tree's tag on a topic the current message carries: a label with its string.
+        {QStringLiteral("TOPTAG"),
+         [](QPainter& p) {
+             QPainterPath tag;
+             tag.moveTo(1.5, 8);
+             tag.lineTo(5.5, 4.5);
+             tag.lineTo(14.5, 4.5);
+             tag.lineTo(14.5, 11.5);
+             tag.lineTo(5.5, 11.5);
+             tag.closeSubpath();
+             p.setPen(QPen(kYellow.darker(170), 1, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
+             p.setBrush(kYellow);
+             p.drawPath(tag);
+             p.setBrush(kPaper);
+             p.drawEllipse(QPointF(5.5, 8), 1.2, 1.2);
+         }},
         {QStringLiteral("EXPMSG"),
          [](QPainter& p) {
              envelope(p, QRectF(0.5, 2.5, 12, 8));
