@@ -87,3 +87,8 @@ void PhraseSearch(WordPosQueue& hits, const char* text, std::size_t length, cons
 // EVENT::BrowseEmpty when it closes.
 void BrowseMail();
 void BrowseMsgNmbr();
+
+// The frame's navigation button that a list key stands for in the windows beside a browse (the
+// thread tree, the topic tree): Up, Down, Page Up, Page Down, Ctrl+Page Up, Ctrl+Page Down; 0 for
+// any other key.
+int NavigationButton(int key);

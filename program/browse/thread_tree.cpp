@@ -16,6 +16,7 @@
 #include "library/tables/table_manager.h"
 #include "library/tables/tables.h"
 #include "library/tables/window_pos.h"
+#include "program/browse/browse.h"
 #include "program/browse/standard_search.h"
 #include "program/frame/frame_controls.h"
 #include "runtime/core/error.h"
@@ -124,26 +125,6 @@ void doubleClick(Tree& t) {
     }
 }
 
-// The list keys that move the browse, as the frame's navigation buttons.
-int navigationButton(int key) {
-    switch (key) {
-        case rt::key::kUp:
-            return frame::kPriorRecord;
-        case rt::key::kDown:
-            return frame::kNextRecord;
-        case rt::key::kPageUp:
-            return frame::kPriorPage;
-        case rt::key::kPageDown:
-            return frame::kNextPage;
-        case rt::key::kCtrlPageUp:
-            return frame::kFirstPage;
-        case rt::key::kCtrlPageDown:
-            return frame::kLastPage;
-        default:
-            return 0;
-    }
-}
-
 std::uint8_t windowSlot() { return Mem.ScrRes ? 3 : 4; }
 
 }  // namespace
@@ -231,7 +212,7 @@ void ThreadTree() {
                 if (field != kTreeList) break;
                 if (rt::KEYCODE() == rt::key::kMouseLeft2) {
                     doubleClick(t);
-                } else if (const int button = navigationButton(rt::KEYCODE())) {
+                } else if (const int button = NavigationButton(rt::KEYCODE())) {
                     // To the browse itself: the frame would hand them to the active window, this one.
                     toBrowse(rt::event::Accepted, button);
                 }
@@ -243,4 +224,23 @@ void ThreadTree() {
     }
     rows.free();
     OP_CLOSE(0, TABLE::MsgNmbr, TABLE::Threads, TABLE::Person);
+}
+
+int NavigationButton(int key) {
+    switch (key) {
+        case rt::key::kUp:
+            return frame::kPriorRecord;
+        case rt::key::kDown:
+            return frame::kNextRecord;
+        case rt::key::kPageUp:
+            return frame::kPriorPage;
+        case rt::key::kPageDown:
+            return frame::kNextPage;
+        case rt::key::kCtrlPageUp:
+            return frame::kFirstPage;
+        case rt::key::kCtrlPageDown:
+            return frame::kLastPage;
+        default:
+            return 0;
+    }
 }

@@ -13,6 +13,7 @@
 #include "library/tables/table_manager.h"
 #include "library/tables/tables.h"
 #include "library/tables/window_pos.h"
+#include "program/browse/browse.h"
 #include "program/frame/frame_controls.h"
 #include "program/maintenance/maintenance.h"
 #include "program/maintenance/topic_list.h"
@@ -222,25 +223,6 @@ rt::WindowDesc TopicTreeWindow(rt::Queue<TopicTreeRow>& rows) {
         .icon("QUI7.ICO")
         .help("~Attach_Topics")
         .add(std::move(tree));
-}
-
-int NavigationButton(int key) {
-    switch (key) {
-        case rt::key::kUp:
-            return frame::kPriorRecord;
-        case rt::key::kDown:
-            return frame::kNextRecord;
-        case rt::key::kPageUp:
-            return frame::kPriorPage;
-        case rt::key::kPageDown:
-            return frame::kNextPage;
-        case rt::key::kCtrlPageUp:
-            return frame::kFirstPage;
-        case rt::key::kCtrlPageDown:
-            return frame::kLastPage;
-        default:
-            return 0;
-    }
 }
 
 }  // namespace qy::maintenance::tree

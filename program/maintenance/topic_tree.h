@@ -18,9 +18,6 @@ enum TopicTreeControl : int { kTopicTree = 1 };
 // A right double click, as the mouse reports it.
 constexpr int kMouseRight2 = 6;
 
-// The frame's navigation button a key of the tree stands for; 0 for other keys.
-int NavigationButton(int key);
-
 // The icons of the tree's rows.
 constexpr std::int16_t kTagged = 1, kUntagged = 2;
 
