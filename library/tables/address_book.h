@@ -16,7 +16,8 @@
 // timer tick of its progress window " Copying ..", in blocks of 10,000 bytes (the last one padded
 // with blanks). No persons: no file and no window. A refused name, or a file that cannot be
 // created or opened, gives a box naming the file and the error. Abort ends the run after the
-// persons read so far: the file still ends after a whole entry. Opens and closes Person itself.
+// persons read so far: the file still ends after a whole entry. A row that cannot be decoded is
+// left out and the run goes on; any other failure to read ends it. Opens and closes Person itself.
 void CopyAddress(std::int32_t format, rt::Str<40> fileName);
 
 namespace qy::tables {

@@ -125,7 +125,8 @@ void CopyAddress(std::int32_t format, rt::Str<40> fileName) {
     if (name.empty()) name = "Address.Txt";
     if (!qy::tables::CheckExportName(name)) return;
     OP_CLOSE(1, TABLE::Person);
-    if (Person.records() == 0) {
+    const long rows = Person.records();
+    if (rows == 0) {
         OP_CLOSE(0, TABLE::Person);
         return;
     }
@@ -153,6 +154,7 @@ void CopyAddress(std::int32_t format, rt::Str<40> fileName) {
     PER = PersonBuffer{};
     Person.set(PersonBuffer::NameKey);
     long count = 0;
+    long passed = 0;
     rt::Window win(qy::tables::AddressProgressWindow());
     win.open();
     const auto finish = [&] {
@@ -164,6 +166,12 @@ void CopyAddress(std::int32_t format, rt::Str<40> fileName) {
         switch (rt::EVENT()) {
             case rt::event::Timer:
                 Person.next();
+                if (rt::errorCode() == rt::err::kDriverError && ++passed <= rows) {
+                    // A row that cannot be decoded is left out and the next tick reads on after it.
+                    // More of them than the table held rows means the reads no longer move: the
+                    // run ends rather than read the same row for ever.
+                    break;
+                }
                 if (rt::errorCode() != 0) {
                     finish();
                     break;

@@ -4,6 +4,7 @@
 #include "library/tables/address_book.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,27 @@ TEST_F(CopyAddressTest, EntriesOfExactlyOneBlockGiveASecondBlockOfBlanks) {
     ASSERT_EQ(written.size(), 20'000u);
     EXPECT_EQ(written.substr(9'998, 2), "\r\n");
     EXPECT_EQ(written.find_first_not_of(' ', 10'000), std::string::npos);
+}
+
+// Disabled until the keyed driver's key-order read reports the position of a row it cannot
+// decode, so that the next read moves past it; today the run ends at that row (no hang).
+TEST_F(CopyAddressTest, DISABLED_APersonRowThatCannotBeReadIsPassedAndTheRestAreWritten) {
+    // Name order is Baker, Dunn, Eve; Dunn's row (the second written) is cut short in the file.
+    addPersons({person("Ann", "Baker", "1,1"), person("Carl", "Dunn", "c@d.org"), person("", "Eve", "3,3")});
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(os("data/F1/IDX005.TPS").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE records SET data = x'00' WHERE pos = 2", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(db), 1);
+    sqlite3_close(db);
+
+    run(3, "damaged.txt");
+    const std::string expected = "\"Ann Baker\" 1.1@compuserve.com\r\nEve 3.3@compuserve.com\r\n";
+    const std::string written = file("damaged.txt");
+    ASSERT_EQ(written.size(), 10'000u);
+    EXPECT_EQ(written.substr(0, expected.size()), expected);
+    EXPECT_EQ(written.find_first_not_of(' ', expected.size()), std::string::npos);
+    EXPECT_TRUE(hl::messageBoxes().empty());
 }
 
 TEST_F(CopyAddressTest, NoPersonsGiveNoFileAndNoWindow) {
