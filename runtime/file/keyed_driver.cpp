@@ -936,11 +936,11 @@ int KeyedDriver::seekKey(std::size_t key, const SeekBound* bound, bool forward, 
         const int rc = step(u);
         if (rc == SQLITE_DONE) return fail(err::kNotAvailable, "no record in that direction");
         if (rc == SQLITE_ROW && sqlite3_column_type(u.get(), 2) != SQLITE_NULL) {
-            const RecordPosition at = sqlite3_column_int64(u.get(), 1);
-            if (int r = fill(u, 2, at, buffer); r != 0) return r;
-            pos = at;
+            // Where it stands even when the record cannot be decoded: the sequence then reads on
+            // after it.
+            pos = sqlite3_column_int64(u.get(), 1);
             keyOut = u.columnBlob(0);
-            return 0;
+            return fill(u, 2, pos, buffer);
         }
         // A key row without its record, or a failure: the two steps below tell which is at fault.
     }
@@ -980,10 +980,8 @@ int KeyedDriver::seekFile(const SeekBound* bound, bool forward, void* buffer, Re
     const int rc = u.step();
     if (rc == SQLITE_DONE) return fail(err::kNotAvailable, "no record in that direction");
     if (rc != SQLITE_ROW) return sqlFail(rc, path_);
-    const RecordPosition at = sqlite3_column_int64(u.get(), 0);
-    if (int r = fill(u, 1, at, buffer); r != 0) return r;
-    pos = at;
-    return 0;
+    pos = sqlite3_column_int64(u.get(), 0);
+    return fill(u, 1, pos, buffer);
 }
 
 int KeyedDriver::read(RecordPosition pos, void* buffer) {

@@ -153,9 +153,7 @@ TEST_F(CopyAddressTest, EntriesOfExactlyOneBlockGiveASecondBlockOfBlanks) {
     EXPECT_EQ(written.find_first_not_of(' ', 10'000), std::string::npos);
 }
 
-// Disabled until the keyed driver's key-order read reports the position of a row it cannot
-// decode, so that the next read moves past it; today the run ends at that row (no hang).
-TEST_F(CopyAddressTest, DISABLED_APersonRowThatCannotBeReadIsPassedAndTheRestAreWritten) {
+TEST_F(CopyAddressTest, APersonRowThatCannotBeReadIsPassedAndTheRestAreWritten) {
     // Name order is Baker, Dunn, Eve; Dunn's row (the second written) is cut short in the file.
     addPersons({person("Ann", "Baker", "1,1"), person("Carl", "Dunn", "c@d.org"), person("", "Eve", "3,3")});
     sqlite3* db = nullptr;
