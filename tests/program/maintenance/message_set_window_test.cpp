@@ -197,11 +197,13 @@ TEST_F(MessageSetWindowTest, AbortAndCloseDuringARunLetGoOfTheLocks) {
     start(13, 1, "StatusProc", "Set Message Status");
     ASSERT_TRUE(hl::press(win_, kStatus7));
     ASSERT_TRUE(hl::press(win_, kScope3));  // receiver 101: nearly all of them
+    const int finished = detail::finishCalls.load();
     ASSERT_TRUE(hl::press(win_, kStart));
     ASSERT_TRUE(hl::waitFor([&] { return status() == "Recoding message status ... please wait!"; }));
     ASSERT_TRUE(hl::press(win_, kAbort));
     waitRunOver();
     EXPECT_EQ(status(), "Process aborted!");
+    EXPECT_EQ(detail::finishCalls.load() - finished, 1);
     EXPECT_TRUE(disabled(kScopeGroup));  // Start repeats the run with the same choices
     EXPECT_TRUE(disabled(kBlockGroup));
     MsgNmbr.lock(0);
@@ -403,21 +405,6 @@ TEST_F(MessageSetTopicTest, TheButtonAlwaysListsAndTheChosenTopicIsAttached) {
     EXPECT_EQ(status(), "Topics attached!");
     EXPECT_TRUE(linked(kTopic + 1, 1));
     EXPECT_TRUE(boxes().empty());
-}
-
-TEST_F(MessageSetWindowTest, AbortInTheMiddleFinishesTheEngineOnce) {
-    open(kForum, false);
-    for (std::uint32_t n = 6; n <= 3000; ++n) message({n, day(6), 12, 102, 101});
-    start(13, 1, "StatusProc", "Set Message Status");
-    ASSERT_TRUE(hl::press(win_, kScope3));
-    const int before = detail::finishCalls.load();
-    ASSERT_TRUE(hl::press(win_, kStart));
-    ASSERT_TRUE(hl::waitFor([&] { return status() == "Recoding message status ... please wait!"; }));
-    ASSERT_TRUE(hl::press(win_, kAbort));
-    waitRunOver();
-    EXPECT_EQ(status(), "Process aborted!");
-    EXPECT_EQ(detail::finishCalls.load() - before, 1);
-    EXPECT_GT(statuses().size(), 0u);
 }
 
 TEST_F(MessageSetWindowTest, AcceptedDatesShowTheirBoxesAndMoveTheFocus) {
