@@ -30,6 +30,8 @@
 #include "runtime/ui/thread_registry.h"
 #include "runtime/ui/ui.h"
 
+std::atomic<int> qy::msgset::detail::finishCalls{0};
+
 namespace {
 
 using namespace qy::msgset;
@@ -268,9 +270,11 @@ struct MessageSetWindow {
             rt::post(EVENT::FocusList, 0, static_cast<int>(b));
     }
 
-    bool datesOk() {
-        if (v.useRange == 0) return true;
-        switch (MessageSetDateError(v.fromDate, v.toDate)) {
+    bool datesOk() { return v.useRange == 0 || dateBox(MessageSetDateError(v.fromDate, v.toDate)); }
+
+    // Shows the box of a date error (0 none); false when there was one.
+    bool dateBox(int error) {
+        switch (error) {
             case 1:
                 box("A valid From-date must be entered to apply a date range filter.",
                     "Date range filter error");
@@ -292,6 +296,9 @@ struct MessageSetWindow {
 
     // Start's checks; true when the run is to begin.
     bool start() {
+        // A name typed but not yet looked up (its lookup is still queued) is looked up first, so
+        // the run never takes an earlier topic than the one shown.
+        if (request == 12 && clip(v.topicName.view()) != clip(v.lastTopicName.view())) lookupTopic(0);
         if (request == 12 && topicId == 0) {
             box("No topic selected!", "Selection error");
             return false;
@@ -341,6 +348,7 @@ struct MessageSetWindow {
     }
 
     std::uint8_t callEngine(std::uint8_t p) {
+        if (p == 3) ++detail::finishCalls;
         if (runOperation <= 2) {
             CopyMsgRequest r;
             r.operation = runOperation;
@@ -484,7 +492,12 @@ void ProcessMessages() {
                 w.refresh();
                 break;
             case EVENT::MsgSetLookupTopic:
-                w.lookupTopic(static_cast<std::uint8_t>(rt::FIELD()));
+                // A typed name that Start has looked up meanwhile needs no second lookup.
+                if (rt::FIELD() == 1 || clip(w.v.topicName.view()) != clip(w.v.lastTopicName.view()))
+                    w.lookupTopic(static_cast<std::uint8_t>(rt::FIELD()));
+                break;
+            case EVENT::ThreadTreeClosed:
+                rt::post(rt::event::CloseDown);
                 break;
             case EVENT::MsgSetStartRun:
                 w.beginRun();
@@ -566,9 +579,11 @@ void ProcessMessages() {
                             rt::SELECT(kToDate);
                         }
                         break;
-                    case kToDate:
-                        w.datesOk();
+                    case kToDate: {
+                        const long to = w.v.toDate;
+                        w.dateBox(MessageSetDateError(to, to) != 0 ? 2 : to < w.v.fromDate ? 3 : 0);
                         break;
+                    }
                     case kStart:
                         if (w.request == 13 && w.operation == 8 && w.v.scope == 6 && w.v.useRange == 0) {
                             const int answer = rt::MESSAGE(

@@ -1,6 +1,7 @@
 #pragma once
 // The message-set window's controls, its variables and its description.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -91,5 +92,10 @@ struct MessageSetVars {
 rt::WindowDesc MessageSetWindowDesc(std::uint8_t request, std::uint8_t type,
                                     const std::vector<std::string>& formats, const char* title,
                                     const char* caption, const char* help, MessageSetVars& v);
+
+namespace detail {
+// Engine calls with the finishing phase, over all windows; tests count them.
+extern std::atomic<int> finishCalls;
+}  // namespace detail
 
 }  // namespace qy::msgset

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "library/tables/events.h"
 #include "library/tables/globals.h"
+#include "library/tables/topics_windows.h"
 #include "program/maintenance/maintenance.h"
 #include "runtime/core/thread.h"
 #include "runtime/headless/headless.h"
@@ -195,11 +197,13 @@ TEST_F(MessageSetWindowTest, AbortAndCloseDuringARunLetGoOfTheLocks) {
     start(13, 1, "StatusProc", "Set Message Status");
     ASSERT_TRUE(hl::press(win_, kStatus7));
     ASSERT_TRUE(hl::press(win_, kScope3));  // receiver 101: nearly all of them
+    const int finished = detail::finishCalls.load();
     ASSERT_TRUE(hl::press(win_, kStart));
     ASSERT_TRUE(hl::waitFor([&] { return status() == "Recoding message status ... please wait!"; }));
     ASSERT_TRUE(hl::press(win_, kAbort));
     waitRunOver();
     EXPECT_EQ(status(), "Process aborted!");
+    EXPECT_EQ(detail::finishCalls.load() - finished, 1);
     EXPECT_TRUE(disabled(kScopeGroup));  // Start repeats the run with the same choices
     EXPECT_TRUE(disabled(kBlockGroup));
     MsgNmbr.lock(0);
@@ -320,6 +324,136 @@ TEST_F(MessageSetWindowTest, TheBrowseHearsOfStatusesAndOfTheClose) {
     }));
     rt::post(rt::event::CloseWindow, 0, browse);
     ASSERT_TRUE(hl::waitFor([&] { return !rt::threadRunning(browse); }));
+}
+
+}  // namespace
+
+namespace {
+
+class MessageSetTopicTest : public MessageSetWindowTest {
+  protected:
+    void SetUp() override {
+        MessageSetWindowTest::SetUp();
+        open(kForum);
+        OP_CLOSE(1, TABLE::Codes);
+        for (const auto& [id, name] : {std::pair{kTopic, "Roses"}, {kTopic + 1, "Tulips"}}) {
+            COD = CodesBuffer{};
+            COD.TYPE = 2;
+            COD.INDEX = name;
+            COD.ID = id;
+            Codes.add();
+            ok();
+        }
+        OP_CLOSE(0, TABLE::Codes);
+        start(12, 1, "ClassifyProc", "Classify Messages");
+    }
+    // The topic list the lookup opened over the window.
+    rt::WindowId list() const {
+        rt::WindowId top{};
+        hl::waitFor([&] {
+            top = hl::waitForWindow(thread_, {}, std::chrono::milliseconds(0));
+            return top != rt::WindowId{} && top != win_;
+        });
+        EXPECT_NE(top, win_);
+        EXPECT_TRUE(hl::waitIdle(thread_));
+        return top;
+    }
+    std::string topicShown() const { return rt::getProp(win_, kTopicEntry, rt::prop::Value).text(); }
+};
+
+TEST_F(MessageSetTopicTest, ATypedNameIsLookedUpAndOneNotResolvedRefusesStart) {
+    // A unique beginning takes the topic without a list.
+    ASSERT_TRUE(hl::type(win_, kTopicEntry, "tul"));
+    ASSERT_TRUE(hl::waitIdle(thread_));
+    EXPECT_EQ(topicShown(), "Tulips");
+    // A name nothing begins with opens the list; Escape chooses nothing and clears the name.
+    ASSERT_TRUE(hl::type(win_, kTopicEntry, "Zinnia"));
+    ASSERT_TRUE(hl::pressKey(list(), 0, rt::key::kEsc));
+    ASSERT_TRUE(hl::waitIdle(thread_));
+    EXPECT_EQ(topicShown(), "");
+    ASSERT_TRUE(hl::press(win_, kStart));
+    ASSERT_TRUE(hl::waitIdle(thread_));
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Selection error|No topic selected!"}));
+    EXPECT_FALSE(linked(kTopic + 1, 1));
+}
+
+TEST_F(MessageSetTopicTest, StartRightAfterTypingTakesTheTypedNameNotTheEarlierTopic) {
+    ASSERT_TRUE(hl::type(win_, kTopicEntry, "Tulips"));
+    ASSERT_TRUE(hl::waitIdle(thread_));
+    // Start comes before the typed name's queued lookup: the name is looked up first.
+    ASSERT_TRUE(hl::type(win_, kTopicEntry, "Zinnia"));
+    ASSERT_TRUE(hl::press(win_, kStart));
+    ASSERT_TRUE(hl::pressKey(list(), 0, rt::key::kEsc));
+    ASSERT_TRUE(hl::waitIdle(thread_));
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Selection error|No topic selected!"}));
+    EXPECT_FALSE(hidden(kStart));
+    EXPECT_FALSE(linked(kTopic + 1, 1)) << "the run took the earlier topic";
+}
+
+TEST_F(MessageSetTopicTest, TheButtonAlwaysListsAndTheChosenTopicIsAttached) {
+    ASSERT_TRUE(hl::type(win_, kTopicEntry, "Tulips"));
+    ASSERT_TRUE(hl::waitIdle(thread_));
+    ASSERT_TRUE(hl::press(win_, kTopicLookup));  // lists even for a name it resolves
+    const rt::WindowId l = list();
+    ASSERT_TRUE(hl::chooseRow(l, topics_detail::kCodeList, 2));
+    ASSERT_TRUE(hl::waitIdle(thread_));
+    ASSERT_TRUE(hl::pressKey(l, topics_detail::kCodeList, rt::key::kEnter));
+    ASSERT_TRUE(hl::waitIdle(thread_));
+    EXPECT_EQ(topicShown(), "Tulips");
+    ASSERT_TRUE(hl::press(win_, kStart));
+    waitRunOver();
+    EXPECT_EQ(status(), "Topics attached!");
+    EXPECT_TRUE(linked(kTopic + 1, 1));
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(MessageSetWindowTest, AcceptedDatesShowTheirBoxesAndMoveTheFocus) {
+    open(kForum);
+    start(13, 1, "StatusProc", "Set Message Status");
+    for (int c : {kFromDate, kToDate}) rt::setProp(win_, c, rt::prop::Picture, "@D6");
+    ASSERT_TRUE(hl::press(win_, kRangeCheck));
+    ASSERT_TRUE(hl::waitIdle(thread_));
+    ASSERT_FALSE(disabled(kFromDate));
+    const std::string from = "A valid From-date must be entered to apply a date range filter.";
+    const std::string to = "A valid To-date must be entered to apply a date range filter.";
+    struct Case {
+        int control;
+        const char* typed;
+        std::string box;  // empty: none
+        int focus;
+    };
+    const Case cases[] = {
+        {kFromDate, "01/01/1965", from, kFromDate},
+        {kFromDate, "01/01/2099", from, kFromDate},
+        {kFromDate, "02/01/1965", "", kToDate},
+        {kFromDate, "31/12/2098", "", kToDate},
+        {kToDate, "01/01/2099", to, kToDate},
+        {kToDate, "30/12/2098", "A negative date range cannot be allowed.", kToDate},
+        {kToDate, "31/12/2098", "", -1},
+        // A to date alone says nothing of the from date.
+        {kFromDate, "01/01/1965", from, kFromDate},
+        {kToDate, "05/05/2000", "", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.control == kFromDate ? " from" : " to"));
+        const std::size_t seen = boxes().size();
+        ASSERT_TRUE(hl::type(win_, c.control, c.typed));
+        ASSERT_TRUE(hl::waitIdle(thread_));
+        const std::vector<std::string> all = boxes();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(seen), all.end()),
+                  c.box.empty() ? std::vector<std::string>{}
+                                : std::vector<std::string>{"Date range filter error|" + c.box});
+        if (c.focus > 0) {
+            EXPECT_EQ(rt::getProp(win_, 0, rt::prop::Focus).num(), c.focus);
+        }
+    }
+}
+
+TEST_F(MessageSetWindowTest, EventThreadTreeClosedClosesTheWindow) {
+    open(kForum);
+    start(13, 1, "StatusProc", "Set Message Status");
+    rt::post(EVENT::ThreadTreeClosed, 0, thread_);
+    ASSERT_TRUE(hl::waitFor([] { return TmGetId("StatusProc", "", "FindGroup") == 0; }));
 }
 
 }  // namespace
