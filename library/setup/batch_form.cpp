@@ -412,7 +412,7 @@ void BatchForm::directoryLookup() {
         // A cut directory would name another one when the procedure runs.
         if (path.size() > BAT.IMPPATH.size()) {
             rt::MESSAGE("The directory of the import files is longer than 100 characters.",
-                        " File specification error!", rt::icon::Exclamation);
+                        " File selection error!", rt::icon::Exclamation);
             path.clear();
         }
         BAT.IMPPATH = path;
@@ -558,7 +558,7 @@ void BatchForm::complete() {
     }
     if (request_ != 3 && BAT.SELMETHOD == 2 && v_.files.records() == 0) {
         rt::MESSAGE("When using the file selection method \r\nyou must select which file(s) to import!",
-                    " File specification error!", rt::icon::Exclamation);
+                    " File selection error!", rt::icon::Exclamation);
         rt::SELECT(kBfFiles);
         return stay(kBfLookup);
     }

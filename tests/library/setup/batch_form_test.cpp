@@ -223,7 +223,7 @@ TEST_F(BatchForms, FileSelectionWithoutFilesIsRefusedAndAChangeKeepsTheRow) {
     rt::WindowId form = openForm(list, kBlUpdate);
     press(form, kBfOk);
     ASSERT_EQ(hl::messageBoxes().size(), 1u);
-    EXPECT_EQ(hl::messageBoxes()[0].box.title, " File specification error!");
+    EXPECT_EQ(hl::messageBoxes()[0].box.title, " File selection error!");
     EXPECT_EQ(rt::topWindow(list_), form);
     ASSERT_TRUE(hl::closeBox(form));
     ASSERT_TRUE(hl::waitFor([&] { return rt::topWindow(list_) == list; }));
