@@ -33,6 +33,7 @@ class DatabaseListTest : public tablestest::TablesTest {
         MasIdxPath = sys("index");
         ASSERT_EQ(Konfig(1), 1);
         ASSERT_EQ(Konfig(6), 1);
+        ASSERT_EQ(Konfig(23), 1);
         ASSERT_EQ(WindowPos(1), 1);
         ASSERT_EQ(WindowPos2(1), 1);
         ASSERT_EQ(ListCol(1), 1);
