@@ -120,7 +120,7 @@ bool Navigation::handle(int event, int field) {
     if (field == kList && event != rt::event::AlertKey && event != rt::event::Locate &&
         event != rt::event::NewSelection) {
         // Moving the list drops a date or number not yet used.
-        p_.values.XDATE = 0;
+        p_.values.XMSGDATE = 0;
         if (!p_.twin.mail) p_.values.XMSGNUMBER = "";
         rt::DISPLAY(kDateEntry);
         rt::DISPLAY(kMsgNoEntry);
@@ -264,8 +264,8 @@ void Navigation::copyToClipboard() {
 // older one), or at the number typed (or the next lower one).
 
 void Navigation::dateEntered() {
-    const std::int32_t date = p_.values.XDATE;
-    p_.values.XDATE = 0;
+    const std::int32_t date = p_.values.XMSGDATE;
+    p_.values.XMSGDATE = 0;
     rt::DISPLAY(kDateEntry);
     if (date == 0) return;
     if (p_.twin.mail) {

@@ -67,11 +67,57 @@ rt::UseVar entryVariable(int entry, FilterValues& v) {
         case kMsgNoEntry:
             return v.XMSGNUMBER;
         default:
-            return v.XDATE;
+            return v.XMSGDATE;
     }
 }
 
+// The forum browse's message fields, left to right: prompt, field, label, tip and both widths.
+struct MessageField {
+    int prompt, field;
+    const char* label;
+    const char* tip;
+    int promptWidth, fieldWidth;
+};
+
+constexpr MessageField kMessageFields[] = {
+    {kMsgDatePrompt, kMsgDateField, "Date:", "Message date", 20, 50},
+    {kMsgNumberPrompt, kMsgNumberField, "Msg:", "Message number", 18, 36},
+    {kRefMsgPrompt, kRefMsgField, "Ref.Msg:", "Reply to this message number", 30, 36},
+};
+
+template <class F>
+void eachMessageField(F&& f) {
+    int x = 6;
+    for (const MessageField& m : kMessageFields) {
+        f(m, x);
+        x += m.promptWidth + 2 + m.fieldWidth + 8;
+    }
+}
+
+void addMessageFields(rt::WindowDesc& desc, FilterValues& v, int top) {
+    using namespace rt::build;
+    eachMessageField([&](const MessageField& m, int x) {
+        desc.add(prompt(m.prompt, m.label, {x, top + 1, m.promptWidth, 10}));
+        rt::ControlDesc field = entry(m.field, {x + m.promptWidth + 2, top, m.fieldWidth, 10},
+                                      m.field == kMsgDateField ? "@D17" : "@s7")
+                                    .readOnly()
+                                    .tip(m.tip);
+        if (m.field == kMsgDateField)
+            field.use(v.XDATE);
+        else
+            field.use(m.field == kMsgNumberField ? v.XMESSAGE : v.XREFMSG);
+        desc.add(std::move(field));
+    });
+}
+
 }  // namespace
+
+void placeMessageFields(rt::Window& win, int top) {
+    eachMessageField([&](const MessageField& m, int) {
+        win.setProp(m.prompt, rt::prop::Ypos, top + 1);
+        win.setProp(m.field, rt::prop::Ypos, top);
+    });
+}
 
 rt::WindowDesc BrowseWindow(const Twin& twin, bool newsgroup, rt::Queue<MailBrowseRow>& mailRows,
                             rt::Queue<MsgBrowseRow>& msgRows, rt::Str<24000>& page, FilterValues& values,
@@ -79,7 +125,8 @@ rt::WindowDesc BrowseWindow(const Twin& twin, bool newsgroup, rt::Queue<MailBrow
     using namespace rt::build;
     const int w = twin.mail ? 420 : 380, h = 250;
     const Geometry g;
-    const int textTop = kListTop + g.listHeight + kSplitterHeight;
+    const int fieldsTop = kListTop + g.listHeight + kSplitterHeight;
+    const int textTop = fieldsTop + aboveText(twin);
     const int textHeight = h - kBelowText - textTop;
     const int row = h - kBelowText + 4;  // the caption and the entry
     const int buttons = h - 16;
@@ -125,6 +172,7 @@ rt::WindowDesc BrowseWindow(const Twin& twin, bool newsgroup, rt::Queue<MailBrow
                  .readOnly()
                  .keepSelection()
                  .dropId("NS"));
+    if (!twin.mail) addMessageFields(desc, values, fieldsTop);
     desc.add(prompt(kCaption, "", {6, row, 60, 10}));
     desc.add(button(kPrevPage, "Previous page", {6, buttons, 54, 12}).hide());
     desc.add(button(kNextPage, "Next page", {62, buttons, 46, 12}).hide());

@@ -9,6 +9,7 @@
 #include "runtime/core/queue.h"
 #include "runtime/core/str.h"
 #include "runtime/ui/builder.h"
+#include "runtime/ui/window.h"
 
 namespace qy::browse {
 
@@ -35,6 +36,13 @@ enum BrowseControl : int {
     kMsgNoEntry = 36,
     kThreadEntry = 37,
     kSectionEntry = 38,
+    // Forum: the current message's date, number and the number it replies to, above the text.
+    kMsgDateField = 40,
+    kMsgNumberField = 41,
+    kRefMsgField = 42,
+    kMsgDatePrompt = 43,
+    kMsgNumberPrompt = 44,
+    kRefMsgPrompt = 45,
     // The bookmark and the lookup buttons beside the entries.
     kBookmark = 60,
     kPairLookup = 61,
@@ -113,7 +121,7 @@ struct MsgBrowseRow {
 
 // The filter values behind the entries and the counts of the views.
 struct FilterValues {
-    std::int32_t XDATE = 0;  // typed on the Date tab
+    std::int32_t XMSGDATE = 0;  // typed on the Date tab (the mail browse's XMAILDATE)
     rt::Str<25> XPAIRALPHA, SAVEPAIRALPHA;
     rt::Str<25> XSENDERLN, SAVESLN, XSENDERFN;
     rt::Str<25> XRECEIVERLN, SAVERLN, XRECEIVERFN;
@@ -121,6 +129,9 @@ struct FilterValues {
     rt::Str<35> XSECTION, SAVESECTION;
     rt::Str<50> XTHRHEADER, SAVETHRHEADER;
     rt::Str<7> XMSGNUMBER;
+    // Forum: the current message as the fields above the text show it.
+    rt::Str<7> XMESSAGE, XREFMSG;
+    std::int32_t XDATE = 0;
     std::uint32_t XMSGCOUNT = 0, XPAIRCOUNT = 0, XSENDCOUNT = 0, XRECEIVECOUNT = 0, XMAILBOXCOUNT = 0;
     std::uint32_t XKEYWORDCOUNT = 0, XTOPICCOUNT = 0, XSECTIONCOUNT = 0, XTHREADCOUNT = 0;
 };
@@ -141,6 +152,12 @@ constexpr int kSplitterHeight = 4;
 constexpr int kBelowText = 34;
 constexpr int kMinList = 33;
 constexpr int kMinText = 30;
+// The forum browse's row of message fields between the splitter and the text box.
+constexpr int kMessageFieldsHeight = 12;
+inline int aboveText(const Twin& twin) { return twin.mail ? 0 : kMessageFieldsHeight; }
+
+// Puts the forum browse's message fields in the row that starts at `top`.
+void placeMessageFields(rt::Window& win, int top);
 
 // The colour of a row from its status levels, the message's first and the database's last.
 long RowColour(std::span<const std::uint8_t> levels, long keepColour, long deleteColour);

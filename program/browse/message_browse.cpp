@@ -532,6 +532,23 @@ void showCurrentText(Browse& b) {
     showText(b);
 }
 
+// The forum browse's fields above the text: the current row's message, or blank without rows.
+void showMessageFields(Browse& b, std::size_t row) {
+    if (b.twin.mail) return;
+    FilterValues& v = *b.values;
+    if (row) {
+        const MsgBrowseRow& r = (*b.msgRows)[row];
+        v.XMESSAGE = std::to_string(r.MSGNUMBER);
+        v.XREFMSG = std::to_string(r.REFNUMBER);
+        v.XDATE = r.DATE;
+    } else {
+        v.XMESSAGE = "";
+        v.XREFMSG = "";
+        v.XDATE = 0;
+    }
+    rt::DISPLAY(kMsgDateField, kRefMsgField);
+}
+
 void navigationButtons(Browse& b, bool rows) {
     if (!rows) {
         rt::DISABLE(kPrevFilterButton, kLastNavigationButton);
@@ -588,11 +605,13 @@ void fill(Browse& b, int event = 0, int field = 0) {
             publish(b);
             showCurrentText(b);
         }
+        showMessageFields(b, row);
         navigationButtons(b, true);
         rt::post(EVENT::BrowseHasRows, 0, 1);
     } else {
         b.text.clear();
         showText(b);
+        showMessageFields(b, 0);
         navigationButtons(b, false);
         rt::post(EVENT::BrowseEmpty, 0, 1);
         lookupOnEmptyTab(b);
@@ -846,13 +865,14 @@ void placePanes(Browse& b) {
     const int width = static_cast<int>(b.win.prop(0, rt::prop::Width).num());
     const int height = static_cast<int>(b.win.prop(0, rt::prop::Height).num());
     Geometry& g = b.geometry;
-    int textTop = kListTop + g.listHeight + kSplitterHeight;
+    const int fields = aboveText(b.twin);
+    int textTop = kListTop + g.listHeight + kSplitterHeight + fields;
     int textHeight = height - kBelowText - textTop;
     if (textHeight < kMinText) {
         textHeight = kMinText;
-        g.listHeight = height - kBelowText - kMinText - kSplitterHeight - kListTop;
+        g.listHeight = height - kBelowText - kMinText - fields - kSplitterHeight - kListTop;
         if (g.listHeight <= kMinList - 1) g.listHeight = kMinList;
-        textTop = kListTop + g.listHeight + kSplitterHeight;
+        textTop = kListTop + g.listHeight + kSplitterHeight + fields;
         textHeight = std::max(kMinText, height - kBelowText - textTop);
     }
     g.splitterTop = kListTop + g.listHeight;
@@ -868,6 +888,7 @@ void placePanes(Browse& b) {
     b.win.setProp(kText, rt::prop::Width, width - 12);
     b.win.setProp(kText, rt::prop::Ypos, g.textTop);
     b.win.setProp(kText, rt::prop::Height, g.textHeight);
+    if (fields) placeMessageFields(b.win, g.textTop - fields);
     const int row = height - kBelowText + 4, buttons = height - 16;
     b.win.setProp(kCaption, rt::prop::Ypos, row);
     for (const TabDef& t : b.twin.tabs)
@@ -902,9 +923,10 @@ void dropSplitter(Browse& b, int y) {
         rt::BEEP();
         list = kMinList;
     }
-    if (height - kBelowText - (kListTop + list + kSplitterHeight) < kMinText) {
+    const int fields = aboveText(b.twin);
+    if (height - kBelowText - (kListTop + list + kSplitterHeight + fields) < kMinText) {
         rt::BEEP();
-        list = height - kBelowText - kMinText - kSplitterHeight - kListTop;
+        list = height - kBelowText - kMinText - fields - kSplitterHeight - kListTop;
     }
     b.geometry.listHeight = std::max(kMinList, list);
     placePanes(b);
@@ -989,7 +1011,10 @@ void displayPictures(Browse& b) {
     SetTime(label, time);
     if (date.blank()) return;
     b.win.setProp(kDateEntry, rt::prop::Picture, date);
-    if (!b.twin.mail) return;
+    if (!b.twin.mail) {
+        b.win.setProp(kMsgDateField, rt::prop::Picture, date);
+        return;
+    }
     b.win.setProp(kList, rt::prop::ColumnPicture, date, 1);
     if (!time.blank()) b.win.setProp(kList, rt::prop::ColumnPicture, time, 2);
 }
@@ -1009,6 +1034,8 @@ void fonts(Browse& b) {
     for (const TabDef& t : b.twin.tabs)
         if (t.entry && (!b.twin.mail || (t.entry != kKeyWordEntry && t.entry != kTopicEntry)))
             font(b, 35, t.entry);
+    if (!b.twin.mail)
+        for (int field : {kMsgDateField, kMsgNumberField, kRefMsgField}) font(b, 35, field);
 }
 
 void open(Browse& b) {
@@ -1032,6 +1059,11 @@ void open(Browse& b) {
     b.tabColour = displayItem(22);
     b.keepColour = displayItem(24);
     b.deleteColour = displayItem(25);
+    if (!b.twin.mail) {
+        const std::int32_t readOnly = displayItem(23);
+        for (int field : {kMsgDateField, kMsgNumberField, kRefMsgField})
+            b.win.setProp(field, rt::prop::Color, readOnly);
+    }
     paintTabs(b, 0);
     fonts(b);
     fill(b);  // posts what fits the page it filled

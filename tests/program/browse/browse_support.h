@@ -93,7 +93,7 @@ inline void addMail(std::uint32_t id, std::int32_t date, const char* subject, st
 }
 inline void addMsg(std::uint32_t number, std::uint32_t section, std::uint32_t thread, const char* threadAlpha,
                    std::uint32_t from, const char* fromAlpha, std::uint32_t to, const char* toAlpha,
-                   std::int32_t date, std::uint8_t status = 0) {
+                   std::int32_t date, std::uint8_t status = 0, std::uint32_t replyTo = 0) {
     MSG = MsgNmbrBuffer{};
     MSG.MSGNUMBER = number;
     MSG.SECSYSID = section;
@@ -105,6 +105,7 @@ inline void addMsg(std::uint32_t number, std::uint32_t section, std::uint32_t th
     MSG.TOALPHA = toAlpha;
     MSG.DATE = date;
     MSG.DUMMY = status;
+    MSG.REFNUMBER = replyTo;
     MsgNmbr.add();
     ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
 }

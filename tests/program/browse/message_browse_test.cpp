@@ -229,6 +229,9 @@ TEST_F(MessageBrowseTest, DatesAndTimesShowInThePicturesOfTheSettings) {
     EXPECT_EQ(rt::getProp(window_, kDateEntry, rt::prop::Picture).text(), "@D10-");
     EXPECT_EQ(column(0).at(0), rt::FORMAT(80'004, "@D10-"));
     EXPECT_EQ(column(1).at(0), "1:00") << "@T1, as the list shows it";
+    for (int feq :
+         {kMsgDateField, kMsgNumberField, kRefMsgField, kMsgDatePrompt, kMsgNumberPrompt, kRefMsgPrompt})
+        EXPECT_FALSE(rt::hasControl(window_, feq)) << "the forum's message fields: " << feq;
     // The fonts of the display settings, by their defaults.
     for (const auto& [control, item] :
          {std::pair{kList, 33}, std::pair{kText, 34}, std::pair{kPairEntry, 35}}) {
@@ -331,6 +334,58 @@ TEST_F(MessageBrowseTest, ForumTabsTakeTheirFilterFromTheCurrentRow) {
     EXPECT_EQ(text(), "Text of message 702");
 }
 
+TEST_F(MessageBrowseTest, TheForumShowsTheCurrentMessageAboveItsText) {
+    forumDatabase();
+    addMsg(705, 31, 21, "PRUNING", 502, "GARDENER", 501, "SMITH", 80'005, 0, 704);
+    addText(705, "Text of message 705");
+    std::int32_t date = 10;  // yyyy-mm-dd
+    ASSERT_EQ(Konfig(2, 10, date), 1);
+    open(false);
+    std::int32_t readOnly = 0;
+    Konfig(8, 23, readOnly);
+    const struct {
+        int field;
+        const char* tip;
+    } fields[] = {{kMsgDateField, "Message date"},
+                  {kMsgNumberField, "Message number"},
+                  {kRefMsgField, "Reply to this message number"}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.field);
+        EXPECT_TRUE(rt::getProp(window_, f.field, rt::prop::ReadOnly).on());
+        EXPECT_EQ(rt::getProp(window_, f.field, rt::prop::Color).num(), readOnly);
+        EXPECT_EQ(rt::getProp(window_, f.field, rt::prop::Tip).text(), f.tip);
+    }
+    EXPECT_EQ(rt::getProp(window_, kMsgDateField, rt::prop::Picture).text(), "@D10-");
+    EXPECT_EQ(rt::getProp(window_, kMsgDatePrompt, rt::prop::Text).text(), "Date:");
+    EXPECT_EQ(rt::getProp(window_, kMsgNumberPrompt, rt::prop::Text).text(), "Msg:");
+    EXPECT_EQ(rt::getProp(window_, kRefMsgPrompt, rt::prop::Text).text(), "Ref.Msg:");
+    const auto shown = [&] {
+        return std::vector<std::string>{rt::getProp(window_, kMsgDateField, rt::prop::Value).text(),
+                                        rt::getProp(window_, kMsgNumberField, rt::prop::Value).text(),
+                                        rt::getProp(window_, kRefMsgField, rt::prop::Value).text()};
+    };
+    EXPECT_EQ(shown(), (Rows{rt::FORMAT(80'005, "@D10-"), "705", "704"})) << "the reply, at open";
+    // MsgNo tab, highest first: 705, 704, 703, 702, 701.
+    ASSERT_TRUE(row(3));
+    EXPECT_EQ(text(), "Text of message 703");
+    EXPECT_EQ(shown(), (Rows{rt::FORMAT(80'002, "@D10-"), "703", "0"})) << "a message that replies to none";
+    ASSERT_TRUE(tab(9));  // the search result went at open
+    ASSERT_EQ(rt::listRows(window_, kList).size(), 0u);
+    EXPECT_EQ(shown(), (Rows{"", "", ""})) << "no rows";
+    ASSERT_TRUE(tab(1));
+    ASSERT_GE(rt::listRows(window_, kList).size(), 1u);
+    const long current = rt::getProp(window_, kList, rt::prop::Selected).num();
+    ASSERT_GE(current, 1);
+    const std::uint32_t number = 706 - static_cast<std::uint32_t>(current);
+    EXPECT_EQ(shown().at(1), std::to_string(number)) << "the row's message again";
+    EXPECT_EQ(text(), "Text of message " + std::to_string(number));
+    // The row of fields sits between the splitter and the text box.
+    const long splitterBottom = rt::getProp(window_, kSplitter, rt::prop::Ypos).num() +
+                                rt::getProp(window_, kSplitter, rt::prop::Height).num();
+    EXPECT_GE(rt::getProp(window_, kMsgNumberField, rt::prop::Ypos).num(), splitterBottom);
+    EXPECT_EQ(rt::getProp(window_, kText, rt::prop::Ypos).num(), splitterBottom + kMessageFieldsHeight);
+}
+
 TEST_F(MessageBrowseTest, ANewsgroupHasNoSectionTab) {
     forumDatabase(3);
     setDisplay(38, 3);  // the Section tab: not there, so tab 1
@@ -406,29 +461,40 @@ TEST_F(MessageBrowseTest, ClosingWaitsForTheWindowsBesideIt) {
 }
 
 TEST_F(MessageBrowseTest, TheSplitterSharesTheHeightBetweenListAndText) {
-    mailDatabase();
-    open(true);
-    const long height = rt::getProp(window_, 0, rt::prop::Height).num();
-    const struct {
-        int y;
-        long list;
-        bool beeps;
-    } cases[] = {
-        {120, 120 - kListTop, false},
-        {kListTop + 10, kMinList, true},
-        {static_cast<int>(height) - 10, height - kBelowText - kMinText - kSplitterHeight - kListTop, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.y);
-        const std::size_t beepsBefore = hl::beeps().size();
-        ASSERT_TRUE(hl::drag(window_, kSplitter, 0, window_, kList, 10, c.y));
-        ASSERT_TRUE(idle());
-        EXPECT_EQ(rt::getProp(window_, kList, rt::prop::Height).num(), c.list);
-        EXPECT_EQ(hl::beeps().size() > beepsBefore, c.beeps);
-        const long textTop = rt::getProp(window_, kText, rt::prop::Ypos).num();
-        EXPECT_EQ(textTop, kListTop + c.list + kSplitterHeight);
-        EXPECT_GE(rt::getProp(window_, kText, rt::prop::Height).num(), kMinText);
-        EXPECT_EQ(rt::listRows(window_, kList).size(), std::min<std::size_t>(5, (c.list - 10) / 10))
-            << "rows per page follow";
+    for (bool mail : {true, false}) {
+        SCOPED_TRACE(mail ? "mail" : "forum");
+        mail ? mailDatabase() : forumDatabase();
+        open(mail);
+        const long height = rt::getProp(window_, 0, rt::prop::Height).num();
+        const int fields = mail ? 0 : kMessageFieldsHeight;  // the forum's row above the text
+        const struct {
+            int y;
+            long list;
+            bool beeps;
+        } cases[] = {{120, 120 - kListTop, false},
+                     {kListTop + 10, kMinList, true},
+                     {static_cast<int>(height) - 10,
+                      height - kBelowText - kMinText - fields - kSplitterHeight - kListTop, true}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.y);
+            const std::size_t beepsBefore = hl::beeps().size();
+            ASSERT_TRUE(hl::drag(window_, kSplitter, 0, window_, kList, 10, c.y));
+            ASSERT_TRUE(idle());
+            EXPECT_EQ(rt::getProp(window_, kList, rt::prop::Height).num(), c.list);
+            EXPECT_EQ(hl::beeps().size() > beepsBefore, c.beeps);
+            const long textTop = rt::getProp(window_, kText, rt::prop::Ypos).num();
+            EXPECT_EQ(textTop, kListTop + c.list + kSplitterHeight + fields);
+            EXPECT_GE(rt::getProp(window_, kText, rt::prop::Height).num(), kMinText);
+            if (!mail) {
+                EXPECT_EQ(rt::getProp(window_, kMsgNumberField, rt::prop::Ypos).num(), textTop - fields);
+            }
+            EXPECT_EQ(rt::listRows(window_, kList).size(),
+                      std::min<std::size_t>(mail ? 5 : 4, (c.list - 10) / 10))
+                << "rows per page follow";
+        }
+        TearDown();
+        scratch_.clear();
+        SetUp();
     }
 }
 

@@ -1,7 +1,8 @@
 // The message browses as Qt shows them in the frame, each on page 1 of a paged text with its page
-// buttons, drawn on the offscreen platform into the build tree (screenshots/browse_mail.png,
-// browse_forum.png, browse_newsgroup.png). The mail database holds the shared corpus's mailboxes,
-// imported as the Import Wizard imports them, beside the mails written here.
+// buttons (the forum and newsgroup ones with the current message's date and numbers above it), drawn on the
+// offscreen platform into the build tree (screenshots/browse_mail.png, browse_forum.png,
+// browse_newsgroup.png). The mail database holds the shared corpus's mailboxes, imported as the Import Wizard
+// imports them, beside the mails written here.
 
 #include <stdlib.h>
 
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "library/import/import.h"
 #include "library/import/import_run.h"
@@ -160,7 +162,8 @@ class BrowseScreenshot : public qttest::QtTest {
             const std::string alpha = std::string(headings[i % 3]).substr(0, 10);
             addMsg(709 - i, newsgroup ? 31 : 31 + i % 3, 21 + i % 3, alpha.c_str(), 501 + i % 2,
                    i % 2 ? "GARDENER" : "SMITH", i % 4 == 0 ? 0 : 502 - i % 2, i % 2 ? "SMITH" : "GARDENER",
-                   82'000 - static_cast<std::int32_t>(i), i == 4 ? 1 : 0);
+                   82'000 - static_cast<std::int32_t>(i), i == 4 ? 1 : 0,
+                   i + 3 < 9 ? 709 - (i + 3) : 0);  // a reply to the one before it in its thread
             addText(709 - i, i == 0 ? longText() : "A reply in the thread.");
         }
     }
@@ -181,6 +184,12 @@ class BrowseScreenshot : public qttest::QtTest {
         EXPECT_EQ(rt::getProp(w, qy::browse::kCaption, rt::prop::Text).text(), caption);
         EXPECT_FALSE(rt::getProp(w, qy::browse::kNextPage, rt::prop::Hide).on()) << "page 1 of a paged text";
         EXPECT_GE(rt::listRows(w, qy::browse::kList).size(), 2u) << "the filter's rows";
+        if (std::string_view(name) == "BrowseMsgNmbr") {
+            // The current message above its text: the newest, a reply to the one before it.
+            EXPECT_EQ(rt::getProp(w, qy::browse::kMsgNumberField, rt::prop::Value).text(), "709");
+            EXPECT_EQ(rt::getProp(w, qy::browse::kRefMsgField, rt::prop::Value).text(), "706");
+            EXPECT_FALSE(rt::getProp(w, qy::browse::kMsgDateField, rt::prop::Value).text().empty());
+        }
         QTemporaryDir out;
         const QPixmap shot = rt::qt::windowWidget(w)->grab();
         ASSERT_TRUE(shot.save(out.filePath(file), "PNG"));
