@@ -251,10 +251,8 @@ TEST_F(UserPanelTest, PreviewsFollowEachChoiceAndOnlyOkStoresThem) {
     // Escape: nothing of it is stored.
     closeAndWait(thread);
     reload();
-    EXPECT_EQ(display(22), 255);
-    EXPECT_EQ(display(23), 12632256);
-    EXPECT_EQ(display(24), 8388608);
-    EXPECT_EQ(display(25), 255);
+    for (auto [item, colour] : {std::pair{22, 255}, {23, 12632256}, {24, 8388608}, {25, 255}})
+        EXPECT_EQ(display(static_cast<std::uint8_t>(item)), colour) << item;
     EXPECT_EQ(general(10), 17);
     EXPECT_EQ(general(16), 2);
     PrefFont stored;
