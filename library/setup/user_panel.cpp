@@ -10,6 +10,7 @@
 #include "library/tables/settings.h"
 #include "library/tables/table_manager.h"
 #include "library/tables/tables.h"
+#include "runtime/core/picture.h"
 #include "runtime/core/str.h"
 #include "runtime/sys/path.h"
 #include "runtime/ui/ui.h"
@@ -111,6 +112,39 @@ std::string DropRows(FileTypeQueue& types) {
 }
 
 bool TaskPeriodAccepted(std::int32_t from, std::int32_t to) { return from == 0 || to >= from; }
+
+std::string TimePicture(std::int32_t timeFormat) { return "@T" + std::to_string(timeFormat); }
+
+void BuildSampleTree(rt::Queue<SampleTreeRow>& tree, std::int32_t treeFormat, std::int32_t dateFormat) {
+    struct Sender {
+        const char* name;
+        long number;
+        long day;
+    };
+    static constexpr Sender kSenders[] = {{"Mr White", 123456, 71200},
+                                          {"Mr Blue", 123457, 71201},
+                                          {"Mr Brown", 123458, 71201},
+                                          {"Mr Black", 123459, 71203}};
+    const bool number = treeFormat == 2 || treeFormat == 4 || treeFormat == 5;
+    const bool date = treeFormat >= 3 && treeFormat <= 5;
+    const bool dateFirst = treeFormat == 5;
+    // The desktop's short date brings its own separator; the others fill the first part with a zero.
+    const std::string picture = dateFormat == 17 ? "@D17" : "@D0" + std::to_string(dateFormat) + "-";
+    tree.free();
+    tree.buf = SampleTreeRow{};
+    tree.buf.ICON = 1;
+    tree.buf.LEVEL = 1;
+    tree.add();
+    std::int32_t level = 1;
+    for (const Sender& s : kSenders) {
+        const std::string n = number ? " " + std::to_string(s.number) : "";
+        const std::string d = date ? " " + rt::CLIP(rt::FORMAT(s.day, picture)) : "";
+        tree.buf.TEXT = std::string(s.name) + (dateFirst ? d + n : n + d);
+        tree.buf.ICON = 2;
+        tree.buf.LEVEL = ++level;
+        tree.add();
+    }
+}
 
 void LoadPreferences(Preferences& p) {
     p.showTips = general(2) == 1 ? 1 : 0;

@@ -9,9 +9,81 @@
 #include <string_view>
 
 #include "library/setup/setup.h"
+#include "runtime/core/queue.h"
 #include "runtime/core/str.h"
 
 namespace qy::setup {
+
+// The controls of the preferences window.
+enum PanelControl {
+    kUpSheet = 1,
+    kUpOk,
+    kUpTabDefaults = 10,
+    kUpDefaultDb,
+    kUpDefaultDbLookup,
+    kUpMessageTab,
+    kUpMailDb,
+    kUpMailTab,
+    kUpFileType,
+    kUpImportPath,
+    kUpImportPathButton,
+    kUpTabDirectories = 30,
+    kUpTempDir,
+    kUpTempDirButton,
+    kUpTempText,
+    kUpFileDir,
+    kUpFileDirButton,
+    kUpFileText,
+    kUpIndexDir,
+    kUpIndexDirButton,
+    kUpIndexText,
+    kUpTabColors = 50,
+    kUpTabColorButton,
+    kUpReadOnlySample,
+    kUpReadOnlyButton,
+    kUpNormalLine,
+    kUpKeepLine,
+    kUpKeepButton,
+    kUpDeleteLine,
+    kUpDeleteButton,
+    kUpSampleSheet,
+    kUpSampleTab1,
+    kUpSampleTab2,
+    kUpSampleTab3,
+    kUpSampleTab4,
+    kUpSampleSheetText,
+    kUpTabFonts = 70,
+    kUpListSample,
+    kUpListFontButton,
+    kUpTreeFontButton,
+    kUpEntrySample,
+    kUpEntryFontButton,
+    kUpTextSample,
+    kUpTextFontButton,
+    kUpTreeSample,
+    kUpTabTree = 90,
+    kUpTreeFormat,
+    kUpTreeStrategy,
+    kUpTreeSeparate,
+    kUpTreeWithBrowse,
+    kUpFloating,
+    kUpTabTasks = 110,
+    kUpExitAfterTask,
+    kUpTaskFrom,
+    kUpTaskTo,
+    kUpTasksOff,
+    kUpTasksText,
+    kUpTabOptimize = 130,
+    kUpSpeedFirst,  // five option groups of seven radios follow
+    kUpShowTime = kUpSpeedFirst + 45,
+    kUpTabMisc = 190,
+    kUpDelay,
+    kUpShowTips,
+    kUpDate,
+    kUpTime,
+    kUpOpenMaximized,
+    kUpResetDefaults,
+};
 
 // A drop list's text and the number the settings store keeps for it.
 struct ListChoice {
@@ -85,5 +157,20 @@ bool StorePreferences(Preferences& p, std::string& why);
 
 // To may follow From: no From, or To not earlier.
 bool TaskPeriodAccepted(std::int32_t from, std::int32_t to);
+
+// The display picture of a time format (general 13), as SetTime gives it for the stored item;
+// here for a choice not yet stored.
+std::string TimePicture(std::int32_t timeFormat);
+
+// A row of the sample thread tree. ICON 1 is "~File.ico" (the top row), 2 "~Folder.ico".
+struct SampleTreeRow {
+    rt::Str<60> TEXT;
+    std::int32_t ICON = 0;
+    std::int32_t LEVEL = 0;
+};
+// The sample tree as a thread tree of format `treeFormat` (general 16) shows it, its dates in
+// date format `dateFormat` (general 10) with a two-digit day and month as the thread tree writes
+// them: an empty top row, then four senders, each a level deeper than the one before.
+void BuildSampleTree(rt::Queue<SampleTreeRow>& tree, std::int32_t treeFormat, std::int32_t dateFormat);
 
 }  // namespace qy::setup

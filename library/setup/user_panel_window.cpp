@@ -1,6 +1,7 @@
 // The preferences window: one sheet of tabs over the settings; OK stores them all, Escape and the
 // close box nothing.
 
+#include <span>
 #include <string>
 
 #include "library/setup/setup.h"
@@ -24,77 +25,21 @@ namespace {
 
 constexpr std::uint8_t kSlot = 13;
 
-enum PanelControl {
-    kUpSheet = 1,
-    kUpOk,
-    kUpTabDefaults = 10,
-    kUpDefaultDb,
-    kUpDefaultDbLookup,
-    kUpMessageTab,
-    kUpMailDb,
-    kUpMailTab,
-    kUpFileType,
-    kUpImportPath,
-    kUpImportPathButton,
-    kUpTabDirectories = 30,
-    kUpTempDir,
-    kUpTempDirButton,
-    kUpTempText,
-    kUpFileDir,
-    kUpFileDirButton,
-    kUpFileText,
-    kUpIndexDir,
-    kUpIndexDirButton,
-    kUpIndexText,
-    kUpTabColors = 50,
-    kUpTabColorButton,
-    kUpReadOnlySample,
-    kUpReadOnlyButton,
-    kUpNormalLine,
-    kUpKeepLine,
-    kUpKeepButton,
-    kUpDeleteLine,
-    kUpDeleteButton,
-    kUpTabFonts = 70,
-    kUpListSample,
-    kUpListFontButton,
-    kUpTreeFontButton,
-    kUpEntrySample,
-    kUpEntryFontButton,
-    kUpTextSample,
-    kUpTextFontButton,
-    kUpTabTree = 90,
-    kUpTreeFormat,
-    kUpTreeStrategy,
-    kUpTreeSeparate,
-    kUpTreeWithBrowse,
-    kUpFloating,
-    kUpTabTasks = 110,
-    kUpExitAfterTask,
-    kUpTaskFrom,
-    kUpTaskTo,
-    kUpTasksOff,
-    kUpTasksText,
-    kUpTabOptimize = 130,
-    kUpSpeedFirst,  // five option groups of seven radios follow
-    kUpShowTime = kUpSpeedFirst + 45,
-    kUpTabMisc = 190,
-    kUpDelay,
-    kUpShowTips,
-    kUpDate,
-    kUpTime,
-    kUpOpenMaximized,
-    kUpResetDefaults,
-};
-
 struct MailDbRow {
     rt::Str<100> DESCRIPTION;
     std::uint32_t ID = 0;
 };
 
+constexpr int kMainTabs[] = {kUpTabDefaults, kUpTabDirectories, kUpTabColors,   kUpTabFonts,
+                             kUpTabTree,     kUpTabTasks,       kUpTabOptimize, kUpTabMisc};
+constexpr int kSampleTabs[] = {kUpSampleTab1, kUpSampleTab2, kUpSampleTab3, kUpSampleTab4};
+// What shows the read-only colour: the sample field and the read-only texts of the tabs.
+constexpr int kReadOnlyPreviews[] = {kUpReadOnlySample, kUpTempText, kUpFileText, kUpIndexText, kUpTasksText};
+
 struct PanelVars {
     Preferences p;
     rt::Queue<MailDbRow> mailDbs;
+    rt::Queue<SampleTreeRow> tree;
     rt::Str<2500> page11, page12, page13, page38;
     rt::Str<40> readOnlySample = "Read only field text";
     rt::Str<40> entrySample = "Entry field content";
@@ -110,8 +55,6 @@ std::string mailRows(rt::Queue<MailDbRow>& dbs) {
     }
     return all;
 }
-
-std::string timePicture(std::int32_t format) { return "@T" + std::to_string(format); }
 
 rt::WindowDesc panelWindow(PanelVars& v) {
     using namespace rt::build;
@@ -182,56 +125,64 @@ rt::WindowDesc panelWindow(PanelVars& v) {
                  .add(button(kUpIndexDirButton, "...", {356, 133, 14, 13}))
                  .add(textBox(kUpIndexText, {14, 148, 356, 20}).readOnly().vscroll().use(v.page13)));
 
+    rt::ControlDesc sampleSheet = sheet(kUpSampleSheet, {8, 20, 280, 44}).tip("TAB sheet coloring");
+    for (int n = 1; n <= 4; ++n) sampleSheet.add(tab(kSampleTabs[n - 1], "Tab " + std::to_string(n)));
     rt::ControlDesc colors = tab(kUpTabColors, " Colors ");
     colors.help("~User_Interface")
-        .add(button(kUpTabColorButton, "Current TAB", {8, 24, 80, 14}).tip("Change default TAB colors"))
-        .add(group(0, " ReadOnly fields", {8, 46, 368, 26})
+        .add(std::move(sampleSheet))
+        .add(string(kUpSampleSheetText, "TAB sheet colors", {16, 42, 200, 10}))
+        .add(button(kUpTabColorButton, "Current TAB", {296, 35, 80, 14}).tip("Change default TAB colors"))
+        .add(group(0, " ReadOnly fields", {8, 70, 368, 26})
                  .boxed()
-                 .add(entry(kUpReadOnlySample, {14, 56, 200, 11}, "@s40")
+                 .add(entry(kUpReadOnlySample, {14, 80, 200, 11}, "@s40")
                           .use(v.readOnlySample)
                           .readOnly()
                           .tip("Coloring of read only fields"))
-                 .add(button(kUpReadOnlyButton, "Color...", {300, 55, 60, 13})
+                 .add(button(kUpReadOnlyButton, "Color...", {300, 79, 60, 13})
                           .tip("Change default colors for read only fields")))
-        .add(group(0, " Message status colors ", {8, 78, 368, 60})
+        .add(group(0, " Message status colors ", {8, 102, 368, 60})
                  .boxed()
                  .tip("Listbox line coloring")
-                 .add(prompt(0, "Normal", {14, 90, 40, 10}))
-                 .add(string(kUpNormalLine, "List box line with normal status", {60, 90, 200, 10}))
-                 .add(prompt(0, "Keep", {14, 104, 40, 10}))
-                 .add(string(kUpKeepLine, "List box line with keep status", {60, 104, 200, 10}))
-                 .add(button(kUpKeepButton, "Color...", {300, 102, 60, 13})
+                 .add(prompt(0, "Normal", {14, 114, 40, 10}))
+                 .add(string(kUpNormalLine, "List box line with normal status", {60, 114, 200, 10}))
+                 .add(prompt(0, "Keep", {14, 128, 40, 10}))
+                 .add(string(kUpKeepLine, "List box line with keep status", {60, 128, 200, 10}))
+                 .add(button(kUpKeepButton, "Color...", {300, 126, 60, 13})
                           .tip("Change default colors for keep status messages"))
-                 .add(prompt(0, "Delete", {14, 118, 40, 10}))
-                 .add(string(kUpDeleteLine, "Listbox line with delete status", {60, 118, 200, 10}))
-                 .add(button(kUpDeleteButton, "Color...", {300, 116, 60, 13})
+                 .add(prompt(0, "Delete", {14, 142, 40, 10}))
+                 .add(string(kUpDeleteLine, "Listbox line with delete status", {60, 142, 200, 10}))
+                 .add(button(kUpDeleteButton, "Color...", {300, 140, 60, 13})
                           .tip("Change default colors for delete status messages")));
 
     rt::ControlDesc fonts = tab(kUpTabFonts, " Fonts ");
     fonts.help("~User_Interface")
-        .add(group(0, " List boxes ", {8, 20, 180, 70})
+        .add(group(0, " List boxes ", {8, 20, 180, 82})
                  .boxed()
                  .tip("Sample listbox")
-                 .add(list(kUpListSample, {14, 30, 168, 40}, "160L@s30@")
+                 .add(list(kUpListSample, {14, 30, 168, 52}, "160L@s30@")
                           .from("This shows a listbox line|This shows a listbox line|This shows a listbox "
                                 "line|This shows a listbox line|This shows a listbox line"))
-                 .add(button(kUpListFontButton, "Font...", {14, 74, 60, 13}).tip("Change listbox fonts")))
+                 .add(button(kUpListFontButton, "Font...", {14, 85, 60, 13}).tip("Change listbox fonts")))
         .add(
-            group(0, " Thread Tree ", {196, 20, 180, 30})
+            group(0, " Thread Tree ", {196, 20, 180, 82})
                 .boxed()
                 .tip("Sample thread tree")
-                .add(button(kUpTreeFontButton, "Font...", {202, 32, 60, 13}).tip("Change thread tree fonts")))
-        .add(group(0, " Entry fields ", {196, 56, 180, 34})
+                .add(list(kUpTreeSample, {202, 30, 168, 52}, "160LIT@s60@")
+                         .from(v.tree,
+                               rt::fields(&SampleTreeRow::TEXT, &SampleTreeRow::ICON, &SampleTreeRow::LEVEL))
+                         .iconList({"~File.ico", "~Folder.ico"}))
+                .add(button(kUpTreeFontButton, "Font...", {202, 85, 60, 13}).tip("Change thread tree fonts")))
+        .add(group(0, " Entry fields ", {8, 104, 368, 24})
                  .boxed()
                  .tip("Sample entry field")
-                 .add(entry(kUpEntrySample, {202, 66, 100, 11}, "@s40").use(v.entrySample))
-                 .add(button(kUpEntryFontButton, "Font...", {306, 65, 60, 13})
+                 .add(entry(kUpEntrySample, {14, 114, 200, 11}, "@s40").use(v.entrySample))
+                 .add(button(kUpEntryFontButton, "Font...", {310, 113, 60, 13})
                           .tip("Change fonts for entry fields and drop boxes")))
-        .add(group(0, " Message/Mail Text box  ", {8, 96, 368, 50})
+        .add(group(0, " Message/Mail Text box  ", {8, 130, 368, 48})
                  .boxed()
                  .tip("Sample textbox")
-                 .add(textBox(kUpTextSample, {14, 106, 290, 34}).readOnly().use(v.textSample))
-                 .add(button(kUpTextFontButton, "Font...", {310, 106, 60, 13}).tip("Change textbox fonts")));
+                 .add(textBox(kUpTextSample, {14, 140, 290, 34}).readOnly().use(v.textSample))
+                 .add(button(kUpTextFontButton, "Font...", {310, 140, 60, 13}).tip("Change textbox fonts")));
 
     rt::ControlDesc tree = tab(kUpTabTree, " Thread Tree ");
     tree.help("~User_interface")
@@ -257,7 +208,7 @@ rt::WindowDesc panelWindow(PanelVars& v) {
                           .use(p.floating)
                           .tip("Tree Window floating or not")));
 
-    const std::string timePic = timePicture(p.timeNumber);
+    const std::string timePic = TimePicture(p.timeNumber);
     rt::ControlDesc tasks = tab(kUpTabTasks, "Tasks");
     tasks.help("~Default_Settings")
         .add(group(0, " Task closing behaviour ", {8, 20, 368, 24})
@@ -392,6 +343,43 @@ void fillMailDbs(PanelVars& v) {
     }
 }
 
+// The sheet's current tab in `colour`, the others in the sheet's own.
+void paintCurrentTab(rt::Window& win, int sheet, std::span<const int> tabs, long colour) {
+    const long current = win.prop(sheet, rt::prop::Selected).num();
+    long n = 0;
+    for (int tab : tabs) win.setProp(tab, rt::prop::FontColor, ++n == current ? colour : rt::color::None);
+}
+
+void applyFont(rt::Window& win, int feq, const PrefFont& f) {
+    if (f.face.blank() && f.size <= 0) return;  // nothing chosen: the control's own font
+    win.setProp(feq, rt::prop::FontName, rt::CLIP(f.face.view()));
+    win.setProp(feq, rt::prop::FontSize, static_cast<long>(f.size));
+}
+
+// The entry font goes to the sample entry and the sample lines, and to every entry and drop list
+// of the window, so that the user sees it where it will be used.
+void applyEntryFont(rt::Window& win, const PrefFont& f) {
+    for (int feq : {kUpEntrySample, kUpNormalLine, kUpKeepLine, kUpDeleteLine}) applyFont(win, feq, f);
+    for (int feq : rt::controls(win.id())) {
+        const auto kind = static_cast<rt::ControlKind>(win.prop(feq, rt::prop::Kind).num());
+        const bool dropList = kind == rt::ControlKind::List && win.prop(feq, rt::prop::Drop).num() > 0;
+        if ((kind == rt::ControlKind::Entry || kind == rt::ControlKind::Combo || dropList) &&
+            feq != kUpEntrySample)
+            applyFont(win, feq, f);
+    }
+}
+
+void showReadOnlyColor(rt::Window& win, long colour) {
+    for (int feq : kReadOnlyPreviews) win.setProp(feq, rt::prop::Color, colour);
+}
+
+void buildSampleTree(PanelVars& v) {
+    const Preferences& p = v.p;
+    BuildSampleTree(v.tree, ChoiceNumber(TreeFormatChoices(), p.treeFormat.view(), p.treeFormatNumber),
+                    ChoiceNumber(DateChoices(), p.dateText.view(), p.dateNumber));
+    rt::DISPLAY(kUpTreeSample);
+}
+
 }  // namespace
 
 }  // namespace qy::setup
@@ -413,6 +401,17 @@ void UserPanel() {
     qy::tables::fetchWindowPlace(win, 1, kSlot, false);
     if (v.mailDbs.records() == 0) rt::DISABLE(kUpMailDb);
     Preferences& p = v.p;
+    // The previews, in the order the items load: the fonts with the tree, then the colours.
+    buildSampleTree(v);
+    applyFont(win, kUpListSample, p.listFont);
+    applyFont(win, kUpTreeSample, p.treeFont);
+    applyFont(win, kUpTextSample, p.textFont);
+    applyEntryFont(win, p.entryFont);
+    showReadOnlyColor(win, p.readOnlyColor);
+    win.setProp(kUpKeepLine, rt::prop::FontColor, p.keepColor);
+    win.setProp(kUpDeleteLine, rt::prop::FontColor, p.deleteColor);
+    paintCurrentTab(win, kUpSheet, kMainTabs, p.tabColor);
+    paintCurrentTab(win, kUpSampleSheet, kSampleTabs, p.tabColor);
     std::int32_t lastFrom = p.taskFrom, lastTo = p.taskTo;
     bool closing = false;
 
@@ -426,15 +425,15 @@ void UserPanel() {
         long c = colour;
         if (rt::COLORDIALOG(title, c)) colour = static_cast<std::int32_t>(c);
     };
-    const auto chooseFont = [&](PrefFont& f, std::string_view title, int sample) {
+    // True when a font was chosen; it is only shown until OK stores it.
+    const auto chooseFont = [&](PrefFont& f, std::string_view title) {
         rt::FontChoice choice;
         choice.name = rt::CLIP(f.face.view());
         choice.size = f.size;
-        if (!rt::FONTDIALOG(title, choice)) return;
+        if (!rt::FONTDIALOG(title, choice)) return false;
         f.face = choice.name;
         f.size = static_cast<std::int32_t>(choice.size);
-        win.setProp(sample, rt::prop::FontName, choice.name);
-        win.setProp(sample, rt::prop::FontSize, choice.size);
+        return true;
     };
 
     while (win.accept()) {
@@ -483,11 +482,11 @@ void UserPanel() {
                         break;
                     case kUpTabColorButton:
                         chooseColor(p.tabColor, "Choose Current TAB Color");
+                        paintCurrentTab(win, kUpSampleSheet, kSampleTabs, p.tabColor);
                         break;
                     case kUpReadOnlyButton:
                         chooseColor(p.readOnlyColor, "Choose ReadOnly field background");
-                        if (p.readOnlyColor > 0)
-                            win.setProp(kUpReadOnlySample, rt::prop::Color, p.readOnlyColor);
+                        showReadOnlyColor(win, p.readOnlyColor);
                         break;
                     case kUpKeepButton:
                         chooseColor(p.keepColor, "Choose Keep status color");
@@ -498,22 +497,30 @@ void UserPanel() {
                         win.setProp(kUpDeleteLine, rt::prop::FontColor, p.deleteColor);
                         break;
                     case kUpListFontButton:
-                        chooseFont(p.listFont, "Choose ListBox font type and size", kUpListSample);
+                        if (chooseFont(p.listFont, "Choose ListBox font type and size"))
+                            applyFont(win, kUpListSample, p.listFont);
                         break;
                     case kUpTreeFontButton:
-                        chooseFont(p.treeFont, "Choose Thread Tree font type and size", kUpTreeFontButton);
+                        if (chooseFont(p.treeFont, "Choose Thread Tree font type and size"))
+                            applyFont(win, kUpTreeSample, p.treeFont);
                         break;
                     case kUpEntryFontButton:
-                        chooseFont(p.entryFont, "Choose Entry field font type and size", kUpEntrySample);
+                        if (chooseFont(p.entryFont, "Choose Entry field font type and size"))
+                            applyEntryFont(win, p.entryFont);
                         break;
                     case kUpTextFontButton:
-                        chooseFont(p.textFont, "Choose TextBox font type and size", kUpTextSample);
+                        if (chooseFont(p.textFont, "Choose TextBox font type and size"))
+                            applyFont(win, kUpTextSample, p.textFont);
+                        break;
+                    case kUpTreeFormat:
+                    case kUpDate:
+                        buildSampleTree(v);
                         break;
                     case kUpTime: {
                         const std::int32_t format =
                             ChoiceNumber(TimeChoices(), p.timeText.view(), p.timeNumber);
-                        win.setProp(kUpTaskFrom, rt::prop::Picture, timePicture(format));
-                        win.setProp(kUpTaskTo, rt::prop::Picture, timePicture(format));
+                        win.setProp(kUpTaskFrom, rt::prop::Picture, TimePicture(format));
+                        win.setProp(kUpTaskTo, rt::prop::Picture, TimePicture(format));
                         break;
                     }
                     case kUpTaskFrom:
@@ -550,6 +557,11 @@ void UserPanel() {
                     default:
                         break;
                 }
+                break;
+            case rt::event::NewSelection:
+                if (rt::FIELD() == kUpSheet) paintCurrentTab(win, kUpSheet, kMainTabs, p.tabColor);
+                if (rt::FIELD() == kUpSampleSheet)
+                    paintCurrentTab(win, kUpSampleSheet, kSampleTabs, p.tabColor);
                 break;
             case rt::event::Rejected:
                 rt::BEEP();

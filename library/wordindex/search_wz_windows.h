@@ -52,7 +52,9 @@ enum SearchWzControl {
     kWzBack,
     kWzNext,
     kWzFinish,
-    kWzCancel
+    kWzCancel,
+    kWzLegendNoIcon,
+    kWzLegendYesIcon
 };
 
 // WordRuleQ: one row per character code. A value 0 is "allowed" (icon 1, "~yes.ico").

@@ -436,6 +436,14 @@ const QHash<QString, IconDrawing>& drawings() {
         // The browse's bookmark: a ribbon hung over a page edge, red while set, a pale outline before.
         {QStringLiteral("ALERT"), [](QPainter& p) { bookmark(p, true); }},
         {QStringLiteral("ALERTNO"), [](QPainter& p) { bookmark(p, false); }},
+        // The word rules' marks: a green tick where a character is indexed, a red cross where not.
+        {QStringLiteral("YES"), [](QPainter& p) { tick(p, QPointF(2.5, 3.5), 11, 2.6); }},
+        {QStringLiteral("NO"),
+         [](QPainter& p) {
+             p.setPen(QPen(kRed, 2.6, Qt::SolidLine, Qt::RoundCap));
+             p.drawLine(QPointF(4, 4), QPointF(12, 12));
+             p.drawLine(QPointF(12, 4), QPointF(4, 12));
+         }},
     };
     return all;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "library/setup/setup.h"
 #include "library/setup/setup_windows.h"
@@ -119,6 +120,165 @@ TEST_F(UserPanelTest, EachDisplayFormStoresItsNumber) {
     ASSERT_TRUE(store(p));
     reload();
     EXPECT_EQ(general(10), 17);
+}
+
+TEST(SampleTree, EachFormatShowsNumberAndDateInItsOrder) {
+    struct Case {
+        std::int32_t format, date;
+        const char* white;
+        const char* black;
+    } cases[] = {
+        {1, 10, "Mr White", "Mr Black"},
+        {2, 10, "Mr White 123456", "Mr Black 123459"},
+        {3, 10, "Mr White 1995-12-06", "Mr Black 1995-12-09"},
+        {4, 2, "Mr White 123456 12-06-1995", "Mr Black 123459 12-09-1995"},
+        {5, 6, "Mr White 06-12-1995 123456", "Mr Black 09-12-1995 123459"},
+    };
+    rt::Queue<SampleTreeRow> tree;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.white);
+        BuildSampleTree(tree, c.format, c.date);
+        ASSERT_EQ(tree.records(), 5u);
+        EXPECT_EQ(tree[1].TEXT.str(), "");
+        EXPECT_EQ(tree[1].ICON, 1);
+        EXPECT_EQ(tree[2].TEXT.str(), c.white);
+        EXPECT_EQ(tree[5].TEXT.str(), c.black);
+        for (std::size_t i = 1; i <= 5; ++i) {
+            EXPECT_EQ(tree[i].LEVEL, static_cast<std::int32_t>(i)) << "each row a level deeper";
+            if (i > 1) {
+                EXPECT_EQ(tree[i].ICON, 2);
+            }
+        }
+    }
+}
+
+TEST_F(UserPanelTest, PreviewsFollowEachChoiceAndOnlyOkStoresThem) {
+    tasktest::Frame frame;
+    const auto open = [](int& thread) {
+        thread = rt::start(UserPanel);
+        const rt::WindowId win = hl::waitForWindow(thread, "Changing program setup");
+        EXPECT_TRUE(hl::waitIdle(thread));
+        return win;
+    };
+    const auto closeAndWait = [](int thread) {
+        rt::requestClose(thread);
+        ASSERT_TRUE(hl::waitFor([] { return TmGetId("UserPanel") == 0; }));
+    };
+    int thread = 0;
+    rt::WindowId win = open(thread);
+    ASSERT_NE(win, rt::WindowId{});
+    const auto num = [&](int feq, int prop) { return rt::getProp(win, feq, prop).num(); };
+    const auto text = [&](int feq, int prop) { return rt::getProp(win, feq, prop).text(); };
+    const auto act = [&](auto&& step) {
+        ASSERT_TRUE(step());
+        ASSERT_TRUE(hl::waitIdle(thread));
+    };
+    const auto tab = [&](int sheet, int t) { act([&] { return hl::chooseTab(win, sheet, t); }); };
+    const auto press = [&](int feq) { act([&] { return hl::press(win, feq); }); };
+    const auto choose = [&](int feq, int row) { act([&] { return hl::chooseRow(win, feq, row); }); };
+    const auto treeRow = [&](std::size_t i) { return rt::listRows(win, kUpTreeSample).at(i).cells.at(0); };
+
+    // At opening the previews show what is stored: the defaults.
+    EXPECT_EQ(num(kUpTabDefaults, rt::prop::FontColor), 255);
+    EXPECT_EQ(num(kUpSampleTab1, rt::prop::FontColor), 255);
+    EXPECT_EQ(num(kUpSampleTab2, rt::prop::FontColor), rt::color::None);
+    EXPECT_EQ(num(kUpReadOnlySample, rt::prop::Color), 12632256);
+    EXPECT_EQ(num(kUpTasksText, rt::prop::Color), 12632256);
+    EXPECT_EQ(num(kUpKeepLine, rt::prop::FontColor), 8388608);
+    EXPECT_EQ(num(kUpDeleteLine, rt::prop::FontColor), 255);
+    EXPECT_EQ(text(kUpListSample, rt::prop::FontName), "Arial");
+    EXPECT_EQ(num(kUpDate, rt::prop::FontSize), 8) << "the entry font on the window's drop lists";
+    ASSERT_EQ(rt::listRows(win, kUpTreeSample).size(), 5u);
+    EXPECT_EQ(treeRow(1).text, "Mr White 123456");
+    EXPECT_EQ(treeRow(0).icon, 1);
+    EXPECT_EQ(treeRow(4).icon, 2);
+    EXPECT_EQ(treeRow(4).level, 5);
+
+    tab(kUpSheet, kUpTabColors);
+    EXPECT_EQ(num(kUpTabColors, rt::prop::FontColor), 255);
+    EXPECT_EQ(num(kUpTabDefaults, rt::prop::FontColor), rt::color::None) << "the tab left";
+    hl::answerColorDialog(0x00AA00);
+    press(kUpTabColorButton);
+    EXPECT_EQ(num(kUpSampleTab1, rt::prop::FontColor), 0x00AA00);
+    tab(kUpSampleSheet, kUpSampleTab3);
+    EXPECT_EQ(num(kUpSampleTab3, rt::prop::FontColor), 0x00AA00);
+    EXPECT_EQ(num(kUpSampleTab1, rt::prop::FontColor), rt::color::None);
+    struct ColorCase {
+        int button;
+        long colour;
+        int preview, prop;
+    } colours[] = {
+        {kUpReadOnlyButton, 0xEEDDCC, kUpReadOnlySample, rt::prop::Color},
+        {kUpKeepButton, 0x123456, kUpKeepLine, rt::prop::FontColor},
+        {kUpDeleteButton, 0x654321, kUpDeleteLine, rt::prop::FontColor},
+    };
+    for (const ColorCase& c : colours) {
+        hl::answerColorDialog(c.colour);
+        press(c.button);
+        EXPECT_EQ(num(c.preview, c.prop), c.colour) << c.button;
+    }
+    EXPECT_EQ(num(kUpIndexText, rt::prop::Color), 0xEEDDCC) << "every read-only preview";
+
+    tab(kUpSheet, kUpTabFonts);
+    struct FontCase {
+        int button;
+        const char* face;
+        long size;
+        std::vector<int> previews;
+    } fonts[] = {
+        {kUpListFontButton, "Courier New", 11, {kUpListSample}},
+        {kUpTreeFontButton, "Times", 9, {kUpTreeSample}},
+        {kUpEntryFontButton, "Verdana", 10, {kUpEntrySample, kUpKeepLine, kUpDate, kUpDelay, kUpDefaultDb}},
+        {kUpTextFontButton, "Georgia", 14, {kUpTextSample}},
+    };
+    for (const FontCase& f : fonts) {
+        hl::answerFontDialog(rt::FontChoice{f.face, f.size});
+        press(f.button);
+        for (int feq : f.previews) {
+            EXPECT_EQ(text(feq, rt::prop::FontName), f.face) << feq;
+            EXPECT_EQ(num(feq, rt::prop::FontSize), f.size) << feq;
+        }
+    }
+    EXPECT_EQ(text(kUpListSample, rt::prop::FontName), "Courier New") << "the entry font stays off the list";
+
+    tab(kUpSheet, kUpTabTree);
+    choose(kUpTreeFormat, 5);  // "SenderName MsgDate MsgNumber"
+    tab(kUpSheet, kUpTabMisc);
+    choose(kUpDate, 3);  // "yyyy-mm-dd"
+    EXPECT_EQ(treeRow(1).text, "Mr White 1995-12-06 123456");
+    EXPECT_EQ(treeRow(3).text, "Mr Brown 1995-12-07 123458");
+
+    // Escape: nothing of it is stored.
+    closeAndWait(thread);
+    reload();
+    for (auto [item, colour] : {std::pair{22, 255}, {23, 12632256}, {24, 8388608}, {25, 255}})
+        EXPECT_EQ(display(static_cast<std::uint8_t>(item)), colour) << item;
+    EXPECT_EQ(general(10), 17);
+    EXPECT_EQ(general(16), 2);
+    PrefFont stored;
+    Konfig(8, 33, stored.size, stored.face);
+    EXPECT_EQ(stored.face.str(), "Arial");
+    EXPECT_EQ(stored.size, 8);
+
+    // OK stores what the previews showed, and the next opening shows it.
+    win = open(thread);
+    tab(kUpSheet, kUpTabColors);
+    hl::answerColorDialog(0x00AA00);
+    press(kUpTabColorButton);
+    tab(kUpSheet, kUpTabFonts);
+    hl::answerFontDialog(rt::FontChoice{"Courier New", 11});
+    press(kUpListFontButton);
+    ASSERT_TRUE(hl::press(win, kUpOk));
+    ASSERT_TRUE(hl::waitFor([] { return TmGetId("UserPanel") == 0; }));
+    reload();
+    EXPECT_EQ(display(22), 0x00AA00);
+    Konfig(8, 33, stored.size, stored.face);
+    EXPECT_EQ(stored.face.str(), "Courier New");
+    EXPECT_EQ(stored.size, 11);
+    win = open(thread);
+    EXPECT_EQ(num(kUpTabDefaults, rt::prop::FontColor), 0x00AA00);
+    EXPECT_EQ(text(kUpListSample, rt::prop::FontName), "Courier New");
+    closeAndWait(thread);
 }
 
 TEST_F(UserPanelTest, TheTaskPeriodRule) {

@@ -1,7 +1,7 @@
 // The merge window and its worker, the preferences window's eight tabs and the start-up wizard's
 // four pages as Qt shows them, drawn on the offscreen platform into the build tree
-// (screenshots/merge_window.png, merge_worker.png, user_panel_1.png ... user_panel_8.png,
-// startup_wizard_page1.png ... page4).
+// (screenshots/merge_window.png, merge_worker.png, user_panel_1.png ... user_panel_8.png and
+// user_panel_3_sample_tab3.png, startup_wizard_page1.png ... page4).
 
 #include <QTemporaryDir>
 #include <filesystem>
@@ -10,6 +10,7 @@
 
 #include "library/setup/merge_run.h"
 #include "library/setup/setup.h"
+#include "library/setup/user_panel.h"
 #include "library/tables/globals.h"
 #include "library/tables/settings.h"
 #include "library/tables/table_manager.h"
@@ -99,24 +100,34 @@ TEST_F(SetupWindowsScreenshot, WorkerWindow) {
 }
 
 TEST_F(SetupWindowsScreenshot, PreferencesTabs) {
+    {
+        // A tree format with number and date, so that the sample tree shows both.
+        rt::RuntimeLockGuard lock;
+        std::int32_t v = 4;
+        Konfig(2, 16, v);
+        v = 10;
+        Konfig(2, 10, v);
+    }
     qttest::JoinOnExit join;
     const int thread = rt::start(UserPanel);
     const rt::WindowId win = qttest::waitForWindow(thread, "Changing program setup");
     ASSERT_NE(win, rt::WindowId{});
     ASSERT_TRUE(qttest::settle(thread));
-    int sheet = 0;
-    std::vector<int> tabs;
-    for (int feq : rt::controls(win)) {
-        const long kind = rt::getProp(win, feq, rt::prop::Kind).num();
-        if (kind == static_cast<long>(rt::ControlKind::Sheet)) sheet = feq;
-        if (kind == static_cast<long>(rt::ControlKind::Tab)) tabs.push_back(feq);
-    }
-    ASSERT_EQ(tabs.size(), 8u);
+    using namespace qy::setup;
+    const int sheet = kUpSheet;
+    const std::vector<int> tabs = {kUpTabDefaults, kUpTabDirectories, kUpTabColors,   kUpTabFonts,
+                                   kUpTabTree,     kUpTabTasks,       kUpTabOptimize, kUpTabMisc};
     for (std::size_t i = 0; i < tabs.size(); ++i) {
         ASSERT_TRUE(rt::input::chooseTab(win, sheet, tabs[i]));
         ASSERT_TRUE(qttest::settle(thread));
         qttest::shoot(rt::qt::windowWidget(win), QString("user_panel_%1.png").arg(i + 1));
     }
+    // The Colors tab again, with another tab of its sample sheet current.
+    ASSERT_TRUE(rt::input::chooseTab(win, sheet, kUpTabColors));
+    ASSERT_TRUE(rt::input::chooseTab(win, kUpSampleSheet, kUpSampleTab3));
+    ASSERT_TRUE(qttest::settle(thread));
+    EXPECT_EQ(rt::getProp(win, kUpSampleTab3, rt::prop::FontColor).num(), 255);
+    qttest::shoot(rt::qt::windowWidget(win), "user_panel_3_sample_tab3.png");
     rt::requestClose(thread);
 }
 

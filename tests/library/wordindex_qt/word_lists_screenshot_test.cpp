@@ -2,9 +2,12 @@
 // shows them, drawn on the offscreen platform into the build tree (screenshots/stop_list*.png,
 // word_list_*.png, search_wz_page*.png).
 
+#include <QIcon>
+#include <QImage>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "library/tables/catalogue.h"
 #include "library/tables/globals.h"
@@ -16,12 +19,18 @@
 #include "library/wordindex/word_list_windows.h"
 #include "library/wordindex/wordindex.h"
 #include "runtime/core/thread.h"
+#include "runtime/qt/gui.h"
 #include "runtime/ui/input.h"
 #include "tests/runtime/qt/qt_support.h"
 
 namespace {
 
 using namespace qy::wordindex;
+
+QImage iconImage(std::string_view name) {
+    const QIcon icon = rt::qt::detail::iconFor(name);
+    return icon.isNull() ? QImage() : icon.pixmap(16, 16).toImage();
+}
 
 class WordListsScreenshot : public qttest::QtTest {
   protected:
@@ -108,6 +117,20 @@ TEST_F(WordListsScreenshot, SetUpWizardPages) {
     ASSERT_NE(win, rt::WindowId{});
     for (int page = 1; page <= 6; ++page) {
         ASSERT_TRUE(qttest::settle(thread));
+        if (page == 4) {
+            // The rule list marks each rule with a drawn tick (indexed) or cross (not indexed).
+            const QImage yes = iconImage("~yes.ico"), no = iconImage("~no.ico");
+            ASSERT_FALSE(yes.isNull());
+            ASSERT_FALSE(no.isNull());
+            EXPECT_FALSE(yes == no);
+            const auto rows = rt::listRows(win, kWzRules);
+            ASSERT_EQ(rows.size(), 256u);
+            EXPECT_EQ(rows[0].cells[2].icon, 2) << "code 0 starts no word";
+            EXPECT_EQ(rows[65].cells[2].icon, 1) << "A starts one";
+            // Rows with both marks in sight: the digits and the first capitals.
+            ASSERT_TRUE(rt::input::chooseRow(win, kWzRules, 67));
+            ASSERT_TRUE(qttest::settle(thread));
+        }
         qttest::shootWindow(win, QString("search_wz_page%1.png").arg(page));
         if (page < 6) {
             ASSERT_TRUE(rt::input::press(win, kWzNext));
