@@ -36,13 +36,20 @@ class ProSearchScreenshot : public qttest::QtTest {
     }
 };
 
-void word(rt::Queue<FoundWordQRow>& q, const char* w, int count) {
+// A marked row is drawn in the selection's colours.
+template <class Row>
+void mark(Row& r) {
+    r.NFG = r.SFG = 0xFFFFFF;
+    r.NBG = r.SBG = 0x800000;
+}
+void word(rt::Queue<ShownFoundRow>& q, const char* w, int count, bool marked = false) {
     q.buf = {};
     q.buf.THEWORD = w;
     q.buf.WORDCOUNT = count;
+    if (marked) mark(q.buf);
     q.add();
 }
-void entry(rt::Queue<SearchListRow>& q, const char* w, const char* condition = "") {
+void entry(rt::Queue<ShownListRow>& q, const char* w, const char* condition = "") {
     q.buf = {};
     q.buf.THEWORD = w;
     q.buf.CONDITION = condition;
@@ -50,14 +57,14 @@ void entry(rt::Queue<SearchListRow>& q, const char* w, const char* condition = "
 }
 
 TEST_F(ProSearchScreenshot, SearchWindowWithItsLists) {
-    static rt::Queue<FoundWordQRow> found;
-    static rt::Queue<SearchListRow> orList, andList;
+    static rt::Queue<ShownFoundRow> found;
+    static rt::Queue<ShownListRow> orList, andList;
     found.free();
     orList.free();
     andList.free();
     word(found, "GARDEN", 412);
-    word(found, "GARDENER", 57);
-    word(found, "GARDENING", 133);
+    word(found, "GARDENER", 57, true);
+    word(found, "GARDENING", 133, true);
     entry(orList, "ROSES");
     entry(orList, "TULIPS");
     entry(andList, "GARDEN");
