@@ -391,6 +391,7 @@ void SearchWindow::insert() {
     FindIndexedWords(hits, WordList, fields_, l_.state, l_.phrase, desc_);
     if (GlobalResponse != 1) return;
     if (!l_.state.positionSaved()) {
+        rt::SETCURSOR(rt::cursor::Wait);
         if (hits.records()) found_.free();
         for (std::size_t i = 1; i <= hits.records(); ++i) {
             WordList.get(static_cast<rt::RecordPosition>(hits[i].HITPTR));
@@ -409,6 +410,7 @@ void SearchWindow::insert() {
             found_.add();
         }
         found_.sort(rt::asc(&FoundWordQRow::THEWORD));
+        rt::SETCURSOR();
     }
     if (l_.state.PHRASEMODE == 1) {
         l_.hitWords.free();

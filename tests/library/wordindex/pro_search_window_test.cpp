@@ -9,6 +9,7 @@
 #include "library/tables/globals.h"
 #include "library/tables/settings.h"
 #include "library/tables/table_manager.h"
+#include "library/tables/window_pos.h"
 #include "library/wordindex/pro_search.h"
 #include "library/wordindex/pro_search_windows.h"
 #include "runtime/core/keys.h"
@@ -272,6 +273,47 @@ TEST_F(ProSearchWindowTest, FoundWordsDraggedOntoAListAddTheMarkedOnes) {
     ASSERT_TRUE(hl::drag(win, kPsFound, 3, win, kPsAndList));
     ASSERT_TRUE(hl::waitIdle(thread_));
     EXPECT_EQ(words(kPsAndList), (std::vector<std::string>{"ALPHABET", "BETA"}));
+}
+
+TEST_F(ProSearchWindowTest, OpensWhereItWasWithTheListFontAndKeepsItsPlace) {
+    WindowPosition place{30, 20, 340, 240};
+    ASSERT_EQ(WindowPos2(2, 10, place), 1);
+    std::int32_t size = 11, colour = 0xC0C0C0;
+    rt::Str<40> face = "Liberation Mono";
+    ASSERT_EQ(Konfig(7, 33, size, face), 1);
+    ASSERT_EQ(Konfig(7, 23, colour), 1);
+    const rt::WindowId win = start();
+    ASSERT_NE(win, rt::WindowId{});
+    EXPECT_EQ(rt::getProp(win, 0, rt::prop::Xpos).num(), 30);
+    EXPECT_EQ(rt::getProp(win, 0, rt::prop::Height).num(), 240);
+    for (int feq : {kPsFound, kPsOrList, kPsAndList}) {
+        EXPECT_EQ(rt::getProp(win, feq, rt::prop::FontName).text(), "Liberation Mono");
+        EXPECT_EQ(rt::getProp(win, feq, rt::prop::FontSize).num(), 11);
+    }
+    for (int feq : {kPsStep1, kPsStep2, kPsStep3})
+        EXPECT_EQ(rt::getProp(win, feq, rt::prop::Color).num(), 0xC0C0C0);
+    ASSERT_TRUE(hl::press(finder(), kFwCancel));
+    hl::waitIdle(thread_);
+    ASSERT_TRUE(hl::move(win, 44, 55));
+    hl::waitIdle(thread_);
+    ASSERT_TRUE(hl::press(win, kPsCancel));
+    ASSERT_TRUE(ended());
+    ASSERT_EQ(WindowPos2(3, 10, place), 1);
+    EXPECT_EQ(place.left, 44);
+    EXPECT_EQ(place.top, 55);
+
+    // Closed while minimised, the place stays as it was.
+    const rt::WindowId again = start();
+    ASSERT_NE(again, rt::WindowId{});
+    ASSERT_TRUE(hl::press(finder(), kFwCancel));
+    hl::waitIdle(thread_);
+    ASSERT_TRUE(hl::move(again, 60, 70));
+    ASSERT_TRUE(hl::setState(again, hl::WindowState::Minimized));
+    hl::waitIdle(thread_);
+    ASSERT_TRUE(hl::closeBox(again));
+    ASSERT_TRUE(ended());
+    ASSERT_EQ(WindowPos2(3, 10, place), 1);
+    EXPECT_EQ(place.left, 44);
 }
 
 // Five messages of one word, searched in blocks of two postings.

@@ -2,11 +2,15 @@
 // build tree (screenshots/pro_search.png, word_finder.png, finding_keyword.png,
 // building_message_list.png).
 
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QString>
 #include <functional>
 
 #include "library/wordindex/pro_search_windows.h"
 #include "runtime/core/thread.h"
+#include "runtime/qt/gui.h"
 #include "tests/runtime/qt/qt_support.h"
 
 namespace {
@@ -86,6 +90,30 @@ TEST_F(ProSearchScreenshot, TheTwoProgressWindows) {
     shootOne(
         " Building Message List", "building_message_list.png", [] { return BuildingListWindow(); },
         [](rt::Window& w) { w.setProp(kBmCount, rt::prop::Text, "1250"); });
+}
+
+// The found words' drag cursors, our own drawings, side by side (screenshots/drag_cursors.png).
+TEST_F(ProSearchScreenshot, TheDragCursorsAreDrawnApart) {
+    std::vector<QImage> images;
+    for (const char* name : {kKeyCursor, kMultKeyCursor, kMultDropCursor}) {
+        const auto cursor = rt::qt::detail::cursorFor(name);
+        ASSERT_TRUE(cursor) << name;
+        images.push_back(cursor->pixmap().toImage());
+        ASSERT_FALSE(images.back().isNull()) << name;
+    }
+    EXPECT_NE(images[0], images[1]);
+    EXPECT_NE(images[1], images[2]);
+    QPixmap sheet(40 * 3 + 16, 48);
+    sheet.fill(Qt::white);
+    {
+        QPainter p(&sheet);
+        for (std::size_t i = 0; i < images.size(); ++i)
+            p.drawImage(8 + 40 * static_cast<int>(i), 8, images[i]);
+    }
+    QLabel label;
+    label.setPixmap(sheet);
+    label.resize(sheet.size());
+    qttest::shoot(&label, "drag_cursors.png");
 }
 
 }  // namespace

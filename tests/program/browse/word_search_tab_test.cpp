@@ -143,14 +143,7 @@ class WordSearchBrowseTest : public BrowseTest {
         while (run.step() == qy::wordindex::StepResult::More) {
         }
         ASSERT_EQ(run.finish(), 1);
-        ASSERT_EQ(rt::start([] {
-                      rt::Window win(rt::build::window("Quillery", {0, 0, 500, 300}).application());
-                      win.open();
-                      while (win.accept())
-                          if (rt::EVENT() == rt::event::CloseDown) break;
-                  }),
-                  1);
-        hl::waitForWindow(1);
+        startStandInFrame();
         thread_ = rt::start(BrowseMail);
         window_ = hl::waitForWindow(thread_);
         ASSERT_TRUE(hl::waitIdle(thread_));
