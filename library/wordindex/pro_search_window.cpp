@@ -236,6 +236,8 @@ class SearchWindow {
         result_ = 1;
         close();
     }
+    // After a change of the found words: their list takes the focus, or Insert when it is empty.
+    void focusFound() { rt::SELECT(found_.records() ? kPsFound : kPsInsert); }
     void close() {
         qy::tables::storeWindowPlace(*win_, 2, kPlaceSlot);
         win_->close();
@@ -513,6 +515,7 @@ void SearchWindow::run(rt::Queue<SearchListRow>& orX, rt::Queue<SearchListRow>& 
             win.setProp(feq, rt::prop::FontSize, font.size);
         }
     rules();
+    focusFound();
     show();
     rt::DISPLAY();
     rt::post(rt::event::Accepted, kPsInsert);
@@ -549,6 +552,7 @@ void SearchWindow::run(rt::Queue<SearchListRow>& orX, rt::Queue<SearchListRow>& 
         switch (rt::FIELD()) {
             case kPsInsert:
                 insert();
+                if (win.isOpen()) focusFound();
                 break;
             case kPsSelectAll:
                 for (std::size_t i = 1; i <= found_.records(); ++i) {
@@ -565,6 +569,7 @@ void SearchWindow::run(rt::Queue<SearchListRow>& orX, rt::Queue<SearchListRow>& 
                         any = true;
                     }
                 if (!any) rt::BEEP();
+                focusFound();
                 break;
             }
             case kPsOr:

@@ -100,6 +100,7 @@ TEST_F(ProSearchWindowTest, FindMarkAndGetMessages) {
     ASSERT_NE(win, rt::WindowId{});
     find("alpha");  // starts with: ALPHA and ALPHABET
     ASSERT_EQ(found.records(), 2u);
+    EXPECT_EQ(rt::getProp(win, 0, rt::prop::Focus).num(), kPsFound) << "the found words take the focus";
     ASSERT_TRUE(hl::chooseRow(win, kPsFound, 1));
     hl::waitIdle(thread_);
     ASSERT_TRUE(tap(win, kPsAnd));
@@ -132,6 +133,7 @@ TEST_F(ProSearchWindowTest, CancelEmptiesTheCallersLists) {
     ASSERT_NE(win, rt::WindowId{});
     ASSERT_TRUE(hl::press(finder(), kFwCancel));
     hl::waitIdle(thread_);
+    EXPECT_EQ(rt::getProp(win, 0, rt::prop::Focus).num(), kPsInsert) << "no found words: Insert";
     ASSERT_TRUE(hl::press(win, kPsCancel));
     ASSERT_TRUE(ended());
     EXPECT_EQ(response, 2);
