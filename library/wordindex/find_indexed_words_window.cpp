@@ -97,10 +97,13 @@ void FindIndexedWords(rt::Queue<HitPtrQRow>& hits, rt::File& wordList, const rt:
     show(win, c);
     rt::DISPLAY();
     rt::SELECT(continues ? kFwNext : kFwText);
+    // The dialog steps aside for the scan's progress window; it closes after any scan.
     const FinderScan scan = [&](rt::Queue<HitPtrQRow>& h, const ScanRequest& r) {
+        win.setProp(0, rt::prop::Hide, 1);
         return FindKeyword(h, desc, fields, r) == 1 && GlobalResponse == 1;
     };
     while (win.accept()) {
+        if (rt::EVENT() == rt::event::CloseWindow) win.close();
         if (rt::EVENT() != rt::event::Accepted) continue;
         rt::UPDATE();
         o = options(v);

@@ -66,8 +66,28 @@ struct FinderVars {
     std::uint16_t starts = 1, degree = 1;
 };
 
-rt::WindowDesc ProSearchWindow(rt::Queue<FoundWordQRow>& found, rt::Queue<SearchListRow>& orList,
-                               rt::Queue<SearchListRow>& andList);
+// The rows of the three lists as the window shows them: the caller's rows with the colours that
+// show their marks.
+struct ShownFoundRow {
+    std::int32_t WORDCOUNT = 0;
+    rt::Str<40> THEWORD;
+    std::int32_t NFG = -1, NBG = -1, SFG = -1, SBG = -1;
+};
+struct ShownListRow {
+    rt::Str<3> CONDITION;
+    rt::Str<40> THEWORD;
+    std::int32_t NFG = -1, NBG = -1, SFG = -1, SBG = -1;
+};
+
+// The drag identifier of found words, and the cursors of their drag: prop::Cursor index 1 over a
+// list that takes them, index 2 elsewhere.
+inline constexpr const char* kFoundDragId = "LIST";
+inline constexpr const char* kKeyCursor = "~Key.cur";
+inline constexpr const char* kMultKeyCursor = "~MultKey.cur";
+inline constexpr const char* kMultDropCursor = "~MultDrop.cur";
+
+rt::WindowDesc ProSearchWindow(rt::Queue<ShownFoundRow>& found, rt::Queue<ShownListRow>& orList,
+                               rt::Queue<ShownListRow>& andList);
 rt::WindowDesc BuildingListWindow();
 rt::WindowDesc FinderWindow(FinderVars& v);
 rt::WindowDesc FindingKeywordWindow();

@@ -1149,6 +1149,7 @@ void proSearch(Browse& b) {
         OP_CLOSE(0, TABLE::Neo);
         rt::MESSAGE(text, "", rt::icon::Asterisk);
     }
+    ClearWorkingContext(b.mailContext, b.msgContext, *b.values);
     b.sortOrder() = found ? searchTab : 1;
     b.win.setProp(kSheet, rt::prop::Selected, b.sortOrder());
     setUpTab(b);

@@ -96,4 +96,10 @@ WordSearchEnd StoreWordSearch(WordSearch& s, const std::function<bool(std::uint3
     return WordSearchEnd::Found;
 }
 
+void ClearWorkingContext(MailBrowseContext& mail, MsgBrowseContext& msg, FilterValues& values) {
+    mail = MailBrowseContext{};
+    msg = MsgBrowseContext{};
+    values = FilterValues{};
+}
+
 }  // namespace qy::browse

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "library/tables/browse_context.h"
 #include "library/wordindex/pro_search.h"
+#include "program/browse/browse_window.h"
 #include "program/browse/message_text.h"
 
 namespace qy::browse {
@@ -31,5 +33,10 @@ WordSearchEnd RunWordSearch(WordSearch& s, std::uint8_t kind, const std::functio
 // What follows the search: the narrowing, the marking and the Search table.
 WordSearchEnd StoreWordSearch(WordSearch& s, const std::function<bool(std::uint32_t)>& keep, bool onSearchTab,
                               SearchMarking& marking);
+
+// A search's result is a view of its own: the browse starts it, and a return to tab 1 after an
+// empty one, without the context and the filter values it stood on. Both contexts are cleared,
+// each browse keeping its own in one of them.
+void ClearWorkingContext(MailBrowseContext& mail, MsgBrowseContext& msg, FilterValues& values);
 
 }  // namespace qy::browse

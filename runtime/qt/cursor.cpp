@@ -29,6 +29,34 @@ QCursor dragCursor() {
     return QCursor(pm, 1, 1);
 }
 
+// The arrow of the drag cursors, carrying `keys` keys (the words dragged) or, with `pages`, a pile
+// of pages (words over a place that takes them).
+QCursor carrying(int keys, bool pages) {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        // The drag cursor's arrow without its page.
+        p.setClipRect(0, 0, 12, 21);
+        p.drawPixmap(0, 0, dragCursor().pixmap());
+        p.setClipping(false);
+        if (pages) {
+            for (int i = 2; i >= 0; --i)
+                p.drawPixmap(12 + 3 * i, 12 + 3 * i, iconFor("~Drag").pixmap(14, 14));
+        }
+        for (int i = 0; i < keys; ++i) {
+            const QPointF at(9 + 3 * i, 20 - 5 * i);
+            p.setPen(QPen(QColor(120, 90, 0), 1));
+            p.setBrush(QColor(230, 190, 40));
+            p.drawEllipse(QRectF(at.x(), at.y(), 7, 7));
+            p.drawRect(QRectF(at.x() + 7, at.y() + 2.5, 9, 2));
+            p.drawRect(QRectF(at.x() + 13, at.y() + 4.5, 2, 3));
+        }
+    }
+    return QCursor(pm, 1, 1);
+}
+
 bool has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
 }  // namespace
@@ -39,6 +67,9 @@ std::optional<QCursor> cursorFor(std::string_view name) {
     const std::string s = resourceStem(name);
     if (has(s, "SPLT") || has(s, "SPLIT"))
         return QCursor(has(s, "EW") || has(s, "WE") || has(s, "H") ? Qt::SplitHCursor : Qt::SplitVCursor);
+    if (s == "KEY") return carrying(1, false);
+    if (s == "MULTKEY") return carrying(3, false);
+    if (s == "MULTDROP") return carrying(0, true);
     if (has(s, "DRAG") || has(s, "DROP")) return dragCursor();
     if (s == "WAIT" || s == "HOURGLASS") return QCursor(Qt::WaitCursor);
     if (s == "APPSTARTING") return QCursor(Qt::BusyCursor);

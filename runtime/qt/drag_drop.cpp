@@ -77,6 +77,11 @@ bool WindowView::dragSourceEvent(ControlView& c, QEvent* e) {
             drag->setPixmap(iconFor("~Drag").pixmap(24, 24));
             if (auto cursor = cursorFor(getProp(id_, c.feq, prop::Cursor).text()))
                 drag->setDragCursor(cursor->pixmap(), Qt::MoveAction);
+            // A source's own drag cursors: index 1 over a target that takes the drop, 2 over none.
+            if (auto over = cursorFor(getProp(id_, c.feq, prop::Cursor, 1).text()))
+                drag->setDragCursor(over->pixmap(), Qt::MoveAction);
+            if (auto elsewhere = cursorFor(getProp(id_, c.feq, prop::Cursor, 2).text()))
+                drag->setDragCursor(elsewhere->pixmap(), Qt::IgnoreAction);
             drag->exec(Qt::MoveAction);
             return true;
         }

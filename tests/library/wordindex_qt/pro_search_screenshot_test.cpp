@@ -2,11 +2,15 @@
 // build tree (screenshots/pro_search.png, word_finder.png, finding_keyword.png,
 // building_message_list.png).
 
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QString>
 #include <functional>
 
 #include "library/wordindex/pro_search_windows.h"
 #include "runtime/core/thread.h"
+#include "runtime/qt/gui.h"
 #include "tests/runtime/qt/qt_support.h"
 
 namespace {
@@ -36,13 +40,20 @@ class ProSearchScreenshot : public qttest::QtTest {
     }
 };
 
-void word(rt::Queue<FoundWordQRow>& q, const char* w, int count) {
+// A marked row is drawn in the selection's colours.
+template <class Row>
+void mark(Row& r) {
+    r.NFG = r.SFG = 0xFFFFFF;
+    r.NBG = r.SBG = 0x800000;
+}
+void word(rt::Queue<ShownFoundRow>& q, const char* w, int count, bool marked = false) {
     q.buf = {};
     q.buf.THEWORD = w;
     q.buf.WORDCOUNT = count;
+    if (marked) mark(q.buf);
     q.add();
 }
-void entry(rt::Queue<SearchListRow>& q, const char* w, const char* condition = "") {
+void entry(rt::Queue<ShownListRow>& q, const char* w, const char* condition = "") {
     q.buf = {};
     q.buf.THEWORD = w;
     q.buf.CONDITION = condition;
@@ -50,14 +61,14 @@ void entry(rt::Queue<SearchListRow>& q, const char* w, const char* condition = "
 }
 
 TEST_F(ProSearchScreenshot, SearchWindowWithItsLists) {
-    static rt::Queue<FoundWordQRow> found;
-    static rt::Queue<SearchListRow> orList, andList;
+    static rt::Queue<ShownFoundRow> found;
+    static rt::Queue<ShownListRow> orList, andList;
     found.free();
     orList.free();
     andList.free();
     word(found, "GARDEN", 412);
-    word(found, "GARDENER", 57);
-    word(found, "GARDENING", 133);
+    word(found, "GARDENER", 57, true);
+    word(found, "GARDENING", 133, true);
     entry(orList, "ROSES");
     entry(orList, "TULIPS");
     entry(andList, "GARDEN");
@@ -79,6 +90,30 @@ TEST_F(ProSearchScreenshot, TheTwoProgressWindows) {
     shootOne(
         " Building Message List", "building_message_list.png", [] { return BuildingListWindow(); },
         [](rt::Window& w) { w.setProp(kBmCount, rt::prop::Text, "1250"); });
+}
+
+// The found words' drag cursors, our own drawings, side by side (screenshots/drag_cursors.png).
+TEST_F(ProSearchScreenshot, TheDragCursorsAreDrawnApart) {
+    std::vector<QImage> images;
+    for (const char* name : {kKeyCursor, kMultKeyCursor, kMultDropCursor}) {
+        const auto cursor = rt::qt::detail::cursorFor(name);
+        ASSERT_TRUE(cursor) << name;
+        images.push_back(cursor->pixmap().toImage());
+        ASSERT_FALSE(images.back().isNull()) << name;
+    }
+    EXPECT_NE(images[0], images[1]);
+    EXPECT_NE(images[1], images[2]);
+    QPixmap sheet(40 * 3 + 16, 48);
+    sheet.fill(Qt::white);
+    {
+        QPainter p(&sheet);
+        for (std::size_t i = 0; i < images.size(); ++i)
+            p.drawImage(8 + 40 * static_cast<int>(i), 8, images[i]);
+    }
+    QLabel label;
+    label.setPixmap(sheet);
+    label.resize(sheet.size());
+    qttest::shoot(&label, "drag_cursors.png");
 }
 
 }  // namespace

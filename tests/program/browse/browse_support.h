@@ -21,6 +21,7 @@
 #include "runtime/core/thread.h"
 #include "runtime/headless/headless.h"
 #include "runtime/ui/events.h"
+#include "runtime/ui/ui.h"
 #include "tests/support/scratch_dir.h"
 
 namespace browsetest {
@@ -108,6 +109,18 @@ inline void addMsg(std::uint32_t number, std::uint32_t section, std::uint32_t th
     MSG.REFNUMBER = replyTo;
     MsgNmbr.add();
     ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
+}
+
+// A stand-in frame on thread 1, which the browse posts to; it ends on CloseDown.
+inline void startStandInFrame() {
+    ASSERT_EQ(rt::start([] {
+                  rt::Window win(rt::build::window("Quillery", {0, 0, 500, 300}).application());
+                  win.open();
+                  while (win.accept())
+                      if (rt::EVENT() == rt::event::CloseDown) break;
+              }),
+              1);
+    rt::headless::waitForWindow(1);
 }
 
 class BrowseTest : public ::testing::Test {

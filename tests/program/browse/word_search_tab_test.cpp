@@ -8,10 +8,17 @@
 #include <cctype>
 #include <vector>
 
+#include "library/tables/browse_context.h"
+#include "library/tables/events.h"
 #include "library/tables/settings.h"
 #include "library/tables/table_manager.h"
 #include "library/tables/tables.h"
+#include "library/wordindex/index_run.h"
+#include "library/wordindex/pro_search_windows.h"
+#include "program/browse/browse.h"
+#include "program/browse/browse_window.h"
 #include "runtime/headless/headless.h"
+#include "runtime/ui/ui.h"
 #include "tests/program/browse/browse_support.h"
 
 namespace {
@@ -19,6 +26,7 @@ namespace {
 using namespace browsetest;
 using namespace qy::browse;
 using Ids = std::vector<std::uint32_t>;
+namespace hl = rt::headless;
 
 class WordSearchTabTest : public BrowseTest {
   protected:
@@ -107,6 +115,82 @@ TEST_F(WordSearchTabTest, TheSearchTabMarksTheSearchedWords) {
     EXPECT_EQ(d.hits[1].STARTPOS, 3);
     EXPECT_EQ(d.hits[1].ENDPOS, 7);
     EXPECT_TRUE(d.nextHitEnabled);
+}
+
+// The mail browse with its word index, driven as a user drives it.
+class WordSearchBrowseTest : public BrowseTest {
+  protected:
+    void SetUp() override {
+        BrowseTest::SetUp();
+        activate(2);
+        addPerson(500, "Owner", "Olga", "olga@home.example");
+        addPerson(501, "Smith", "Ann", "ann@x.org");
+        addPerson(503, "Jones", "", "jo@z.org");
+        addMail(601, 80'001, "Roses", 501, "SMITH", 500, "OWNER", 501, "Smith");
+        addMail(602, 80'002, "Beans", 503, "JONES", 500, "OWNER", 503, "Jones");
+        addMail(603, 80'003, "Dahlias", 501, "SMITH", 500, "OWNER", 501, "Smith");
+        addText(601, "garden roses");
+        addText(602, "garden beans");
+        addText(603, "garden dahlias");
+        closeAll();
+        struct NoView : qy::wordindex::IndexView {};
+        std::uint32_t last = 0, recs = 0;
+        std::int32_t keyFlag = 0;
+        NoView view;
+        qy::wordindex::IndexRun run(view, 1, 7, last, 2, keyFlag, recs);
+        ASSERT_TRUE(run.readSettings());
+        ASSERT_TRUE(run.open());
+        while (run.step() == qy::wordindex::StepResult::More) {
+        }
+        ASSERT_EQ(run.finish(), 1);
+        startStandInFrame();
+        thread_ = rt::start(BrowseMail);
+        window_ = hl::waitForWindow(thread_);
+        ASSERT_TRUE(hl::waitIdle(thread_));
+    }
+    // The word-index search for `word` into the AND list; true when the browse is back on top.
+    bool search(const std::string& word) {
+        rt::post(EVENT::StartProSearch, 0, thread_);
+        const rt::WindowId finder = hl::waitForWindow(thread_, "Find one or more Indexed Words");
+        if (finder == rt::WindowId{} || !hl::type(finder, qy::wordindex::kFwText, word) ||
+            !hl::press(finder, qy::wordindex::kFwOk))
+            return false;
+        const rt::WindowId win = hl::waitForWindow(thread_, " Professional Search ");
+        if (win == rt::WindowId{} || !hl::waitIdle(thread_) || !hl::press(win, qy::wordindex::kPsAnd) ||
+            !hl::waitIdle(thread_) || !hl::press(win, qy::wordindex::kPsGetMsgs))
+            return false;
+        return hl::waitFor([&] { return rt::topWindow(thread_) == window_; }) && hl::waitIdle(thread_);
+    }
+    std::string entry(int feq) const { return rt::getProp(window_, feq, rt::prop::Value).text(); }
+
+    int thread_ = 0;
+    rt::WindowId window_{};
+};
+
+TEST_F(WordSearchBrowseTest, TheResultTabStartsWithoutTheContextItWasFoundFrom) {
+    // The Sender tab takes the sender of the newest mail, 603.
+    ASSERT_TRUE(hl::chooseTab(window_, kSheet, kFirstTab + 3) && hl::waitIdle(thread_));
+    MailBrowseContext context;
+    MailContext(3, context);
+    ASSERT_EQ(context.SORTORDER, 4);
+    ASSERT_EQ(context.XSENDID, 501u);
+    ASSERT_EQ(entry(kSenderEntry), "Smith");
+
+    ASSERT_TRUE(search("garden"));
+    MailContext(3, context);
+    EXPECT_EQ(context.SORTORDER, 8);
+    EXPECT_EQ(context.XSENDID, 0u);
+    EXPECT_TRUE(context.XSENDERALPHA.blank());
+    EXPECT_EQ(entry(kSenderEntry), "") << "the filter values are cleared";
+    EXPECT_EQ(rt::listRows(window_, kList).size(), 2u) << "narrowed to Smith's mails";
+
+    // On the Search tab a search that finds nothing returns to tab 1, again from nothing.
+    ASSERT_TRUE(search("beans"));
+    MailContext(3, context);
+    EXPECT_EQ(context.SORTORDER, 1);
+    EXPECT_EQ(context.XSENDID, 0u);
+    EXPECT_EQ(rt::getProp(window_, kSheet, rt::prop::Selected).num(), 1);
+    EXPECT_TRUE(rt::getProp(window_, kFirstTab + 7, rt::prop::Hide).on());
 }
 
 }  // namespace
