@@ -3,6 +3,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "library/setup/setup.h"
 #include "library/setup/user_panel.h"
@@ -54,6 +55,15 @@ std::string mailRows(rt::Queue<MailDbRow>& dbs) {
         all += (all.empty() ? "" : "|") + rt::CLIP(dbs.buf.DESCRIPTION.view());
     }
     return all;
+}
+
+// With tool tips off the window carries none but the mail-database list's, which it always has.
+void dropTips(std::vector<rt::ControlDesc>& controls) {
+    for (rt::ControlDesc& c : controls) {
+        if (c.feq != kUpMailDb)
+            std::erase_if(c.props, [](const rt::PropSetting& s) { return s.prop == rt::prop::Tip; });
+        dropTips(c.children);
+    }
 }
 
 rt::WindowDesc panelWindow(PanelVars& v) {
@@ -311,10 +321,12 @@ rt::WindowDesc panelWindow(PanelVars& v) {
         .add(std::move(tasks))
         .add(std::move(optimize))
         .add(std::move(misc));
-    return window(" User Preferences", {0, 0, 389, 202})
-        .system()
-        .add(std::move(sheetDesc))
-        .add(button(kUpOk, "OK", {334, 184, 50, 14}).tip("Save changes"));
+    rt::WindowDesc desc = window(" User Preferences", {0, 0, 389, 202})
+                              .system()
+                              .add(std::move(sheetDesc))
+                              .add(button(kUpOk, "OK", {334, 184, 50, 14}).tip("Save changes"));
+    if (!v.p.showTips) dropTips(desc.controls);
+    return desc;
 }
 
 void fillMailDbs(PanelVars& v) {

@@ -130,10 +130,14 @@ void showPage(rt::Window& win, Wizard& w) {
     rt::DISPLAY();
 }
 
-void toggle(Wizard& w, int column) {
-    const long row = rt::getProp(rt::topWindow(rt::THREAD()), kWzRules, rt::prop::Selected).num();
+// A click into a row's Start, Inside or End cell toggles that rule; choosing a row otherwise
+// changes nothing.
+void toggle(rt::Window& win, Wizard& w) {
+    const long column = win.prop(kWzRules, rt::prop::ClickColumn).num() - kWzStartColumn + 1;
+    if (column < 1 || column > 3) return;
+    const long row = win.prop(kWzRules, rt::prop::Selected).num();
     if (!w.rules.get(static_cast<std::size_t>(row))) return;
-    ToggleWordRule(w.rules.buf, column);
+    ToggleWordRule(w.rules.buf, static_cast<int>(column));
     w.rules.put();
     rt::DISPLAY();
 }
@@ -236,11 +240,6 @@ void SearchWz() {
                         if (w.page > 1) --w.page;
                         showPage(win, w);
                         break;
-                    case kWzToggleStart:
-                    case kWzToggleInside:
-                    case kWzToggleEnd:
-                        toggle(w, rt::FIELD() - kWzToggleStart + 1);
-                        break;
                     case kWzSaveReindex:
                         saveAndReindex(w);
                         break;
@@ -268,6 +267,7 @@ void SearchWz() {
                 }
                 break;
             case rt::event::NewSelection:
+                if (rt::FIELD() == kWzRules) toggle(win, w);
                 if (rt::FIELD() == kWzSets) {
                     const long row = win.prop(kWzSets, rt::prop::Selected).num();
                     if (w.sets.get(static_cast<std::size_t>(row))) {

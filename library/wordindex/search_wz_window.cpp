@@ -10,7 +10,7 @@ rt::WindowDesc SearchWzWindow(SearchWzValues& v, rt::Queue<WordRuleRow>& rules,
     using namespace rt::build;
     using R = WordRuleRow;
     rt::ControlDesc ruleList =
-        list(kWzRules, {5, 5, 150, 120},
+        list(kWzRules, {5, 15, 150, 110},
              "24R(2)|~ASCII~@s3@14C|~~@s1@34C|I~Start~@s3@34C|I~Inside~@s3@34C|I~End~@s3@")
             .from(rules, rt::fields(&R::IDX, &R::CHAR, &R::STARTWORDDUMMY, &R::STARTWORDICO, &R::INWORDDUMMY,
                                     &R::INWORDICO, &R::ENDWORDDUMMY, &R::ENDWORDICO))
@@ -62,6 +62,9 @@ rt::WindowDesc SearchWzWindow(SearchWzValues& v, rt::Queue<WordRuleRow>& rules,
                                    .use(v.newsFootersTick)
                                    .values("1", "0")))
                  .add(page(kWzPage4, "4")
+                          // The list's header has one line, so the heading over Start, Inside and
+                          // End stands above it.
+                          .add(string(kWzPositionHeading, "Character Position in Word", {51, 5, 100, 10}))
                           .add(std::move(ruleList))
                           .add(std::move(setList))
                           .add(group(kWzLegendGroup, " Legend ", {160, 60, 170, 24}).boxed())
@@ -69,13 +72,7 @@ rt::WindowDesc SearchWzWindow(SearchWzValues& v, rt::Queue<WordRuleRow>& rules,
                           .add(string(kWzLegendNo, "Not indexed", {181, 70, 60, 10}))
                           .add(image(kWzLegendYesIcon, "~yes.ico", {250, 70, 10, 10}))
                           .add(string(kWzLegendYes, "Indexed", {263, 70, 60, 10}))
-                          .add(button(kWzToggleStart, "Start", {160, 90, 50, 14})
-                                   .tip("Change the highlighted character at the start of a word"))
-                          .add(button(kWzToggleInside, "Inside", {215, 90, 50, 14})
-                                   .tip("Change the highlighted character inside a word"))
-                          .add(button(kWzToggleEnd, "End", {270, 90, 50, 14})
-                                   .tip("Change the highlighted character at the end of a word"))
-                          .add(button(kWzSaveReindex, "Save && Reindex", {160, 110, 80, 14})
+                          .add(button(kWzSaveReindex, "Save && Reindex", {160, 90, 80, 14})
                                    .tip("Destroy indexes and save new word definitions")))
                  .add(page(kWzPage5, "5")
                           .add(group(kWzStopGroup, " Automatically add common words to stop list ",

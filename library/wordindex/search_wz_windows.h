@@ -36,9 +36,6 @@ enum SearchWzControl {
     kWzLegendGroup,
     kWzLegendNo,
     kWzLegendYes,
-    kWzToggleStart,
-    kWzToggleInside,
-    kWzToggleEnd,
     kWzSaveReindex,
     kWzStopGroup,
     kWzStopMail,
@@ -54,8 +51,12 @@ enum SearchWzControl {
     kWzFinish,
     kWzCancel,
     kWzLegendNoIcon,
-    kWzLegendYesIcon
+    kWzLegendYesIcon,
+    kWzPositionHeading
 };
+
+// The rule list's columns that a click toggles: Start, Inside and End.
+constexpr int kWzStartColumn = 3;
 
 // WordRuleQ: one row per character code. A value 0 is "allowed" (icon 1, "~yes.ico").
 struct WordRuleRow {
@@ -101,7 +102,7 @@ struct SearchWzLook {
 rt::WindowDesc SearchWzWindow(SearchWzValues& v, rt::Queue<WordRuleRow>& rules,
                               rt::Queue<WordSetNameRow>& sets, const SearchWzLook& look);
 
-// ToggleWordRule: `column` 1 Start, 2 Inside, 3 End.
+// ToggleWordRule: `column` 1 Start, 2 Inside, 3 End (the list's columns from kWzStartColumn on).
 void ToggleWordRule(WordRuleRow& row, int column);
 // The icons of a row from its values.
 void SetRuleIcons(WordRuleRow& row);

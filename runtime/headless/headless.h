@@ -25,6 +25,7 @@ namespace rt::headless {
 using input::activate;
 using input::chooseRow;
 using input::chooseTab;
+using input::clickCell;
 using input::closeBox;
 using input::doubleClickRow;
 using input::drag;

@@ -118,6 +118,8 @@ struct ControlView {
     QPoint pressAt;
     int pressRow = 0;
     QPointer<QRubberBand> band;
+    // The column of a left press into a list row, until the row it chooses is reported.
+    int clickColumn = 0;
 };
 
 class WindowView final : public QObject {
@@ -206,6 +208,7 @@ class WindowView final : public QObject {
     void applyTreeRows(ControlView& c);
     // A click on a tree row's expand box opens or closes its level; true when it was one.
     bool expandBoxClicked(ControlView& c, QObject* watched, QMouseEvent* e);
+    void noteCellPress(ControlView& c, QObject* watched, QMouseEvent* e);
     bool listWheel(ControlView& c, QEvent* e);
     void userChoseRow(ControlView& c, int row);
 

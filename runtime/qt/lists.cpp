@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QWheelEvent>
+#include <utility>
 
 #include "runtime/core/keys.h"
 #include "runtime/qt/convert.h"
@@ -41,6 +42,13 @@ QWidget* WindowView::makeList(ControlView& c) {
                          if (mirroring() || !now.isValid()) return;
                          if (ControlView* cv = control(feq)) userChoseRow(*cv, now.row() + 1);
                      });
+    // A press into the row already chosen changes no row, yet the click counts.
+    QObject::connect(tree, &QTreeView::pressed, this, [this, feq](const QModelIndex& index) {
+        ControlView* cv = control(feq);
+        if (!cv || !cv->clickColumn) return;
+        if (!mirroring() && index.isValid()) userChoseRow(*cv, index.row() + 1);
+        cv->clickColumn = 0;
+    });
     QObject::connect(tree, &QTreeView::doubleClicked, this, [this, feq](const QModelIndex& index) {
         if (!mirroring() && index.isValid()) input::doubleClickRow(id_, feq, index.row() + 1);
     });
@@ -135,6 +143,16 @@ bool WindowView::expandBoxClicked(ControlView& c, QObject* watched, QMouseEvent*
         input::expand(id_, c.feq, hit.row() + 1, branch == ListModel::Closed);
     }
     return true;
+}
+
+void WindowView::noteCellPress(ControlView& c, QObject* watched, QMouseEvent* e) {
+    c.clickColumn = 0;
+    auto* tree = qobject_cast<QTreeView*>(c.widget);
+    if (!tree || watched != tree->viewport() || e->button() != Qt::LeftButton) return;
+    const QModelIndex hit = tree->indexAt(e->position().toPoint());
+    // A list without a format shows one column of its own, which no procedure can name.
+    if (hit.isValid() && c.model && hit.column() < static_cast<int>(c.model->columns().size()))
+        c.clickColumn = hit.column() + 1;
 }
 
 void WindowView::applyListProp(ControlView& c, int p, int) {
@@ -259,7 +277,10 @@ void WindowView::userChoseRow(ControlView& c, int row) {
     const Qt::KeyboardModifiers held = QGuiApplication::keyboardModifiers();
     const int modifiers =
         (held & Qt::ShiftModifier ? key::kShift : 0) | (held & Qt::ControlModifier ? key::kCtrl : 0);
-    if (!input::chooseRow(id_, c.feq, row, modifiers ? key::kMouseLeft | modifiers : 0)) {
+    const int keycode = modifiers ? key::kMouseLeft | modifiers : 0;
+    const int column = std::exchange(c.clickColumn, 0);
+    if (!(column ? input::clickCell(id_, c.feq, row, column, keycode)
+                 : input::chooseRow(id_, c.feq, row, keycode))) {
         Mirroring m(*this);
         applyListSelection(c);
     }

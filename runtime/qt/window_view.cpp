@@ -494,6 +494,8 @@ bool WindowView::eventFilter(QObject* watched, QEvent* e) {
             if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) &&
                 c->kind == ControlKind::List && expandBoxClicked(*c, watched, static_cast<QMouseEvent*>(e)))
                 return true;
+            if (e->type() == QEvent::MouseButtonPress && c->kind == ControlKind::List)
+                noteCellPress(*c, watched, static_cast<QMouseEvent*>(e));
             if (e->type() != QEvent::MouseMove && e->type() != QEvent::MouseButtonRelease &&
                 mousePressed(c, static_cast<QMouseEvent*>(e), e->type() == QEvent::MouseButtonDblClick))
                 return true;

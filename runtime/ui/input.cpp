@@ -111,10 +111,23 @@ std::string clampedSpin(const WindowNode& w, const ControlNode& c, std::string t
     return picture.empty() ? PropValue(held).text() : CLIP(LEFT(FORMAT(held, picture)));
 }
 
-bool chooseRowLocked(WindowNode& w, ControlNode& c, int row, Notices& n, int keycode = 0) {
+// The column clicked to choose the row; 0 for a row chosen otherwise.
+void noteClickColumn(const WindowNode& w, ControlNode& c, int column, Notices& n) {
+    const auto at = c.props.find({prop::ClickColumn, 0});
+    if (at == c.props.end() ? column == 0 : toLong(at->second) == column) return;
+    if (column) {
+        c.props[{prop::ClickColumn, 0}] = std::to_string(column);
+    } else {
+        c.props.erase(at);
+    }
+    n.changed(w.id, c.feq, prop::ClickColumn);
+}
+
+bool chooseRowLocked(WindowNode& w, ControlNode& c, int row, Notices& n, int keycode = 0, int column = 0) {
     if (!isList(c) || row < 1 || row > static_cast<int>(c.rows.size())) return false;
     if (!rowShown(c, row)) return false;
     focusTo(w, c, n);
+    noteClickColumn(w, c, column, n);
     setUserValue(w, c, prop::Selected, std::to_string(row), n);
     if (c.kind == ControlKind::Combo) setUserValue(w, c, prop::Value, c.rows[row - 1].value, n);
     send(n, w, event::NewSelection, c.feq, keycode);
@@ -219,6 +232,16 @@ bool chooseRow(WindowId window, int feq, int row, int keycode) {
     std::lock_guard lock(model().mutex);
     auto [w, c] = reach(window, feq);
     return c && chooseRowLocked(*w, *c, row, n, keycode);
+}
+
+bool clickCell(WindowId window, int feq, int row, int column, int keycode) {
+    Notices n;
+    std::lock_guard lock(model().mutex);
+    auto [w, c] = reach(window, feq);
+    if (!c || c->kind != ControlKind::List || detail::isTrue(c->props, prop::Drop) || !c->format)
+        return false;
+    if (column < 1 || column > static_cast<int>(c->format->columns.size())) return false;
+    return chooseRowLocked(*w, *c, row, n, keycode, column);
 }
 
 bool doubleClickRow(WindowId window, int feq, int row) {
@@ -336,6 +359,7 @@ bool pressKey(WindowId window, int feq, int keycode) {
                 }
             }
             if (next != now) {
+                noteClickColumn(*w, *c, 0, n);
                 setUserValue(*w, *c, prop::Selected, std::to_string(next), n);
                 send(n, *w, event::NewSelection, c->feq, keycode);
             }

@@ -29,6 +29,9 @@ bool type(WindowId window, int feq, std::string_view text);
 // drop list or combo also Accepted. A click with Shift or Ctrl held gives the NewSelection the
 // KEYCODE() key::kMouseLeft with those bits (a list that marks ranges reads them); 0 otherwise.
 bool chooseRow(WindowId window, int feq, int row, int keycode = 0);
+// A click into a cell of a list row (the column 1-based, as the format counts them): as chooseRow,
+// and prop::ClickColumn names the column until a row is chosen otherwise (then it is 0).
+bool clickCell(WindowId window, int feq, int row, int column, int keycode = 0);
 // Chooses the row and double-clicks it: Accepted with KEYCODE() kMouseLeft2.
 bool doubleClickRow(WindowId window, int feq, int row);
 // Chooses a tab (its control number) of a sheet that shows its tabs: NewSelection of the sheet.

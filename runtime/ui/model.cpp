@@ -280,6 +280,7 @@ void setValue(WindowNode& w, ControlNode* c, int prop, int index, std::string va
         case prop::Rows:
         case prop::Contents:
         case prop::TreeRow:
+        case prop::ClickColumn:
             return;
         case prop::Format: {
             auto parsed = parseListFormat(value);

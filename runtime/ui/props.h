@@ -98,6 +98,8 @@ constexpr int Contents = 41;       // not a value: notified when the rows a list
 constexpr int Vscroll = 42;
 constexpr int Hscroll = 43;
 constexpr int TreeRow = 44;  // tree lists: the row of the latest Expanded or Contracted (read only)
+// Lists: the column (1-based) of the click that chose the row; 0 when it was chosen otherwise (read only).
+constexpr int ClickColumn = 45;
 
 // Other control kinds.
 constexpr int RangeLow = 50;  // progress bars, spin boxes

@@ -326,6 +326,35 @@ TEST_F(UserPanelTest, ABadDirectoryStoresNothing) {
     }
 }
 
+TEST_F(UserPanelTest, TheWindowsTipsFollowTheSettingButTheMailDatabaseListKeepsItsOwn) {
+    tasktest::Frame frame;
+    for (std::int32_t item2 : {1, 2}) {
+        SCOPED_TRACE(item2);
+        Konfig(2, 2, item2);
+        const int thread = rt::start(UserPanel);
+        const rt::WindowId win = hl::waitForWindow(thread, "Changing program setup");
+        ASSERT_NE(win, rt::WindowId{});
+        ASSERT_TRUE(hl::waitIdle(thread));
+        std::vector<int> tipped;
+        for (int feq : rt::controls(win))
+            if (!rt::getProp(win, feq, rt::prop::Tip).empty()) tipped.push_back(feq);
+        EXPECT_EQ(rt::getProp(win, kUpMailDb, rt::prop::Tip).text(),
+                  "Default mail database to show in the ImportWizard");
+        if (item2 == 1) {
+            EXPECT_EQ(rt::getProp(win, kUpOk, rt::prop::Tip).text(), "Save changes");
+            EXPECT_EQ(rt::getProp(win, kUpShowTips, rt::prop::Tip).text(),
+                      "Should tool tips be shown or not?");
+            EXPECT_GT(tipped.size(), 30u);
+        } else {
+            EXPECT_EQ(tipped, std::vector<int>{kUpMailDb});
+        }
+        rt::requestClose(thread);
+        ASSERT_TRUE(hl::waitFor([] { return TmGetId("UserPanel") == 0; }));
+    }
+    std::int32_t on = 1;
+    Konfig(2, 2, on);
+}
+
 TEST_F(UserPanelTest, EscapeStoresNothingButTellsTheFrameAndResetStays) {
     tasktest::Frame frame;
     ASSERT_EQ(frame.thread(), 1);

@@ -203,9 +203,7 @@ TEST_F(SearchWzTest, SaveAndReindexDeletesEachIndexByItsDirectoryAndKeepsAHeldFi
     const int thread = open(win);
     EXPECT_EQ(rt::getProp(win, kWzCount, rt::prop::Text).text(), "2");
     to(win, thread, 3);
-    ASSERT_TRUE(hl::chooseRow(win, kWzRules, 66));
-    ASSERT_TRUE(hl::waitIdle(thread));
-    ASSERT_TRUE(hl::press(win, kWzToggleStart));
+    ASSERT_TRUE(hl::clickCell(win, kWzRules, 66, kWzStartColumn));
     ASSERT_TRUE(hl::waitIdle(thread));
     const std::uint8_t before = StartWordHash[65];
     hl::answerMessageBox(rt::button::Yes);
@@ -228,6 +226,73 @@ TEST_F(SearchWzTest, SaveAndReindexDeletesEachIndexByItsDirectoryAndKeepsAHeldFi
     ASSERT_TRUE(hl::waitFor([&] { return !rt::threadRunning(thread); }));
     OP_CLOSE(0, TABLE::WordList);
     EXPECT_EQ(frame.take(), std::vector<int>{EVENT::ToolClosed});
+}
+
+// Each case a character of its own, its rules set before the wizard opens, and one click into
+// its row: Start, Inside or End as the list's columns count them.
+TEST_F(SearchWzTest, AClickIntoARulesCellTogglesThatRule) {
+    struct Case {
+        const char* name;
+        int column;
+        std::uint8_t start, inside, end;          // before, 0 = allowed
+        std::uint8_t wantStart, wantIn, wantEnd;  // after
+    };
+    constexpr int S = kWzStartColumn, I = kWzStartColumn + 1, E = kWzStartColumn + 2;
+    const Case cases[] = {
+        {"start allowed becomes not", S, 0, 0, 0, 1, 0, 0},
+        {"start back to allowed", S, 1, 0, 1, 0, 0, 1},
+        {"inside not allowed takes the end with it", I, 0, 0, 0, 0, 1, 1},
+        {"inside allowed again leaves the end not allowed", I, 1, 1, 1, 1, 0, 1},
+        {"end allowed becomes not", E, 0, 0, 0, 0, 0, 1},
+        {"end allowed again while inside is", E, 1, 0, 1, 1, 0, 0},
+        {"end refused while inside is not allowed", E, 0, 1, 1, 0, 1, 1},
+        {"the character's own cell changes nothing", 2, 0, 0, 0, 0, 0, 0},
+    };
+    constexpr int kFirstCode = 200;
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        StartWordHash[kFirstCode + i] = cases[i].start;
+        InWordHash[kFirstCode + i] = cases[i].inside;
+        EndWordHash[kFirstCode + i] = cases[i].end;
+    }
+    const int last = kFirstCode + static_cast<int>(std::size(cases)) + 1;  // a row of its own
+    StartWordHash[last - 1] = 0;
+    tasktest::Frame frame;
+    rt::WindowId win{};
+    const int thread = open(win);
+    to(win, thread, 3);  // page 4
+    const auto icons = [&](int row) {
+        const auto rows = rt::listRows(win, kWzRules);
+        const auto& cells = rows.at(static_cast<std::size_t>(row - 1)).cells;
+        return std::vector<long>{cells.at(S - 1).icon, cells.at(I - 1).icon, cells.at(E - 1).icon};
+    };
+    const auto icon = [](std::uint8_t value) { return value == 0 ? 1L : 2L; };
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const int row = kFirstCode + i + 1;
+        ASSERT_EQ(icons(row), (std::vector<long>{icon(c.start), icon(c.inside), icon(c.end)}));
+        ASSERT_TRUE(hl::clickCell(win, kWzRules, row, c.column));
+        ASSERT_TRUE(hl::waitIdle(thread));
+        EXPECT_EQ(icons(row), (std::vector<long>{icon(c.wantStart), icon(c.wantIn), icon(c.wantEnd)}));
+    }
+    // A click into the chosen row counts again; choosing a row by the keyboard changes nothing.
+    for (long want : {2, 1}) {
+        ASSERT_TRUE(hl::clickCell(win, kWzRules, last, S));
+        ASSERT_TRUE(hl::waitIdle(thread));
+        EXPECT_EQ(icons(last)[0], want);
+    }
+    ASSERT_TRUE(hl::pressKey(win, kWzRules, rt::key::kUp));
+    ASSERT_TRUE(hl::pressKey(win, kWzRules, rt::key::kDown));
+    ASSERT_TRUE(hl::waitIdle(thread));
+    EXPECT_EQ(icons(last)[0], 1);
+    EXPECT_EQ(StartWordHash[kFirstCode], 0) << "the tables wait for Save && Reindex";
+    // Entering the page again drops the clicks.
+    ASSERT_TRUE(hl::press(win, kWzBack));
+    ASSERT_TRUE(hl::waitIdle(thread));
+    to(win, thread, 1);
+    EXPECT_EQ(icons(kFirstCode + 1)[0], 1);
+    hl::press(win, kWzCancel);
+    ASSERT_TRUE(hl::waitFor([&] { return !rt::threadRunning(thread); }));
 }
 
 TEST_F(SearchWzTest, RefusedWhileIndexing) {

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -130,6 +131,23 @@ TEST_F(WordListsScreenshot, SetUpWizardPages) {
             // Rows with both marks in sight: the digits and the first capitals.
             ASSERT_TRUE(rt::input::chooseRow(win, kWzRules, 67));
             ASSERT_TRUE(qttest::settle(thread));
+            // Clicks into the cells toggle the rules: B's Start in the chosen row, then C's Inside,
+            // which takes its End with it.
+            auto* view = qttest::widget<QTreeView>(win, kWzRules);
+            ASSERT_NE(view, nullptr);
+            const auto click = [&](int row, int column) {
+                const QModelIndex cell = view->model()->index(row - 1, column - 1);
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+                ASSERT_TRUE(qttest::settle(thread));
+            };
+            click(67, kWzStartColumn);
+            click(68, kWzStartColumn + 1);
+            const auto now = rt::listRows(win, kWzRules);
+            EXPECT_EQ(now[66].cells[2].icon, 2) << "B starts no word";
+            EXPECT_EQ(now[67].cells[2].icon, 1);
+            EXPECT_EQ(now[67].cells[3].icon, 2) << "C not inside";
+            EXPECT_EQ(now[67].cells[4].icon, 2) << "nor at the end";
+            EXPECT_EQ(rt::getProp(win, kWzRules, rt::prop::Selected).num(), 68);
         }
         qttest::shootWindow(win, QString("search_wz_page%1.png").arg(page));
         if (page < 6) {

@@ -295,4 +295,39 @@ TEST_F(Lists, DropListWithFixedRowsGivesItsVariableTheChosenRow) {
     rt::waitForAllThreads();
 }
 
+TEST_F(Lists, AClickIntoACellNamesItsColumnUntilARowIsChosenOtherwise) {
+    constexpr int kGrid = 1;
+    uitest::Log log;
+    uitest::JoinOnExit join;
+    const int t = rt::start([&] {
+        rt::Window win(window("Grid", {0, 0, 120, 60})
+                           .add(list(kGrid, {2, 2, 100, 50}, "20L~A~20L~B~20L~C~").from("1|2|3")));
+        win.open();
+        while (win.accept()) {
+            if (rt::EVENT() == rt::event::NewSelection)
+                log.add(std::to_string(rt::CHOICE(kGrid)) + " column " +
+                        rt::getProp(win.id(), kGrid, rt::prop::ClickColumn).text());
+            if (rt::EVENT() == rt::event::CloseWindow) win.close();
+        }
+    });
+    const rt::WindowId win = hl::waitForWindow(t, "Grid");
+    // The procedure reads the column when it takes the event, so each waits for the one before.
+    const auto act = [&](bool done) {
+        ASSERT_TRUE(done);
+        ASSERT_TRUE(hl::waitIdle(t));
+    };
+    act(hl::clickCell(win, kGrid, 2, 3));
+    act(hl::clickCell(win, kGrid, 2, 1));  // the chosen row again
+    act(hl::pressKey(win, kGrid, rt::key::kDown));
+    act(hl::clickCell(win, kGrid, 1, 2));
+    act(hl::chooseRow(win, kGrid, 2));
+    EXPECT_FALSE(hl::clickCell(win, kGrid, 1, 4)) << "no such column";
+    EXPECT_FALSE(hl::clickCell(win, kGrid, 4, 1)) << "no such row";
+    ASSERT_TRUE(hl::waitFor([&] { return log.size() == 5; }));
+    EXPECT_EQ(log.read(),
+              (std::vector<std::string>{"2 column 3", "2 column 1", "3 column ", "1 column 2", "2 column "}));
+    rt::requestClose(t);
+    rt::waitForAllThreads();
+}
+
 }  // namespace
