@@ -3,18 +3,29 @@
 // over a generated forum database indexed by the indexer: an AND of two common words, their OR,
 // the first without the second, the OR of a prefix's words and a phrase, each from "Get Msgs" to
 // the Search tab's first page, the engine's first block and the Search table's part apart.
-// Medians of warm runs.
+// Beside them on the same texts: SQLite FTS5 (the newest 30 by MATCH) and, when installed,
+// `notmuch search --limit=30` over the texts written as a maildir, each index built once.
+// Medians of warm runs; notmuch's, a process each, of fewer. The set-up's parts are timed too.
 //
 //   pro_search_bench [scratch directory] [words] [messages]
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -33,6 +44,16 @@
 namespace {
 
 constexpr int kRuns = 20;
+constexpr int kProcessRuns = 5;
+// Messages the indexer reads a tick. It flushes at most once a tick, and each flush adds its
+// postings to MasIdx's keys at a cost that grows with the index, so fewer and larger flushes
+// index faster: 10,000 a tick indexed 100,000 messages in half the time 7 a tick took (much
+// larger flushes got slower again).
+constexpr std::int32_t kIndexSlice = 10'000;
+
+double msSince(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
 
 double medianMs(const std::function<void()>& run) {
     std::vector<double> ms;
@@ -40,13 +61,113 @@ double medianMs(const std::function<void()>& run) {
     for (int i = 0; i < kRuns; ++i) {
         const auto t = std::chrono::steady_clock::now();
         run();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count());
+        ms.push_back(msSince(t));
     }
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
 }
 
 struct NoView : qy::wordindex::IndexView {};
+
+// --- SQLite FTS5
+
+void exec(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite: %s\n", error ? error : "?");
+        std::exit(1);
+    }
+}
+
+// The ids a MATCH gives, all of them (`limit` 0) or the newest `limit`.
+std::vector<std::int64_t> match(sqlite3* db, const std::string& query, int limit) {
+    const std::string sql = limit > 0 ? "SELECT rowid FROM m WHERE m MATCH ?1 ORDER BY rowid DESC LIMIT ?2"
+                                      : "SELECT rowid FROM m WHERE m MATCH ?1";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    sqlite3_bind_text(st, 1, query.data(), static_cast<int>(query.size()), SQLITE_STATIC);
+    if (limit > 0) sqlite3_bind_int(st, 2, limit);
+    std::vector<std::int64_t> ids;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(st, 0));
+    if (rc != SQLITE_DONE) {
+        std::fprintf(stderr, "sqlite: %s for %s\n", sqlite3_errmsg(db), query.c_str());
+        std::exit(1);
+    }
+    sqlite3_finalize(st);
+    return ids;
+}
+
+// --- notmuch, a child process each
+
+struct Command {
+    bool ran = false;  // started and exited with 0
+    double ms = 0;     // wall time from the start to its exit
+    std::string out;
+};
+
+// Runs argv with HOME set to `home` (so that nothing of the user's own set-up is read), its
+// standard output captured and its errors appended to `log`.
+Command run(const std::vector<std::string>& argv, const std::string& home, const std::string& log) {
+    Command c;
+    int fds[2];
+    if (pipe(fds) != 0) return c;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<std::string> env{"HOME=" + home, "PATH=/usr/local/bin:/usr/bin:/bin", "LC_ALL=C.UTF-8"};
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const auto t = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc == 0) {
+        char buffer[65536];
+        for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+            c.out.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    if (rc == 0 && waitpid(pid, &status, 0) == pid) {
+        c.ms = msSince(t);
+        c.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    return c;
+}
+
+// One message of the maildir: plain RFC 822, LF line ends, dated a minute a message so that the
+// newest by date are the highest ids.
+void writeMail(const std::filesystem::path& dir, std::uint32_t id, const std::string& text) {
+    const std::time_t when = 1'577'836'800 + static_cast<std::time_t>(id) * 60;
+    std::tm tm{};
+    gmtime_r(&when, &tm);
+    char date[64];
+    std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S +0000", &tm);
+    std::string mail = "From: Bench <bench@forum.example>\nTo: forum@forum.example\nMessage-ID: <" +
+                       std::to_string(id) + "@pro-search.bench>\nDate: " + date +
+                       "\nSubject: " + std::to_string(id) +
+                       "\nContent-Type: text/plain; charset=us-ascii\n\n";
+    mail.reserve(mail.size() + text.size());
+    for (char c : text)
+        if (c != '\r') mail += c;
+    std::FILE* f = std::fopen((dir / (std::to_string(id) + ".bench:2,S")).c_str(), "wb");
+    if (f == nullptr || std::fwrite(mail.data(), 1, mail.size(), f) != mail.size() || std::fclose(f) != 0) {
+        std::fprintf(stderr, "pro_search_bench: cannot write the maildir's message %u\n", id);
+        std::exit(1);
+    }
+}
 
 namespace hl = rt::headless;
 
@@ -67,6 +188,7 @@ int main(int argc, char** argv) {
     Mem.Description = "Bench";
 
     // The word list: generated words in the driver's own file.
+    const auto wordListStart = std::chrono::steady_clock::now();
     OP_CLOSE(2, TABLE::WordList);
     WordList.stream();
     std::uint32_t written = 0;
@@ -84,6 +206,7 @@ int main(int argc, char** argv) {
     rt::Queue<DatFieldQRow> fields;
     if (ReadDatHeader(WordList, fields, desc) != 1) return 1;
     OP_CLOSE(0, TABLE::WordList);
+    const double wordListSeconds = msSince(wordListStart) / 1000;
     const auto scan = [&](ScanRequest r) {
         return medianMs([&] {
             rt::Queue<HitPtrQRow> hits;
@@ -102,32 +225,123 @@ int main(int argc, char** argv) {
         "ms\n",
         written, soundex, approx1, approx2, prefix);
 
-    // A forum database indexed by the indexer, and an AND of its two commonest words.
+    // A forum database indexed by the indexer, and the same texts in FTS5 and a maildir. The texts
+    // are made a batch at a time and each batch goes to all three, so that none is held whole.
+    struct SetUp {
+        double generate = 0, store = 0, fts5 = 0, maildir = 0, index = 0, notmuch = 0;
+    } setUp;
+    const auto timed = [](double& into, const auto& part) {
+        const auto t = std::chrono::steady_clock::now();
+        part();
+        into += msSince(t) / 1000;
+    };
+    const bool withNotmuch = run({"notmuch", "--version"}, root, "/dev/null").ran;
+    const std::filesystem::path notmuchHome = root + "/notmuch", maildir = notmuchHome / "mail";
+    if (withNotmuch) {
+        for (const char* sub : {"cur", "new", "tmp"}) std::filesystem::create_directories(maildir / sub);
+        std::filesystem::create_directories(notmuchHome / "db");
+    } else {
+        std::printf("notmuch not installed (scripts/setup.sh bench installs it): its figures are left out\n");
+    }
+    sqlite3* fts = nullptr;
+    if (sqlite3_open((root + "/fts5.db").c_str(), &fts) != SQLITE_OK) return 1;
+    exec(fts, "CREATE VIRTUAL TABLE m USING fts5(body)");
+    exec(fts, "BEGIN");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(fts, "INSERT INTO m(rowid, body) VALUES(?1, ?2)", -1, &insert, nullptr);
     OP_CLOSE(4, TABLE::WordList);
     OP_CLOSE(6, TABLE::WordList);
     OP_CLOSE(1, TABLE::MsgNmbr, TABLE::MsgText);
+    MsgNmbr.stream();
     MsgText.stream();
     fixtures::WordTextGenerator texts(7, 20'000);
-    for (std::uint32_t id = 1; id <= messages; ++id) {
-        const auto t = texts.next();
-        MSG = MsgNmbrBuffer{};
-        MSG.MSGNUMBER = id;
-        MsgNmbr.add();
-        TXT = MsgTextBuffer{};
-        TXT.MSGNUMBER = id;
-        TXT.MsgText = t.text;
-        MsgText.add();
+    constexpr std::uint32_t kBatch = 10'000;
+    std::vector<std::string> batch;
+    for (std::uint32_t first = 1; first <= messages; first += kBatch) {
+        const std::uint32_t n = std::min(kBatch, messages - first + 1);
+        timed(setUp.generate, [&] {
+            batch.resize(n);
+            for (std::uint32_t i = 0; i < n; ++i) batch[i] = texts.next().text;
+        });
+        timed(setUp.store, [&] {
+            for (std::uint32_t i = 0; i < n; ++i) {
+                MSG = MsgNmbrBuffer{};
+                MSG.MSGNUMBER = first + i;
+                MsgNmbr.add();
+                TXT = MsgTextBuffer{};
+                TXT.MSGNUMBER = first + i;
+                TXT.MsgText = batch[i];
+                MsgText.add();
+            }
+        });
+        timed(setUp.fts5, [&] {
+            for (std::uint32_t i = 0; i < n; ++i) {
+                sqlite3_bind_int64(insert, 1, first + i);
+                sqlite3_bind_text(insert, 2, batch[i].data(), static_cast<int>(batch[i].size()),
+                                  SQLITE_STATIC);
+                if (sqlite3_step(insert) != SQLITE_DONE) {
+                    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(fts));
+                    std::exit(1);
+                }
+                sqlite3_reset(insert);
+            }
+        });
+        if (withNotmuch)
+            timed(setUp.maildir, [&] {
+                for (std::uint32_t i = 0; i < n; ++i) writeMail(maildir / "cur", first + i, batch[i]);
+            });
     }
-    MsgText.flush();
-    OP_CLOSE(0, TABLE::MsgNmbr, TABLE::MsgText);
-    std::uint32_t last = 0, recs = 0;
-    std::int32_t keyFlag = 0;
-    NoView view;
-    IndexRun run(view, 1, 7, last, 1, keyFlag, recs);
-    if (!run.readSettings() || !run.open()) return 1;
-    while (run.step() == StepResult::More) {
+    batch = {};
+    timed(setUp.store, [&] {
+        MsgNmbr.flush();
+        MsgText.flush();
+        OP_CLOSE(0, TABLE::MsgNmbr, TABLE::MsgText);
+    });
+    timed(setUp.fts5, [&] {
+        sqlite3_finalize(insert);
+        exec(fts, "COMMIT");
+    });
+    // notmuch indexes its maildir beside our indexer, in a process of its own.
+    const std::string notmuchConfig = (notmuchHome / "config").string(),
+                      notmuchLog = (notmuchHome / "log").string();
+    Command notmuchNew;
+    std::thread notmuchRun;
+    if (withNotmuch) {
+        std::ofstream(notmuchConfig) << "[database]\npath=" << (notmuchHome / "db").string()
+                                     << "\nmail_root=" << maildir.string()
+                                     << "\n[user]\nname=Bench\nprimary_email=bench@forum.example\n"
+                                        "[new]\ntags=inbox;\n[search]\nexclude_tags=\n"
+                                        "[maildir]\nsynchronize_flags=false\n";
+        notmuchRun = std::thread([&] {
+            notmuchNew = run({"notmuch", "--config=" + notmuchConfig, "new", "--quiet"}, notmuchHome.string(),
+                             notmuchLog);
+        });
     }
-    run.finish();
+    // The real indexer, as its window runs it but with a large slice a tick.
+    timed(setUp.index, [&] {
+        std::uint32_t last = 0, recs = 0;
+        std::int32_t keyFlag = 0;
+        NoView view;
+        IndexRun run(view, 1, kIndexSlice, last, 1, keyFlag, recs);
+        if (!run.readSettings() || !run.open()) std::exit(1);
+        while (run.step() == StepResult::More) {
+        }
+        run.finish();
+    });
+    if (notmuchRun.joinable()) notmuchRun.join();
+    const bool notmuchBuilt = notmuchNew.ran;
+    setUp.notmuch = notmuchNew.ms / 1000;
+    if (withNotmuch && !notmuchBuilt)
+        std::printf("notmuch new failed (see %s): its figures are left out\n", notmuchLog.c_str());
+    std::printf(
+        "set-up: word list %.1f s; of %u messages: generating %.1f s, MsgNmbr and MsgText %.1f s, "
+        "indexer %.1f s, FTS5 %.1f s",
+        wordListSeconds, messages, setUp.generate, setUp.store, setUp.index, setUp.fts5);
+    if (withNotmuch)
+        std::printf(", maildir %.1f s, notmuch new (beside the indexer) %.1f s", setUp.maildir,
+                    setUp.notmuch);
+    std::printf("\n");
+    std::fflush(stdout);
     OP_CLOSE(1, TABLE::MsgText, TABLE::MasIdx, TABLE::WordList);
     rt::Queue<SearchListRow> common;
     WordList.set(WordListBuffer::by_WordCount);
@@ -255,14 +469,74 @@ int main(int argc, char** argv) {
     show("prefix", stem + "* (" + std::to_string(prefixRows.size()) + " words)", prefixQ);
     show("phrase", "\"" + phraseA.THEWORD.str() + " " + phraseB.THEWORD.str() + "\"", phraseQ);
     OP_CLOSE(0, TABLE::MsgText, TABLE::MasIdx, TABLE::WordList);
+
+    // The peers: the same five queries, the newest 30 each. Their words as the texts have them.
+    const auto lower = [](std::string w) {
+        for (char& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return w;
+    };
+    const std::string la = lower(a), lb = lower(b), ls = lower(stem), pa = lower(phraseA.THEWORD.str()),
+                      pb = lower(phraseB.THEWORD.str());
+    struct Peer {
+        const char *name, *key;
+        std::string fts5, notmuch;
+        double fts5Ms = 0, notmuchMs = 0;
+        std::size_t fts5Ids = 0, notmuchIds = 0;
+    };
+    Peer peers[] = {{"AND", "and", "\"" + la + "\" \"" + lb + "\"", la + " and " + lb},
+                    {"OR", "or", "\"" + la + "\" OR \"" + lb + "\"", la + " or " + lb},
+                    {"NOT", "not", "\"" + la + "\" NOT \"" + lb + "\"", la + " and not " + lb},
+                    {"prefix", "prefix", ls + "*", ls + "*"},
+                    {"phrase", "phrase", "\"" + pa + " " + pb + "\"", "\"" + pa + " " + pb + "\""}};
+    std::printf("peers, the newest 30 (all matches in brackets):\n");
+    for (Peer& p : peers) {
+        p.fts5Ids = match(fts, p.fts5, 0).size();
+        p.fts5Ms = medianMs([&] {
+            if (match(fts, p.fts5, 30).empty()) std::exit(1);
+        });
+        std::printf("%-6s FTS5 %s: %.2f ms (%zu)", p.name, p.fts5.c_str(), p.fts5Ms, p.fts5Ids);
+        if (notmuchBuilt) {
+            const Command count = run({"notmuch", "--config=" + notmuchConfig, "count", p.notmuch},
+                                      notmuchHome.string(), notmuchLog);
+            p.notmuchIds = count.ran ? std::stoul("0" + count.out) : 0;
+            std::vector<double> ms;
+            for (int i = 0; i <= kProcessRuns; ++i) {
+                const Command c =
+                    run({"notmuch", "--config=" + notmuchConfig, "search", "--limit=30", p.notmuch},
+                        notmuchHome.string(), notmuchLog);
+                if (!c.ran || c.out.empty()) {
+                    std::fprintf(stderr, "notmuch search %s failed (see %s)\n", p.notmuch.c_str(),
+                                 notmuchLog.c_str());
+                    return 1;
+                }
+                if (i > 0) ms.push_back(c.ms);  // the first warms the page cache
+            }
+            std::sort(ms.begin(), ms.end());
+            p.notmuchMs = ms[ms.size() / 2];
+            std::printf(", notmuch %s: %.1f ms (%zu)", p.notmuch.c_str(), p.notmuchMs, p.notmuchIds);
+        }
+        std::printf("\n");
+    }
+    sqlite3_close(fts);
+    const double ourAnd = andQ.engine + andQ.table;
+    std::printf("AND ours / peer: FTS5 %.2f", ourAnd / peers[0].fts5Ms);
+    if (notmuchBuilt) std::printf(", notmuch %.3f", ourAnd / peers[0].notmuchMs);
+    std::printf("\n");
+
     std::printf(
         "RESULT soundex_ms=%.1f approx1_ms=%.1f approx2_ms=%.1f prefix_scan_ms=%.1f and_ms=%.2f "
         "and_engine_ms=%.2f "
         "and_table_ms=%.2f or_engine_ms=%.2f or_table_ms=%.2f not_engine_ms=%.2f not_table_ms=%.2f "
         "prefix_engine_ms=%.2f prefix_table_ms=%.2f phrase_engine_ms=%.2f phrase_table_ms=%.2f words=%u "
-        "messages=%u\n",
-        soundex, approx1, approx2, prefix, andQ.engine + andQ.table, andQ.engine, andQ.table, orQ.engine,
-        orQ.table, notQ.engine, notQ.table, prefixQ.engine, prefixQ.table, phraseQ.engine, phraseQ.table,
-        written, messages);
+        "messages=%u",
+        soundex, approx1, approx2, prefix, ourAnd, andQ.engine, andQ.table, orQ.engine, orQ.table,
+        notQ.engine, notQ.table, prefixQ.engine, prefixQ.table, phraseQ.engine, phraseQ.table, written,
+        messages);
+    for (const Peer& p : peers) std::printf(" fts5_%s_ms=%.2f", p.key, p.fts5Ms);
+    if (notmuchBuilt)
+        for (const Peer& p : peers) std::printf(" notmuch_%s_ms=%.1f", p.key, p.notmuchMs);
+    std::printf(" and_vs_fts5=%.2f", ourAnd / peers[0].fts5Ms);
+    if (notmuchBuilt) std::printf(" and_vs_notmuch=%.3f", ourAnd / peers[0].notmuchMs);
+    std::printf("\n");
     return 0;
 }
