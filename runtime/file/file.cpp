@@ -698,6 +698,38 @@ void File::get(std::size_t key) {
     report(s, deliver(s, v, pos, scratch));
 }
 
+bool File::exists(std::size_t key) {
+    std::vector<char> found;
+    exists(
+        key, 1, [](std::size_t) {}, found);
+    return rt::errorCode() == 0 && found[0] != 0;
+}
+
+void File::exists(std::size_t key, std::size_t count, const std::function<void(std::size_t)>& fill,
+                  std::vector<char>& found) {
+    QY_REQUIRE_RUNTIME_LOCK();
+    FileState& s = *s_;
+    found.assign(count, 0);
+    if (!s.driver) {
+        setError(err::kNotOpen);
+        return;
+    }
+    if (key >= s.def.keys().size()) {
+        s.driverError = "no such key";
+        setError(err::kDriverError);
+        return;
+    }
+    thread_local std::vector<std::string> encodings;
+    encodings.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        fill(i);
+        s.def.encodeKey(key, s.buffer(), encodings[i]);
+    }
+    char* const scratch = scratchCopy(s);
+    report(s, s.driver->exists(key, encodings, found, scratch));
+    found.resize(count, 0);
+}
+
 void File::get(RecordPosition position) {
     QY_REQUIRE_RUNTIME_LOCK();
     FileState& s = *s_;
