@@ -334,6 +334,15 @@ class KeyedDriver final : public FileDriver {
         }
         run_.stmt = nullptr;
     }
+    // 0 when the file is open and `key` can be read by.
+    int readableKey(std::size_t key) {
+        if (!db_) return fail(err::kNotOpen, "the file is not open");
+        if (key >= def_->keys().size())
+            return fail(err::kDriverError, "the file has no key " + std::to_string(key + 1));
+        if (isDeferred(key))
+            return fail(err::kKeysDamaged, "key " + keyName(key) + " is deferred until the keys are built");
+        return 0;
+    }
     // Steps the open run once into `buffer`; 1 when it cannot serve (the caller seeks afresh).
     int stepRun(void* buffer, RecordPosition& pos, std::string& keyOut);
     std::vector<sqlite3_stmt*> slots_;
@@ -936,11 +945,7 @@ int KeyedDriver::markKeysStale() {
 
 int KeyedDriver::seekKey(std::size_t key, const SeekBound* bound, bool forward, void* buffer,
                          RecordPosition& pos, std::string& keyOut) {
-    if (!db_) return fail(err::kNotOpen, "the file is not open");
-    if (key >= def_->keys().size())
-        return fail(err::kDriverError, "the file has no key " + std::to_string(key + 1));
-    if (isDeferred(key))
-        return fail(err::kKeysDamaged, "key " + keyName(key) + " is deferred until the keys are built");
+    if (int rc = readableKey(key); rc != 0) return rc;
     const bool inTransaction = sqlite3_get_autocommit(db_) == 0;
     if (run_.stmt && inTransaction && bound && !bound->inclusive && run_.key == key &&
         run_.forward == forward && run_.position == bound->position && run_.at == bound->key &&
@@ -1037,11 +1042,7 @@ int KeyedDriver::stepRun(void* buffer, RecordPosition& pos, std::string& keyOut)
 int KeyedDriver::exists(std::size_t key, const std::vector<std::string>& encodings, std::vector<char>& found,
                         void*) {
     found.assign(encodings.size(), 0);
-    if (!db_) return fail(err::kNotOpen, "the file is not open");
-    if (key >= def_->keys().size())
-        return fail(err::kDriverError, "the file has no key " + std::to_string(key + 1));
-    if (isDeferred(key))
-        return fail(err::kKeysDamaged, "key " + keyName(key) + " is deferred until the keys are built");
+    if (int rc = readableKey(key); rc != 0) return rc;
     sqlite3_stmt*& stmt = keySlot(key, kExists);
     if (!stmt) {
         if (const int rc = prepare("SELECT 1 FROM " + keyTable(key) + " WHERE key = ?1 LIMIT 1", stmt);
