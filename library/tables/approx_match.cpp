@@ -128,7 +128,19 @@ std::int32_t bitParallel(std::string_view pattern, std::size_t m, std::string_vi
     Column kept[kKeptColumns];
     std::uint64_t up = ~std::uint64_t{0}, down = 0;  // the column before the text: row i costs i
     auto score = static_cast<std::int32_t>(m);
+    // Characters that are not in the pattern leave the column before the text as it is (row i
+    // costs i, the last row more than the errors allowed), so a leading run of them is passed
+    // over without the column arithmetic; the trace reads those columns as that one.
     std::size_t j = 0;
+    if (static_cast<std::size_t>(std::max(maxErrors, 0)) < m) {
+        for (; j < n; ++j) {
+            unsigned char c = static_cast<unsigned char>(text[j]);
+            if (caseFlag == 0) c = translate[c];
+            if (equal.of(c) != 0) break;
+        }
+    }
+    const std::size_t first = j;
+    static constexpr Column kUntouched = {~std::uint64_t{0}, 0, 0, 0};
     for (;; ++j) {
         if (j == n) return 0;
         unsigned char c = static_cast<unsigned char>(text[j]);
@@ -160,11 +172,13 @@ std::int32_t bitParallel(std::string_view pattern, std::size_t m, std::string_vi
     auto col = static_cast<std::ptrdiff_t>(j);
     std::int32_t here = score;
     while (i >= 2) {
-        const Column& k = kept[static_cast<std::size_t>(col) % kKeptColumns];
+        const Column& k = static_cast<std::size_t>(col) < first
+                              ? kUntouched
+                              : kept[static_cast<std::size_t>(col) % kKeptColumns];
         const std::int32_t above = here - bit(k.up, i) + bit(k.down, i);
         const std::int32_t before = here - bit(k.right, i) + bit(k.left, i);
-        std::int32_t diagonal = before - 1;  // the column before the text
-        if (col > 0) {
+        std::int32_t diagonal = before - 1;  // the column before the text, or one passed over
+        if (col > static_cast<std::ptrdiff_t>(first)) {
             const Column& b = kept[static_cast<std::size_t>(col - 1) % kKeptColumns];
             diagonal = before - bit(b.up, i) + bit(b.down, i);
         }

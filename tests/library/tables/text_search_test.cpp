@@ -200,7 +200,9 @@ TEST_F(ApproxMatchTest, AgreesWithThePlainDynamicProgramming) {
         const std::string_view alphabet = alphabets[pick(std::size(alphabets))];
         const bool longOne = round % 50 == 0;
         const std::string pattern = make(alphabet, 2 + pick(longOne ? 90 : 12));
-        std::string text = make(alphabet, pick(longOne ? 700 : 45));
+        // Texts also of characters the pattern lacks, so that matches begin after runs of them.
+        const std::string wider = std::string(alphabet) + "0123456789";
+        std::string text = make(round % 2 ? wider : alphabet, pick(longOne ? 700 : 45));
         if (pick(4) == 0) {
             // A planted copy of the pattern with a few errors.
             std::string copy = pattern;
