@@ -44,18 +44,37 @@ class Run {
         if (seen_.insert(id).second) ids_.push_back(id);
         count(1);
     }
+    // Whether message `id` holds the word: a key look-up, without reading the posting.
     bool hasPosting(std::uint32_t id, std::int32_t wordId) {
         MAS.SYSID = id;
         MAS.WORDID = static_cast<std::uint32_t>(wordId);
-        MasIdx.get(MasIdxBuffer::by_SysID);
-        const bool found = rt::errorCode() == 0;
+        const bool found = MasIdx.exists(MasIdxBuffer::by_SysID);
         rt::clearError();
         return found;
     }
+    // The same look-up for every result id at once (found[i] for ids_[i]); a failed one counts as
+    // missing.
+    void postings(std::int32_t wordId, std::vector<char>& found) {
+        MasIdx.exists(
+            MasIdxBuffer::by_SysID, ids_.size(),
+            [&](std::size_t i) {
+                MAS.SYSID = ids_[i];
+                MAS.WORDID = static_cast<std::uint32_t>(wordId);
+            },
+            found);
+        rt::clearError();
+    }
+    // Marks ids_[i] for removal; compact() then closes the gaps in one pass.
     void removeAt(std::size_t i) {
         seen_.erase(ids_[i]);
-        ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(i));
+        gone_[i] = 1;
         count(-1);
+    }
+    void compact() {
+        std::size_t to = 0;
+        for (std::size_t i = 0; i < ids_.size(); ++i)
+            if (!gone_[i]) ids_[to++] = ids_[i];
+        ids_.resize(to);
     }
     void begin() {
         if (!rt::inTransaction()) rt::LOGOUT(kTransactionWait, {&MasIdx});
@@ -84,6 +103,7 @@ class Run {
     std::vector<std::uint32_t> ids_;
     std::unordered_set<std::uint32_t> seen_;
     std::set<std::string> hitWords_;
+    std::vector<char> gone_, found_;
 };
 
 bool Run::readWord(std::int32_t wordId, rt::Str<256>& saved) {
@@ -166,8 +186,11 @@ void Run::filterByAndList() {
         if (static_cast<std::int32_t>(row) == s_.ANDLISTPTR) continue;
         const SearchListRow entry = l_.andList[row];
         const bool wanted = !isNot(entry);
+        postings(entry.WORDID, found_);
+        gone_.assign(ids_.size(), 0);
         for (std::size_t i = ids_.size(); i-- > 0;)
-            if (hasPosting(ids_[i], entry.WORDID) != wanted) removeAt(i);
+            if ((found_[i] != 0) != wanted) removeAt(i);
+        compact();
         view_.count(counter_);
         if (!ids_.empty() && wanted) addHit(entry.THEWORD);
     }
@@ -175,16 +198,22 @@ void Run::filterByAndList() {
 
 void Run::filterByOrList() {
     std::vector<bool> used(l_.orList.records() + 1, false);
+    // Every entry is tested on every id, so the look-ups go entry by entry.
+    std::vector<std::vector<char>> present(l_.orList.records() + 1);
+    for (std::size_t row = 1; row <= l_.orList.records(); ++row)
+        postings(l_.orList[row].WORDID, present[row]);
+    gone_.assign(ids_.size(), 0);
     for (std::size_t i = ids_.size(); i-- > 0;) {
         bool holds = false;
         for (std::size_t row = 1; row <= l_.orList.records(); ++row) {
             const SearchListRow& entry = l_.orList[row];
-            const bool present = hasPosting(ids_[i], entry.WORDID);
-            if (present && !isNot(entry)) used[row] = true;
-            if (present != isNot(entry)) holds = true;
+            const bool has = present[row][i] != 0;
+            if (has && !isNot(entry)) used[row] = true;
+            if (has != isNot(entry)) holds = true;
         }
         if (!holds) removeAt(i);
     }
+    compact();
     for (std::size_t row = 1; row < used.size(); ++row)
         if (used[row]) addHit(l_.orList[row].THEWORD);
     view_.count(counter_);

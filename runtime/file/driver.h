@@ -55,6 +55,21 @@ class FileDriver {
     // keys return 90.
     virtual int seekKey(std::size_t key, const SeekBound* bound, bool forward, void* buffer,
                         RecordPosition& pos, std::string& keyOut) = 0;
+    // Whether records with the key values `encodings` exist: found[i] 1 or 0, without reading
+    // the records. The default seeks each with `scratch` (a buffer) for its record.
+    virtual int exists(std::size_t key, const std::vector<std::string>& encodings, std::vector<char>& found,
+                       void* scratch) {
+        found.assign(encodings.size(), 0);
+        for (std::size_t i = 0; i < encodings.size(); ++i) {
+            SeekBound bound{encodings[i], 0, true};
+            RecordPosition pos = 0;
+            std::string at;
+            const int rc = seekKey(key, &bound, true, scratch, pos, at);
+            if (rc != 0 && rc != err::kNotAvailable) return rc;
+            found[i] = rc == 0 && at == encodings[i];
+        }
+        return 0;
+    }
     // File order: the first record after or before `bound` (nullptr: the start or the end).
     virtual int seekFile(const SeekBound* bound, bool forward, void* buffer, RecordPosition& pos) = 0;
 

@@ -672,18 +672,28 @@ void File::previous() {
 
 // --- single records
 
-void File::get(std::size_t key) {
-    QY_REQUIRE_RUNTIME_LOCK();
-    FileState& s = *s_;
+namespace {
+
+// An open file with that key; otherwise false, the error set.
+bool canSeekBy(FileState& s, std::size_t key) {
     if (!s.driver) {
         setError(err::kNotOpen);
-        return;
+        return false;
     }
     if (key >= s.def.keys().size()) {
         s.driverError = "no such key";
         setError(err::kDriverError);
-        return;
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+void File::get(std::size_t key) {
+    QY_REQUIRE_RUNTIME_LOCK();
+    FileState& s = *s_;
+    if (!canSeekBy(s, key)) return;
     ThreadView& v = s.view();
     SeekBound bound{s.def.encodeKey(key, s.buffer()), 0, true};
     char* const scratch = scratchCopy(s);
@@ -696,6 +706,30 @@ void File::get(std::size_t key) {
         return;
     }
     report(s, deliver(s, v, pos, scratch));
+}
+
+bool File::exists(std::size_t key) {
+    std::vector<char> found;
+    exists(
+        key, 1, [](std::size_t) {}, found);
+    return rt::errorCode() == 0 && found[0] != 0;
+}
+
+void File::exists(std::size_t key, std::size_t count, const std::function<void(std::size_t)>& fill,
+                  std::vector<char>& found) {
+    QY_REQUIRE_RUNTIME_LOCK();
+    FileState& s = *s_;
+    found.assign(count, 0);
+    if (!canSeekBy(s, key)) return;
+    thread_local std::vector<std::string> encodings;
+    encodings.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        fill(i);
+        s.def.encodeKey(key, s.buffer(), encodings[i]);
+    }
+    char* const scratch = scratchCopy(s);
+    report(s, s.driver->exists(key, encodings, found, scratch));
+    found.resize(count, 0);
 }
 
 void File::get(RecordPosition position) {

@@ -18,6 +18,7 @@
 //   TextLine  one line of up to 64,000 characters per record
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -150,10 +151,18 @@ class File {
     void previous();
 
     // --- single records
-    void get(std::size_t key);              // the record whose key equals the buffer's; 35 if none
-    void get(RecordPosition position);      // by record number (fixed-record) or position
-    std::string position() const;           // text of the current record's position
-    void reget(std::string_view position);  // read the record at a position text again
+    void get(std::size_t key);          // the record whose key equals the buffer's; 35 if none
+    void get(RecordPosition position);  // by record number (fixed-record) or position
+    // Whether a record's key equals the buffer's, as get(key) would find, without reading it:
+    // the buffer and the current record stay. False also on a failure, whose code is set.
+    bool exists(std::size_t key);
+    // The same for `count` key values in one pass over the file: fill(i) puts the i-th into the
+    // buffer, and found[i] becomes 1 when a record has it. On a failure its code is set and the
+    // values not answered are 0. The buffer is left holding the last value filled in.
+    void exists(std::size_t key, std::size_t count, const std::function<void(std::size_t)>& fill,
+                std::vector<char>& found);
+    std::string position() const;                            // text of the current record's position
+    void reget(std::string_view position);                   // read the record at a position text again
     void reset(std::size_t key, std::string_view position);  // key order from a position's record
     void add();
     void append();  // add without updating the keys (until build())

@@ -126,6 +126,8 @@ class KeyedDriver final : public FileDriver {
 
     int seekKey(std::size_t key, const SeekBound* bound, bool forward, void* buffer, RecordPosition& pos,
                 std::string& keyOut) override;
+    int exists(std::size_t key, const std::vector<std::string>& encodings, std::vector<char>& found,
+               void* scratch) override;
     int seekFile(const SeekBound* bound, bool forward, void* buffer, RecordPosition& pos) override;
     int read(RecordPosition pos, void* buffer) override;
     int insert(const void* buffer, bool updateKeys, RecordPosition& pos) override;
@@ -241,7 +243,7 @@ class KeyedDriver final : public FileDriver {
     int hasTable(const std::string& name, bool& found);
 
     void bindRecord(Use& u, int first, const void* buffer) const;
-    int fill(Use& u, int first, RecordPosition pos, void* buffer);
+    int fill(sqlite3_stmt* s, int first, RecordPosition pos, void* buffer);
     // Every key's encoding of the record into `out`, whose strings keep their memory.
     void encodings(const void* record, std::vector<std::string>& out) const;
     std::string padded(const std::string& data) const;
@@ -305,10 +307,44 @@ class KeyedDriver final : public FileDriver {
         kUnique,
         kAddRow,
         kRemoveRow,
+        kExists,
         kSeek,
         kSeekRecord = kSeek + 6,
-        kKeySlots = kSeekRecord + 6
+        kRun = kSeekRecord + 6,  // six variants, as kSeek, without a limit
+        kKeySlots = kRun + 6
     };
+    // Inside a transaction, a key-order read goes on where the last one stopped: the statement that
+    // found the last record stays open and steps to the next, where a fresh seek would search the
+    // key from its root for every record. Valid only while nothing on this connection changed
+    // since, and only inside a transaction, which keeps the snapshot the statement reads; every
+    // other operation ends it first.
+    struct Run {
+        sqlite3_stmt* stmt = nullptr;
+        std::size_t key = 0;
+        bool forward = true;
+        std::string at;  // the key encoding and position of the record it stopped at
+        RecordPosition position = 0;
+        sqlite3_int64 changes = 0;
+    };
+    Run run_;
+    void endRun() {
+        if (run_.stmt) {
+            sqlite3_reset(run_.stmt);
+            sqlite3_clear_bindings(run_.stmt);
+        }
+        run_.stmt = nullptr;
+    }
+    // 0 when the file is open and `key` can be read by.
+    int readableKey(std::size_t key) {
+        if (!db_) return fail(err::kNotOpen, "the file is not open");
+        if (key >= def_->keys().size())
+            return fail(err::kDriverError, "the file has no key " + std::to_string(key + 1));
+        if (isDeferred(key))
+            return fail(err::kKeysDamaged, "key " + keyName(key) + " is deferred until the keys are built");
+        return 0;
+    }
+    // Steps the open run once into `buffer`; 1 when it cannot serve (the caller seeks afresh).
+    int stepRun(void* buffer, RecordPosition& pos, std::string& keyOut);
     std::vector<sqlite3_stmt*> slots_;
     std::vector<std::string> keys_, oldKeys_;  // scratch for the encodings of one operation
     sqlite3_stmt*& slot(int which) { return slots_[static_cast<std::size_t>(which)]; }
@@ -467,6 +503,7 @@ int KeyedDriver::writable() {
 }
 
 void KeyedDriver::closeDb() {
+    endRun();
     for (auto& [sql, s] : cache_) sqlite3_finalize(s);
     cache_.clear();
     std::fill(slots_.begin(), slots_.end(), nullptr);
@@ -483,6 +520,7 @@ void KeyedDriver::configure() {
 }
 
 void KeyedDriver::close() {
+    endRun();
     if (db_ && tx_ == Tx::Stream) finish("COMMIT");  // closing ends a stream as flush() does
     closeDb();
     share_.release();
@@ -514,6 +552,7 @@ int sqliteNameProblem(const std::string& path, std::string& text) {
 std::string sqlitePath(const std::string& path) { return path.rfind("file:", 0) == 0 ? "./" + path : path; }
 
 int KeyedDriver::open(const OpenParams& params) {
+    endRun();
     close();
     text_.clear();
     if (!params.def) return fail(err::kDriverError, "no record definition");
@@ -684,6 +723,7 @@ int KeyedDriver::validate() {
 }
 
 int KeyedDriver::create(const OpenParams& params) {
+    endRun();
     close();
     text_.clear();
     if (!params.def) return fail(err::kDriverError, "no record definition");
@@ -768,9 +808,8 @@ void KeyedDriver::bindRecord(Use& u, int first, const void* buffer) const {
 }
 
 // The row's data (column `first`) and memos (the columns after it) into the buffer.
-int KeyedDriver::fill(Use& u, int first, RecordPosition pos, void* buffer) {
+int KeyedDriver::fill(sqlite3_stmt* s, int first, RecordPosition pos, void* buffer) {
     auto* bytes = static_cast<char*>(buffer);
-    sqlite3_stmt* s = u.get();
     const void* data = sqlite3_column_blob(s, first);
     const auto n = static_cast<std::size_t>(sqlite3_column_bytes(s, first));
     if (n != def_->size() || !data) {
@@ -906,22 +945,25 @@ int KeyedDriver::markKeysStale() {
 
 int KeyedDriver::seekKey(std::size_t key, const SeekBound* bound, bool forward, void* buffer,
                          RecordPosition& pos, std::string& keyOut) {
-    if (!db_) return fail(err::kNotOpen, "the file is not open");
-    if (key >= def_->keys().size())
-        return fail(err::kDriverError, "the file has no key " + std::to_string(key + 1));
-    if (isDeferred(key))
-        return fail(err::kKeysDamaged, "key " + keyName(key) + " is deferred until the keys are built");
+    if (int rc = readableKey(key); rc != 0) return rc;
+    const bool inTransaction = sqlite3_get_autocommit(db_) == 0;
+    if (run_.stmt && inTransaction && bound && !bound->inclusive && run_.key == key &&
+        run_.forward == forward && run_.position == bound->position && run_.at == bound->key &&
+        run_.changes == sqlite3_total_changes64(db_)) {
+        if (const int rc = stepRun(buffer, pos, keyOut); rc != 1) return rc;
+    }
+    endRun();
     // Row values make this one range search of the primary key, however large the table. The
     // record comes with its key row in the same statement.
-    const auto seekSql = [&](bool withRecord) {
+    const auto seekSql = [&](bool withRecord, bool limited) {
         std::string sql = withRecord ? "SELECT k.key, k.pos, " + recordColumns_ + " FROM " + keyTable(key) +
                                            " AS k LEFT JOIN records AS r ON r.pos = k.pos"
                                      : "SELECT key, pos FROM " + keyTable(key) + " AS k";
         if (bound)
             sql += std::string(" WHERE (k.key, k.pos) ") + (forward ? ">" : "<") +
                    (bound->inclusive ? "=" : "") + " (?1, ?2)";
-        return sql +
-               (forward ? " ORDER BY k.key, k.pos LIMIT 1" : " ORDER BY k.key DESC, k.pos DESC LIMIT 1");
+        return sql + (forward ? " ORDER BY k.key, k.pos" : " ORDER BY k.key DESC, k.pos DESC") +
+               (limited ? " LIMIT 1" : "");
     };
     const int variant = seekVariant(bound, forward);
     const auto step = [&](Use& u) {
@@ -931,8 +973,20 @@ int KeyedDriver::seekKey(std::size_t key, const SeekBound* bound, bool forward, 
         }
         return u.step();
     };
-    {
-        QY_USE_SLOT(u, keySlot(key, kSeekRecord + variant), seekSql(true));
+    if (inTransaction) {
+        sqlite3_stmt*& stmt = keySlot(key, kRun + variant);
+        if (!stmt) {
+            if (const int rc = prepare(seekSql(true, false), stmt); rc != 0) return codeOf(rc);
+        }
+        if (bound) {
+            sqlite3_bind_blob64(stmt, 1, bound->key.empty() ? "" : bound->key.data(), bound->key.size(),
+                                SQLITE_TRANSIENT);
+            sqlite3_bind_int64(stmt, 2, bound->position);
+        }
+        run_ = {stmt, key, forward, {}, 0, sqlite3_total_changes64(db_)};
+        if (const int rc = stepRun(buffer, pos, keyOut); rc != 1) return rc;
+    } else {
+        QY_USE_SLOT(u, keySlot(key, kSeekRecord + variant), seekSql(true, true));
         const int rc = step(u);
         if (rc == SQLITE_DONE) return fail(err::kNotAvailable, "no record in that direction");
         if (rc == SQLITE_ROW && sqlite3_column_type(u.get(), 2) != SQLITE_NULL) {
@@ -940,14 +994,14 @@ int KeyedDriver::seekKey(std::size_t key, const SeekBound* bound, bool forward, 
             // after it.
             pos = sqlite3_column_int64(u.get(), 1);
             keyOut = u.columnBlob(0);
-            return fill(u, 2, pos, buffer);
+            return fill(u.get(), 2, pos, buffer);
         }
-        // A key row without its record, or a failure: the two steps below tell which is at fault.
     }
+    // A key row without its record, or a failure: the two steps below tell which is at fault.
     std::string found;
     RecordPosition at = 0;
     {
-        QY_USE_SLOT(u, keySlot(key, kSeek + variant), seekSql(false));
+        QY_USE_SLOT(u, keySlot(key, kSeek + variant), seekSql(false, true));
         const int rc = step(u);
         if (rc == SQLITE_DONE) return fail(err::kNotAvailable, "no record in that direction");
         if (rc != SQLITE_ROW) return keyFail(rc, key);
@@ -966,6 +1020,60 @@ int KeyedDriver::seekKey(std::size_t key, const SeekBound* bound, bool forward, 
     return 0;
 }
 
+int KeyedDriver::stepRun(void* buffer, RecordPosition& pos, std::string& keyOut) {
+    sqlite3_stmt* s = run_.stmt;
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) {
+        endRun();
+        return fail(err::kNotAvailable, "no record in that direction");
+    }
+    if (rc != SQLITE_ROW || sqlite3_column_type(s, 2) == SQLITE_NULL) {
+        endRun();
+        return 1;
+    }
+    pos = sqlite3_column_int64(s, 1);
+    const void* k = sqlite3_column_blob(s, 0);
+    keyOut.assign(k ? static_cast<const char*>(k) : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+    run_.at = keyOut;
+    run_.position = pos;
+    return fill(s, 2, pos, buffer);
+}
+
+int KeyedDriver::exists(std::size_t key, const std::vector<std::string>& encodings, std::vector<char>& found,
+                        void*) {
+    found.assign(encodings.size(), 0);
+    if (int rc = readableKey(key); rc != 0) return rc;
+    sqlite3_stmt*& stmt = keySlot(key, kExists);
+    if (!stmt) {
+        if (const int rc = prepare("SELECT 1 FROM " + keyTable(key) + " WHERE key = ?1 LIMIT 1", stmt);
+            rc != 0)
+            return codeOf(rc);
+    }
+    // One read transaction for all of them, where each look-up would otherwise take and drop the
+    // file's read lock.
+    const bool own = sqlite3_get_autocommit(db_) != 0;
+    if (own) {
+        if (const int rc = exec("BEGIN"); rc != 0) return rc;
+    }
+    int result = 0;
+    for (std::size_t i = 0; i < encodings.size(); ++i) {
+        const std::string& e = encodings[i];
+        sqlite3_bind_blob64(stmt, 1, e.empty() ? "" : e.data(), e.size(), SQLITE_STATIC);
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (rc == SQLITE_ROW) {
+            found[i] = 1;
+        } else if (rc != SQLITE_DONE) {
+            result = keyFail(rc, key);
+            break;
+        }
+    }
+    sqlite3_clear_bindings(stmt);
+    if (own && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return result;
+}
+
 int KeyedDriver::seekFile(const SeekBound* bound, bool forward, void* buffer, RecordPosition& pos) {
     if (!db_) return fail(err::kNotOpen, "the file is not open");
     const auto seekSql = [&] {
@@ -981,7 +1089,7 @@ int KeyedDriver::seekFile(const SeekBound* bound, bool forward, void* buffer, Re
     if (rc == SQLITE_DONE) return fail(err::kNotAvailable, "no record in that direction");
     if (rc != SQLITE_ROW) return sqlFail(rc, path_);
     pos = sqlite3_column_int64(u.get(), 0);
-    return fill(u, 1, pos, buffer);
+    return fill(u.get(), 1, pos, buffer);
 }
 
 int KeyedDriver::read(RecordPosition pos, void* buffer) {
@@ -991,10 +1099,11 @@ int KeyedDriver::read(RecordPosition pos, void* buffer) {
     const int rc = u.step();
     if (rc == SQLITE_DONE) return fail(err::kNotFound, "no record at position " + std::to_string(pos));
     if (rc != SQLITE_ROW) return sqlFail(rc, path_);
-    return fill(u, 1, pos, buffer);
+    return fill(u.get(), 1, pos, buffer);
 }
 
 int KeyedDriver::insert(const void* buffer, bool updateKeys, RecordPosition& pos) {
+    endRun();
     if (int rc = writable(); rc != 0) return rc;
     auto& keys = keys_;
     const std::size_t keyCount = updateKeys ? def_->keys().size() : 0;
@@ -1039,6 +1148,7 @@ int KeyedDriver::insert(const void* buffer, bool updateKeys, RecordPosition& pos
 }
 
 int KeyedDriver::update(RecordPosition pos, const void* buffer) {
+    endRun();
     if (int rc = writable(); rc != 0) return rc;
     loseAppended();
     auto& keys = keys_;
@@ -1069,6 +1179,7 @@ int KeyedDriver::update(RecordPosition pos, const void* buffer) {
 }
 
 int KeyedDriver::remove(RecordPosition pos) {
+    endRun();
     loseAppended();
     if (int rc = writable(); rc != 0) return rc;
     Op op(*this);
@@ -1153,6 +1264,7 @@ int KeyedDriver::forgetTable(const std::string& table) {
 }
 
 int KeyedDriver::build(int key) {
+    endRun();
     if (int rc = writable(); rc != 0) return rc;
     const auto n = def_->keys().size();
     if (key < -1 || (key >= 0 && static_cast<std::size_t>(key) >= n)) {
@@ -1414,6 +1526,7 @@ int KeyedDriver::markBuilt(const std::vector<std::size_t>& targets) {
 // The mark comes first, in a transaction of its own, so that no rollback can take it back while
 // records go in without those keys.
 int KeyedDriver::deferKeys(const std::vector<bool>& deferred) {
+    endRun();
     if (int rc = writable(); rc != 0) return rc;
     const std::size_t n = def_->keys().size();
     if (deferred.size() != n) return fail(err::kDriverError, "the file has " + std::to_string(n) + " keys");
@@ -1459,6 +1572,7 @@ std::string KeyedDriver::validKeys() const {
 }
 
 int KeyedDriver::pack() {
+    endRun();
     if (int rc = writable(); rc != 0) return rc;
     loseAppended();
     if (tx_ == Tx::Transaction)
@@ -1473,6 +1587,7 @@ int KeyedDriver::pack() {
 }
 
 int KeyedDriver::empty() {
+    endRun();
     if (int rc = writable(); rc != 0) return rc;
     loseAppended();
     Op op(*this, Op::Inside::Savepoint);
@@ -1491,6 +1606,7 @@ int KeyedDriver::empty() {
 }
 
 int KeyedDriver::stream() {
+    endRun();
     if (!db_) return fail(err::kNotOpen, "the file is not open");
     if (tx_ != Tx::None || readOnly_) return 0;
     if (int rc = exec("BEGIN IMMEDIATE"); rc != 0) return rc;
@@ -1500,6 +1616,7 @@ int KeyedDriver::stream() {
 }
 
 int KeyedDriver::flush() {
+    endRun();
     if (!db_) return fail(err::kNotOpen, "the file is not open");
     if (lost_ == Tx::Stream) {
         lost_ = Tx::None;
@@ -1510,6 +1627,7 @@ int KeyedDriver::flush() {
 }
 
 int KeyedDriver::begin() {
+    endRun();
     if (!db_) return fail(err::kNotOpen, "the file is not open");
     if (tx_ == Tx::Transaction) return fail(err::kTransactionActive, "the file is already in a transaction");
     // A transaction ends a stream: its writes are committed first, so a rollback cannot take them.
@@ -1524,6 +1642,7 @@ int KeyedDriver::begin() {
 }
 
 int KeyedDriver::commit() {
+    endRun();
     if (!db_) return fail(err::kNotOpen, "the file is not open");
     if (tx_ != Tx::Transaction) {
         if (lost_ != Tx::Transaction) return 0;
@@ -1534,6 +1653,7 @@ int KeyedDriver::commit() {
 }
 
 int KeyedDriver::rollback() {
+    endRun();
     if (!db_) return fail(err::kNotOpen, "the file is not open");
     loseAppended();
     lost_ = Tx::None;
@@ -1569,6 +1689,7 @@ int KeyedDriver::noteLog(void* self, sqlite3*, const char*, int frames) {
 
 // Runs inside the transaction, which holds the write lock: the log's end cannot move under it.
 int KeyedDriver::prepare(std::string& undo) {
+    endRun();
     undo.clear();
     if (!db_ || tx_ != Tx::Transaction) return 0;
     const volatile void* index = logIndex();
@@ -1589,6 +1710,7 @@ int KeyedDriver::prepare(std::string& undo) {
 // that cannot cut is closed without folding its log in, which its record's cut at the next open
 // then takes back.
 int KeyedDriver::takeBack() {
+    endRun();
     if (!db_) return fail(err::kNotOpen, "the file is not open");
     int rc = exec("BEGIN IMMEDIATE");
     if (rc == 0) {
@@ -1619,6 +1741,7 @@ int KeyedDriver::takeBack() {
 
 // Checkpoints as every commit would have, now that the whole transaction stands.
 bool KeyedDriver::settle() {
+    endRun();
     if (!db_ || !holdingCheckpoints_) return true;
     holdingCheckpoints_ = false;
     sqlite3_wal_autocheckpoint(db_, kCheckpointPages);
@@ -1630,6 +1753,7 @@ bool KeyedDriver::settle() {
 // Ends the stream or transaction. One that cannot commit (it met a damaged page, say) is rolled
 // back rather than left open to hold the write lock.
 int KeyedDriver::finish(const char* sql) {
+    endRun();
     int rc = std::string_view(sql) == "COMMIT" ? writeUncounted() : 0;
     if (rc == 0) rc = exec(sql);
     if (rc != 0 && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/tables/tables.h"
 #include "tests/support/scratch_dir.h"
@@ -140,6 +144,91 @@ TEST_F(ApproxMatchTest, LengthsBoundWhatIsRead) {
     EXPECT_EQ(ApproxMatch(pattern, 256, text, static_cast<std::int32_t>(text.size()), 0, 1, 0, work, upper),
               3);
     EXPECT_EQ(ApproxMatch(pattern + "Q", 257, text + "Q", 259, 0, 1, 0, work, upper), 0);
+}
+
+// The plain dynamic programming that ApproxMatch must agree with, start included: the cost of the
+// best match of each pattern prefix ending at each text position, and where that match began, the
+// moves tried in a fixed order of preference (substitution, deletion, insertion, match).
+std::int32_t ReferenceApproxMatch(std::string_view pattern, std::string_view text, std::uint8_t endLimit,
+                                  std::uint8_t caseFlag, std::int32_t k, const std::uint8_t (&upper)[256]) {
+    const std::size_t m = pattern.size();
+    std::size_t n = text.size();
+    while (n > 0 && text[n - 1] == ' ') --n;
+    if (m < 2 || m > 256 || n < m) return 0;
+    std::vector<std::int32_t> d(m + 1), dNew(m + 1), s(m + 1, 1), sNew(m + 1);
+    for (std::size_t i = 0; i <= m; ++i) d[i] = static_cast<std::int32_t>(i);
+    for (std::size_t j = 0; j < n; ++j) {
+        unsigned char c = static_cast<unsigned char>(text[j]);
+        if (caseFlag == 0) c = upper[c];
+        dNew[0] = 0;
+        sNew[1] = 0;
+        for (std::size_t i = 1; i <= m; ++i) {
+            const std::int32_t diagonal =
+                d[i - 1] + (static_cast<unsigned char>(pattern[i - 1]) == c ? 0 : 1);
+            dNew[i] = std::min({diagonal, d[i] + 1, dNew[i - 1] + 1});
+            if (i == 1) continue;
+            if (d[i - 1] < dNew[i])
+                sNew[i] = s[i - 1] - 1;
+            else if (dNew[i - 1] < dNew[i])
+                sNew[i] = sNew[i - 1];
+            else if (d[i] < dNew[i])
+                sNew[i] = s[i] - 1;
+            else
+                sNew[i] = s[i - 1] - 1;
+        }
+        if (dNew[m] <= k &&
+            (endLimit == 0 || j + 1 == n || static_cast<unsigned char>(text[j + 1]) < endLimit))
+            return static_cast<std::int32_t>(j + 1) + sNew[m];
+        std::swap(d, dNew);
+        std::swap(s, sNew);
+    }
+    return 0;
+}
+
+TEST_F(ApproxMatchTest, AgreesWithThePlainDynamicProgramming) {
+    // Small alphabets make many near matches and ties between moves; long patterns and texts reach
+    // past one machine word and past the columns a match can span.
+    const std::string_view alphabets[] = {"AB", "ABC ", "SMITHY.", "abAB\xE9\xC9 1"};
+    std::mt19937 random(20261229);
+    const auto pick = [&](std::size_t below) { return static_cast<std::size_t>(random() % below); };
+    const auto make = [&](std::string_view alphabet, std::size_t length) {
+        std::string s;
+        for (std::size_t i = 0; i < length; ++i) s += alphabet[pick(alphabet.size())];
+        return s;
+    };
+    for (int round = 0; round < 30000; ++round) {
+        const std::string_view alphabet = alphabets[pick(std::size(alphabets))];
+        const bool longOne = round % 50 == 0;
+        const std::string pattern = make(alphabet, 2 + pick(longOne ? 90 : 12));
+        // Texts also of characters the pattern lacks, so that matches begin after runs of them.
+        const std::string wider = std::string(alphabet) + "0123456789";
+        std::string text = make(round % 2 ? wider : alphabet, pick(longOne ? 700 : 45));
+        if (pick(4) == 0) {
+            // A planted copy of the pattern with a few errors.
+            std::string copy = pattern;
+            for (std::size_t e = pick(4); e > 0 && !copy.empty(); --e) {
+                const std::size_t at = pick(copy.size());
+                switch (pick(3)) {
+                    case 0:
+                        copy[at] = alphabet[pick(alphabet.size())];
+                        break;
+                    case 1:
+                        copy.erase(at, 1);
+                        break;
+                    default:
+                        copy.insert(at, 1, alphabet[pick(alphabet.size())]);
+                }
+            }
+            text.insert(pick(text.size() + 1), copy);
+        }
+        const std::int32_t k = static_cast<std::int32_t>(pick(8)) - 1;
+        const std::uint8_t endLimit = std::array<std::uint8_t, 3>{0, ' ', 'A'}[pick(3)];
+        const std::uint8_t caseFlag = static_cast<std::uint8_t>(pick(2));
+        ASSERT_EQ(find(pattern, text, k, endLimit, caseFlag),
+                  ReferenceApproxMatch(pattern, text, endLimit, caseFlag, k, upper))
+            << "pattern " << pattern << " text " << text << " k " << k << " limit " << int{endLimit}
+            << " case " << int{caseFlag};
+    }
 }
 
 // DupString reads a real MsgText file written here; the imported message's text goes straight into

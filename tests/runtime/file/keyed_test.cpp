@@ -272,6 +272,65 @@ TEST_F(KeyedTest, SeekKeyFromBoundForwardAndBackward) {
     EXPECT_EQ(d->seekFile(&five, true, &buf, pos), rt::err::kNotAvailable);
 }
 
+// Inside a transaction a walk goes on with the statement that found the last record; what it
+// reads must stay what a fresh seek from that record would find, also after writes in between.
+TEST_F(KeyedTest, WalksInsideATransactionSeeWhatFreshSeeksWould) {
+    const RecordDef def = mailDef();
+    auto d = mailFile(def);
+    ASSERT_EQ(d->begin(), 0) << d->errorText();
+    EXPECT_EQ(mailOrder(*d, def, kDateKey, true), (std::vector<std::int32_t>{13, 11, 10, 12, 14}));
+    EXPECT_EQ(mailOrder(*d, def, kSubjectKey, false), (std::vector<std::int32_t>{13, 10, 14, 12, 11}));
+
+    MailBuf buf;
+    RecordPosition pos = 0;
+    std::string key;
+    const auto next = [&](bool forward) {
+        const SeekBound bound{key, pos, false};
+        const int rc = d->seekKey(kIdKey, &bound, forward, &buf, pos, key);
+        return rc == 0 ? buf.MSGNUMBER : -rc;
+    };
+    ASSERT_EQ(d->seekKey(kIdKey, nullptr, true, &buf, pos, key), 0);
+    EXPECT_EQ(next(true), 11);
+    // A record added behind the walk's place and one taken away before it.
+    const MailBuf added = mail(15, 98, 0, "delta");
+    RecordPosition addedAt = 0;
+    ASSERT_EQ(d->insert(&added, true, addedAt), 0) << d->errorText();
+    ASSERT_EQ(d->remove(3), 0) << d->errorText();  // number 12
+    EXPECT_EQ(next(true), 13);
+    EXPECT_EQ(next(false), 11);  // turning back
+    EXPECT_EQ(next(true), 13);
+    EXPECT_EQ(next(true), 14);
+    EXPECT_EQ(next(true), 15);
+    EXPECT_EQ(next(true), -rt::err::kNotAvailable);
+    ASSERT_EQ(d->commit(), 0) << d->errorText();
+    EXPECT_EQ(mailOrder(*d, def, kIdKey, true), (std::vector<std::int32_t>{10, 11, 13, 14, 15}));
+}
+
+TEST_F(KeyedTest, ExistsTellsWhichKeyValuesHaveRecords) {
+    const RecordDef def = mailDef();
+    auto d = mailFile(def);
+    const auto id = [&](int number) {
+        const MailBuf b = mail(number, 0, 0, "");
+        return def.encodeKey(kIdKey, &b);
+    };
+    const auto subject = [&](std::string_view text) {
+        const MailBuf b = mail(0, 0, 0, text);
+        return def.encodeKey(kSubjectKey, &b);
+    };
+    MailBuf scratch;
+    std::vector<char> found;
+    ASSERT_EQ(d->exists(kIdKey, {id(10), id(9), id(14), id(15)}, found, &scratch), 0) << d->errorText();
+    EXPECT_EQ(found, (std::vector<char>{1, 0, 1, 0}));
+    // A duplicate key, whatever the case; inside a transaction as outside.
+    ASSERT_EQ(d->begin(), 0);
+    ASSERT_EQ(d->exists(kSubjectKey, {subject("aLpHa"), subject("alp")}, found, &scratch), 0);
+    EXPECT_EQ(found, (std::vector<char>{1, 0}));
+    ASSERT_EQ(d->commit(), 0);
+    EXPECT_EQ(d->exists(7, {id(10)}, found, &scratch), rt::err::kDriverError);
+    d->close();
+    EXPECT_EQ(d->exists(kIdKey, {id(10)}, found, &scratch), rt::err::kNotOpen);
+}
+
 TEST_F(KeyedTest, UniqueCaseInsensitiveKeyRefusesAnotherSpellingAndWritesNothing) {
     const RecordDef def = nameDef();
     auto d = fresh(def, path());

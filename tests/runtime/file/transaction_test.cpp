@@ -198,6 +198,39 @@ TEST_F(FileFront, GetByKeyPositionAndReget) {
     EXPECT_EQ(t_mail.MAILID, 8u);
 }
 
+// exists() answers as get() finds, for the keyed and the fixed-record driver alike, and leaves
+// the current record where it was.
+TEST_F(FileFront, ExistsAnswersAsGetFindsWithoutReading) {
+    addMail(7, 100, 1, "Hello");
+    addMail(9, 101, 1, "World");
+    t_word = WordRec{3, "alpha", 1};
+    words_.add();
+    ASSERT_EQ(rt::errorCode(), 0);
+    const std::string current = mail_.position();
+
+    t_mail.SUBJECT = "HELLO";
+    EXPECT_TRUE(mail_.exists(kSubjectKey));
+    EXPECT_EQ(mail_.position(), current);
+    const std::uint32_t ids[] = {9, 8, 7, 1};
+    std::vector<char> found;
+    mail_.exists(
+        kIdKey, std::size(ids), [&](std::size_t i) { t_mail.MAILID = ids[i]; }, found);
+    EXPECT_EQ(rt::errorCode(), 0);
+    EXPECT_EQ(found, (std::vector<char>{1, 0, 1, 0}));
+
+    const char* words[] = {"ALPHA", "alp", "beta"};
+    words_.exists(
+        1, std::size(words), [&](std::size_t i) { t_word.THEWORD = words[i]; }, found);
+    EXPECT_EQ(rt::errorCode(), 0);
+    EXPECT_EQ(found, (std::vector<char>{1, 0, 0}));
+
+    EXPECT_FALSE(mail_.exists(7));
+    EXPECT_EQ(rt::errorCode(), rt::err::kDriverError);
+    mail_.close();
+    EXPECT_FALSE(mail_.exists(kIdKey));
+    EXPECT_EQ(rt::errorCode(), rt::err::kNotOpen);
+}
+
 TEST_F(FileFront, WalkVisitsEveryRemainingRecordOnceAfterDeleteAndPut) {
     for (std::uint32_t id = 1; id <= 6; ++id) addMail(id, 0, 0, "x");
     std::vector<std::uint32_t> seen;
