@@ -70,14 +70,7 @@ class StandardSearchTest : public BrowseTest {
         ColumnWidths geometry;
         geometry.width[0] = 110;
         ListCol(2, mail ? 2 : 1, 0, geometry, 5);
-        ASSERT_EQ(rt::start([] {
-                      rt::Window win(rt::build::window("Quillery", {0, 0, 500, 300}).application());
-                      win.open();
-                      while (win.accept())
-                          if (rt::EVENT() == rt::event::CloseDown) break;
-                  }),
-                  1);
-        hl::waitForWindow(1);
+        startStandInFrame();
         browseThread_ = rt::start(mail ? BrowseMail : BrowseMsgNmbr);
         browse_ = hl::waitForWindow(browseThread_);
         ASSERT_TRUE(hl::waitIdle(browseThread_));
