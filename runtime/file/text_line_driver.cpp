@@ -7,6 +7,9 @@
 //
 // A record's position is the byte offset of its line start plus one: positions only grow as the
 // file does, so position texts stay valid while lines are appended.
+//
+// Lines are read ahead in a window of the file. A file cut short by another writer is noticed when a
+// walk goes past the lines the window holds.
 
 #include <fcntl.h>
 #include <sys/stat.h>
