@@ -7,6 +7,9 @@
 //
 // A record's position is the byte offset of its line start plus one: positions only grow as the
 // file does, so position texts stay valid while lines are appended.
+//
+// Lines are read ahead in a window of the file. A file cut short by another writer is noticed when a
+// walk goes past the lines the window holds.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "runtime/core/str.h"
 #include "runtime/file/driver.h"
@@ -42,6 +46,10 @@ class TextLineDriver final : public FileDriver {
         }
         def_ = params.def;
         line_ = &*it;
+        // What a cleared record holds around the line, copied in for every line read: clearing the
+        // whole record would blank the 64,000-byte line twice over.
+        cleared_.assign(def_->size(), 0);
+        def_->clear(cleared_.data());
         writable_ = access::writes(params.access);
         std::string why;
         if (int rc = openRegularFile(path_, writable_, fd_, why)) {
@@ -70,6 +78,14 @@ class TextLineDriver final : public FileDriver {
     }
 
     int seekFile(const SeekBound* bound, bool forward, void* buffer, RecordPosition& pos) override {
+        // The walk's usual step to a whole line the window holds needs no look at the file's size:
+        // the line was there when the window was read. A line without its end yet, or one past the
+        // window, is read as the file is now.
+        if (forward && bound && !bound->inclusive && bound->position == lastStart_ && lastNext_ > 0 &&
+            windowHoldsLineAt(lastNext_)) {
+            pos = lastNext_;
+            return readLine(pos, buffer);
+        }
         if (int rc = refresh()) return rc;
         const auto end = static_cast<RecordPosition>(size_) + 1;  // one past the last line start
         RecordPosition start = 0;
@@ -279,10 +295,21 @@ class TextLineDriver final : public FileDriver {
         return 0;
     }
 
+    // Whether the window holds the line at `start` up to its LF.
+    bool windowHoldsLineAt(RecordPosition start) const {
+        const auto off = static_cast<std::uint64_t>(start) - 1;
+        if (off < windowStart_ || off >= windowStart_ + windowLength_) return false;
+        const auto skip = static_cast<std::size_t>(off - windowStart_);
+        return std::memchr(window_.data() + skip, '\n', windowLength_ - skip) != nullptr;
+    }
+
     int readLine(RecordPosition start, void* buffer) {
-        def_->clear(buffer);
-        char* out = static_cast<char*>(buffer) + line_->offset;
+        char* const record = static_cast<char*>(buffer);
         const std::size_t capacity = line_->size;
+        std::memcpy(record, cleared_.data(), line_->offset);
+        const std::size_t after = line_->offset + capacity;
+        std::memcpy(record + after, cleared_.data() + after, cleared_.size() - after);
+        char* out = record + line_->offset;
         std::size_t copied = 0;
         std::uint64_t length = 0;
         char last = 0;
@@ -319,6 +346,7 @@ class TextLineDriver final : public FileDriver {
     bool writable_ = false;
     std::uint64_t size_ = 0;
     std::uint64_t endsWithLineEnd_ = 0;  // the size at which our last write ended the file
+    std::vector<char> cleared_;          // a cleared record
     std::vector<char> window_;
     std::uint64_t windowStart_ = 0;
     std::size_t windowLength_ = 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/import/import.h"
@@ -18,6 +19,7 @@
 #include "library/tables/settings.h"
 #include "library/tables/tables.h"
 #include "runtime/core/error.h"
+#include "runtime/core/str.h"
 
 using namespace qy::import::service;
 using qy::kit::charAt;
@@ -58,7 +60,8 @@ bool readLine(std::string& line) {
     ASCFile.next();
     if (rt::errorCode() != 0) return false;
     // Only the first 1,200 characters count: the blanks padding the rest of the record need no search.
-    line.assign(clip(ASC.LINE.view().substr(0, kLineSize)));
+    const std::string_view head = ASC.LINE.view().substr(0, kLineSize);
+    line.assign(head.substr(0, rt::unpaddedLength(head)));
     return true;
 }
 

@@ -306,6 +306,57 @@ TEST_F(RawTextDrivers, TextLineLongerThanAnyWindow) {
     EXPECT_EQ(walk(*d, buf.get(), 64'000, nullptr, false), Lines(want.rbegin(), want.rend()));
 }
 
+struct LineAndCount {
+    rt::Str<8> LINE;
+    std::int32_t N;
+};
+
+TEST_F(RawTextDrivers, TextLineReadsClearTheRestOfTheRecord) {
+    static const rt::RecordDef def = [] {
+        rt::RecordDef d("ASC", sizeof(LineAndCount));
+        QY_FIELD(d, LineAndCount, LINE, rt::FieldType::String);
+        QY_FIELD(d, LineAndCount, N, rt::FieldType::Long);
+        return d;
+    }();
+    writeFile(path("CAPTURE.TXT"), "ab\r\n");
+    auto d = rt::detail::makeTextLineDriver();
+    ASSERT_EQ(d->open(params(path("CAPTURE.TXT"), kReadOnlyDenyAll, def)), 0);
+    LineAndCount got, want;
+    std::memset(static_cast<void*>(&got), 0x5A, sizeof got);
+    def.clear(&want);
+    want.LINE = "ab";
+    RecordPosition pos = 0;
+    ASSERT_EQ(d->seekFile(nullptr, true, &got, pos), 0);
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0);
+}
+
+TEST_F(RawTextDrivers, TextLinesAddedWhileAWalkGoesOn) {
+    // Another writer adds to the file between the steps: the walk goes on into what was added,
+    // the last line without its end included.
+    writeFile(path("CAPTURE.TXT"), "one\r\ntwo");
+    auto d = rt::detail::makeTextLineDriver();
+    ASSERT_EQ(d->open(params(path("CAPTURE.TXT"), rt::access::kReadOnlyDenyNone, lineDef<16>())), 0);
+    auto buf = std::make_unique<LineBuffer<16>>();
+    SeekBound at;
+    std::vector<std::string> seen;
+    const auto step = [&](const SeekBound* from) {
+        RecordPosition pos = 0;
+        if (d->seekFile(from, true, buf.get(), pos) != 0) return false;
+        seen.push_back(std::string(buf->LINE.clipped()));
+        at.position = pos;
+        return true;
+    };
+    ASSERT_TRUE(step(nullptr));
+    ASSERT_TRUE(step(&at));
+    EXPECT_FALSE(step(&at));
+    writeFile(path("CAPTURE.TXT"), "one\r\ntwo and more\r\nthree\r\n");
+    EXPECT_TRUE(step(&at));
+    EXPECT_FALSE(step(&at));
+    writeFile(path("CAPTURE.TXT"), "one\r\ntwo and more\r\nthree\r\nfour\n");
+    EXPECT_TRUE(step(&at));
+    EXPECT_EQ(seen, (std::vector<std::string>{"one", "two", "three", "four"}));
+}
+
 TEST_F(RawTextDrivers, TextLinesWrittenWithCrLf) {
     writeFile(path("TESTDB.TXT"), "old contents\r\n");
     auto d = rt::detail::makeTextLineDriver();
