@@ -24,32 +24,44 @@ FindMatcher::FindMatcher(std::string_view searchText, bool matchCase, bool whole
     : matchCase_(matchCase), wholeWord_(wholeWord) {
     m_ = std::min(rt::unpaddedLength(searchText), sizeof pattern_);
     const auto& upper = rt::cp1252::upperTable();
-    for (std::size_t i = 0; i < m_; ++i)
-        pattern_[i] = matchCase ? searchText[i] : static_cast<char>(upper[code(searchText[i])]);
+    for (int c = 0; c < 256; ++c) fold_[c] = matchCase ? static_cast<unsigned char>(c) : upper[c];
+    for (std::size_t i = 0; i < m_; ++i) pattern_[i] = static_cast<char>(fold_[code(searchText[i])]);
     word_ = qy::tables::wordCharacters(std::string_view(pattern_, m_)).data();
-    // Horspool's skip, by the (folded) text character under the pattern's last one.
-    for (std::size_t& s : shift_) s = m_;
-    for (std::size_t i = 0; i + 1 < m_; ++i) shift_[code(pattern_[i])] = m_ - 1 - i;
-    if (!matchCase)
-        // A character whose upper case is another one's (the pairs of the code page) skips as it does.
-        for (int c = 0; c < 256; ++c) shift_[c] = shift_[upper[c]];
+    // Horspool's skip, by the (folded) text character under the pattern's last one; a character
+    // whose upper case is another one's (the pairs of the code page) skips as it does.
+    for (auto& s : shift_) s = static_cast<std::uint8_t>(m_);
+    for (std::size_t i = 0; i + 1 < m_; ++i)
+        shift_[code(pattern_[i])] = static_cast<std::uint8_t>(m_ - 1 - i);
+    for (int c = 0; c < 256; ++c) {
+        shift_[c] = shift_[fold_[c]];
+        // 0 where the pattern's last character lies: the skip stops there to compare.
+        skip_[c] = m_ > 0 && fold_[c] == code(pattern_[m_ - 1]) ? 0 : shift_[c];
+    }
 }
 
 std::size_t FindMatcher::find(const char* text, std::size_t n, std::size_t from) const {
-    if (m_ == 0 || m_ > n) return std::string_view::npos;
-    const auto& upper = rt::cp1252::upperTable();
-    const auto at = [&](std::size_t i) { return matchCase_ ? code(text[i]) : upper[code(text[i])]; };
-    const unsigned char last = code(pattern_[m_ - 1]);
-    for (std::size_t k = from + m_ - 1; k < n; k += shift_[code(text[k])]) {
-        if (at(k) != last) continue;
+    if (m_ == 0 || m_ > n || from > n - m_) return std::string_view::npos;
+    const auto* t = reinterpret_cast<const unsigned char*>(text);
+    std::size_t k = from + m_ - 1;
+    for (;;) {
+        // Three skips between the tests of the end, each at most m_ and none past a candidate.
+        while (k + 3 * m_ < n) {
+            k += skip_[t[k]];
+            k += skip_[t[k]];
+            k += skip_[t[k]];
+            if (skip_[t[k]] == 0) break;
+        }
+        while (k < n && skip_[t[k]] != 0) k += skip_[t[k]];
+        if (k >= n) return std::string_view::npos;
+        // The last characters agree; the others from the end.
         std::size_t i = 1;
-        while (i < m_ && at(k - i) == code(pattern_[m_ - 1 - i])) ++i;
-        if (i < m_) continue;
+        while (i < m_ && fold_[t[k - i]] == code(pattern_[m_ - 1 - i])) ++i;
         const std::size_t s = k + 1 - m_;
-        if (wholeWord_ && ((s > 0 && word_[at(s - 1)]) || (k + 1 < n && word_[at(k + 1)]))) continue;
-        return s;
+        if (i == m_ &&
+            !(wholeWord_ && ((s > 0 && word_[fold_[t[s - 1]]]) || (k + 1 < n && word_[fold_[t[k + 1]]]))))
+            return s;
+        k += shift_[t[k]];
     }
-    return std::string_view::npos;
 }
 
 }  // namespace qy::browse

@@ -64,7 +64,9 @@ class FindMatcher {
     std::size_t m_ = 0;
     bool matchCase_, wholeWord_;
     const bool* word_;
-    std::size_t shift_[256];
+    unsigned char fold_[256];  // a text character as it is compared
+    std::uint8_t shift_[256];
+    std::uint8_t skip_[256];  // shift_, but 0 under the pattern's last character
 };
 
 enum class FindStep { More, FoundInSubject, FoundInText, Ended };
