@@ -60,11 +60,18 @@ class FindMatcher {
     std::size_t length() const { return m_; }
 
   private:
+    // Whether the search text lies at `s`: every character, and the whole-word test.
+    bool hitAt(const unsigned char* text, std::size_t n, std::size_t s) const;
     char pattern_[20];
     std::size_t m_ = 0;
     bool matchCase_, wholeWord_;
     const bool* word_;
-    std::size_t shift_[256];
+    unsigned char fold_[256];  // a text character as it is compared
+    std::uint8_t shift_[256];
+    std::uint8_t skip_[256];  // shift_, but 0 under the pattern's last character
+    // The characters that compare as the first and the last one, when two or fewer do each.
+    unsigned char firstAs_[2] = {}, lastAs_[2] = {};
+    bool blocks_ = false;
 };
 
 enum class FindStep { More, FoundInSubject, FoundInText, Ended };

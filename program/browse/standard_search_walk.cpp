@@ -67,6 +67,7 @@ struct FindWalk::Impl {
     std::uint32_t headingThread = 0;
     bool headingFound = false;
     rt::Str<50> heading;
+    std::string text;  // the message text last read
 };
 
 FindWalk::FindWalk(bool isMail) : mail(isMail), impl_(std::make_unique<Impl>()) {}
@@ -280,6 +281,10 @@ FindStep FindWalk::step() {
     const MsgBrowseContext& fc = msgCurrent;
     if (!Find.MatchCase) Find.Text = rt::UPPER(Find.Text.view());
     const FindMatcher matcher(Find.Text.view(), Find.MatchCase != 0, Find.WholeWord != 0);
+    // The slice's reads in one read transaction of each file: the key walk goes on stepping where
+    // it stopped, and no read takes and drops a lock of its own.
+    const rt::ReadTogether reads = mail ? rt::ReadTogether{w.file, &Mail, &MsgText}
+                                        : rt::ReadTogether{w.file, &MsgNmbr, &MsgText, &Threads};
 
     for (std::int32_t count = 0; count <= slice; ++count) {
         if (backward)
@@ -363,10 +368,10 @@ FindStep FindWalk::step() {
         }
         if (searchIn == 2) continue;
         TXT.MSGNUMBER = id;
-        MsgText.get(MsgTextBuffer::IdKey);
-        if (rt::errorCode() != 0) TXT.MsgText = "";
-        // The text is tested where the read left it, in the case the search asks for.
-        if (matcher.find(TXT.MsgText.data(), TXT.MsgText.clipped().size()) != std::string_view::npos) {
+        // The text alone, without the blanks that would pad it out in the buffer; a missing one
+        // is tested as empty. The buffer's memo is not the walk's to use.
+        MsgText.getText(MsgTextBuffer::IdKey, 0, w.text);
+        if (matcher.find(w.text.data(), w.text.size()) != std::string_view::npos) {
             hitKind = 2;
             return FindStep::FoundInText;
         }

@@ -70,6 +70,15 @@ class FileDriver {
         }
         return 0;
     }
+    // As seekKey, with memo `memo` read into `text` (at most its capacity, without trailing
+    // blanks) in place of the buffer, whose bytes of that memo stay as they were: a reader of the
+    // text alone need not have it padded out. Drivers with keys but no memos keep the default.
+    virtual int seekKeyText(std::size_t key, const SeekBound* bound, bool forward, void* buffer,
+                            RecordPosition& pos, std::string& keyOut, std::size_t memo, std::string& text) {
+        (void)key, (void)bound, (void)forward, (void)buffer, (void)pos, (void)keyOut, (void)memo;
+        text.clear();
+        return err::kDriverError;
+    }
     // File order: the first record after or before `bound` (nullptr: the start or the end).
     virtual int seekFile(const SeekBound* bound, bool forward, void* buffer, RecordPosition& pos) = 0;
 
@@ -98,6 +107,12 @@ class FileDriver {
         if (int rc = flush()) return rc;
         return stream();
     }
+
+    // Reads until endReads() may share one read transaction, where each would take and drop the
+    // file's read lock. The driver ends it by itself before any write, stream or transaction, and
+    // starts none inside those. Drivers without a read lock keep the defaults.
+    virtual int beginReads() { return 0; }
+    virtual void endReads() {}
 
     // One transaction at a time; File serialises them.
     virtual int begin() = 0;

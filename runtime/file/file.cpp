@@ -575,20 +575,34 @@ namespace {
 // A copy of the thread's buffer for a read to fill, so that a read that fails leaves the buffer
 // as it was. Kept from read to read on the thread: a text's buffer is 64 KB, too much to
 // allocate and clear for every read. Valid until the thread's next read.
-char* scratchCopy(FileState& s) {
+// The bytes of a buffer that a read delivers: all of them, or all but one memo's.
+struct Delivered {
+    std::size_t apartFrom = 0, apartTo = 0;  // the memo left out, if any
+};
+
+void copyDelivered(char* to, const char* from, std::size_t size, Delivered d) {
+    if (d.apartTo == 0) {
+        std::memcpy(to, from, size);
+        return;
+    }
+    std::memcpy(to, from, d.apartFrom);
+    if (size > d.apartTo) std::memcpy(to + d.apartTo, from + d.apartTo, size - d.apartTo);
+}
+
+char* scratchCopy(FileState& s, Delivered d = {}) {
     thread_local std::unique_ptr<char[]> bytes;
     thread_local std::size_t capacity = 0;
     if (capacity < s.bufferSize) {
         bytes = std::make_unique_for_overwrite<char[]>(s.bufferSize);
         capacity = s.bufferSize;
     }
-    std::memcpy(bytes.get(), s.buffer(), s.bufferSize);
+    copyDelivered(bytes.get(), static_cast<const char*>(s.buffer()), s.bufferSize, d);
     return bytes.get();
 }
 
 // Delivers a record read into `scratch` to the thread's buffer, taking a hold first when one is
 // armed. 43 when another thread keeps the record held through the wait.
-int deliver(FileState& s, ThreadView& v, RecordPosition pos, const char* scratch) {
+int deliver(FileState& s, ThreadView& v, RecordPosition pos, const char* scratch, Delivered d = {}) {
     if (v.holdArmed) {
         v.holdArmed = false;  // a hold applies to the one read that follows it, held or not
         const auto me = THREAD();
@@ -601,7 +615,7 @@ int deliver(FileState& s, ThreadView& v, RecordPosition pos, const char* scratch
         releaseHoldsOf(s, me);  // one held record per file and thread
         g_waits.update([&] { g_owners.holds[id] = me; });
     }
-    std::memcpy(s.buffer(), scratch, s.bufferSize);
+    copyDelivered(static_cast<char*>(s.buffer()), scratch, s.bufferSize, d);
     v.current = pos;
     const long bytes = s.driver->lastBytes();
     v.bytes = bytes < 0 ? static_cast<long>(s.def.size()) : bytes;
@@ -688,24 +702,43 @@ bool canSeekBy(FileState& s, std::size_t key) {
     return true;
 }
 
+// get(key), with memo `memo` into `text` and not into the buffer when `text` is given.
+void getByKey(FileState& s, std::size_t key, std::size_t memo, std::string* text) {
+    if (text) text->clear();
+    if (!canSeekBy(s, key)) return;
+    Delivered apart;
+    if (text) {
+        if (memo >= s.def.memos().size()) {
+            s.driverError = "no such memo";
+            setError(err::kDriverError);
+            return;
+        }
+        const MemoDef& m = s.def.memos()[memo];
+        apart = {m.offset, m.offset + m.capacity};
+    }
+    ThreadView& v = s.view();
+    SeekBound bound{s.def.encodeKey(key, s.buffer()), 0, true};
+    char* const scratch = scratchCopy(s, apart);
+    RecordPosition pos = 0;
+    std::string found;
+    int rc = text ? s.driver->seekKeyText(key, &bound, true, scratch, pos, found, memo, *text)
+                  : s.driver->seekKey(key, &bound, true, scratch, pos, found);
+    if (rc == err::kNotAvailable || (rc == 0 && found != bound.key)) rc = err::kNotFound;
+    if (rc == 0) rc = deliver(s, v, pos, scratch, apart);
+    if (rc != 0 && text) text->clear();
+    report(s, rc);
+}
+
 }  // namespace
 
 void File::get(std::size_t key) {
     QY_REQUIRE_RUNTIME_LOCK();
-    FileState& s = *s_;
-    if (!canSeekBy(s, key)) return;
-    ThreadView& v = s.view();
-    SeekBound bound{s.def.encodeKey(key, s.buffer()), 0, true};
-    char* const scratch = scratchCopy(s);
-    RecordPosition pos = 0;
-    std::string found;
-    int rc = s.driver->seekKey(key, &bound, true, scratch, pos, found);
-    if (rc == err::kNotAvailable || (rc == 0 && found != bound.key)) rc = err::kNotFound;
-    if (rc != 0) {
-        report(s, rc);
-        return;
-    }
-    report(s, deliver(s, v, pos, scratch));
+    getByKey(*s_, key, 0, nullptr);
+}
+
+void File::getText(std::size_t key, std::size_t memo, std::string& text) {
+    QY_REQUIRE_RUNTIME_LOCK();
+    getByKey(*s_, key, memo, &text);
 }
 
 bool File::exists(std::size_t key) {
@@ -941,6 +974,26 @@ void REMOVE(std::string_view name) {
         for (const std::string& side : detail::sideFiles(k, path)) ::unlink(side.c_str());
     }
     clearError();
+}
+
+// --- reads together
+
+ReadTogether::ReadTogether(std::initializer_list<File*> files) {
+    QY_REQUIRE_RUNTIME_LOCK();
+    for (File* f : files) {
+        FileState& s = f->state();
+        if (!s.driver || std::find(files_.begin(), files_.end(), f) != files_.end()) continue;
+        // One that cannot begin is read as without it.
+        if (s.driver->beginReads() == 0) files_.push_back(f);
+    }
+}
+
+ReadTogether::~ReadTogether() {
+    QY_REQUIRE_RUNTIME_LOCK();
+    for (File* f : files_) {
+        // Closed meanwhile, its reads ended with it.
+        if (FileState& s = f->state(); s.driver) s.driver->endReads();
+    }
 }
 
 // --- transactions

@@ -153,6 +153,11 @@ class File {
     // --- single records
     void get(std::size_t key);          // the record whose key equals the buffer's; 35 if none
     void get(RecordPosition position);  // by record number (fixed-record) or position
+    // As get(key), but memo `memo` (an index into def().memos()) comes into `text` without its
+    // trailing blanks, and its bytes of the buffer stay as they were: for a reader of the text
+    // alone, which then needs no buffer padded out to the memo's size. `text` is empty after a
+    // failure.
+    void getText(std::size_t key, std::size_t memo, std::string& text);
     // Whether a record's key equals the buffer's, as get(key) would find, without reading it:
     // the buffer and the current record stay. False also on a failure, whose code is set.
     bool exists(std::size_t key);
@@ -190,6 +195,22 @@ class File {
 
 // Removes a closed file by name (and its side files); 52 while this process has it open.
 void REMOVE(std::string_view name);
+
+// Reads of the listed files while it lives share one read transaction of each, where every read
+// would take and drop the file's read lock; they see each file as it was at their first read,
+// another process's commit showing after it. For a stretch of reads under one hold of the runtime
+// lock: a write, stream or transaction on one of the files ends it there first. Files that are
+// closed, or in a stream or transaction, are read as without it. It leaves the error code alone.
+class ReadTogether {
+  public:
+    explicit ReadTogether(std::initializer_list<File*> files);
+    ~ReadTogether();
+    ReadTogether(const ReadTogether&) = delete;
+    ReadTogether& operator=(const ReadTogether&) = delete;
+
+  private:
+    std::vector<File*> files_;
+};
 
 // Transactions over an explicit list of files, waiting up to `waitSeconds` for files that another
 // thread has in a transaction or locked. They belong to the calling thread and may stay open across

@@ -128,6 +128,14 @@ class KeyedDriver final : public FileDriver {
                 std::string& keyOut) override;
     int exists(std::size_t key, const std::vector<std::string>& encodings, std::vector<char>& found,
                void* scratch) override;
+    int seekKeyText(std::size_t key, const SeekBound* bound, bool forward, void* buffer, RecordPosition& pos,
+                    std::string& keyOut, std::size_t memo, std::string& text) override {
+        text.clear();
+        textMemo_ = {memo, &text};
+        const int rc = seekKey(key, bound, forward, buffer, pos, keyOut);
+        textMemo_ = {};
+        return rc;
+    }
     int seekFile(const SeekBound* bound, bool forward, void* buffer, RecordPosition& pos) override;
     int read(RecordPosition pos, void* buffer) override;
     int insert(const void* buffer, bool updateKeys, RecordPosition& pos) override;
@@ -343,6 +351,26 @@ class KeyedDriver final : public FileDriver {
             return fail(err::kKeysDamaged, "key " + keyName(key) + " is deferred until the keys are built");
         return 0;
     }
+    // The memo that fill() puts into a text of its own, not into the buffer (seekKeyText).
+    struct TextMemo {
+        std::size_t memo = 0;
+        std::string* text = nullptr;
+    };
+    TextMemo textMemo_;
+    // In a read transaction of beginReads(), which nothing but reads has used since.
+    bool reading_ = false;
+    int beginReads() override {
+        if (!db_ || reading_ || sqlite3_get_autocommit(db_) == 0) return 0;
+        if (int rc = exec("BEGIN"); rc != 0) return rc;
+        reading_ = true;
+        return 0;
+    }
+    void endReads() override {
+        endRun();
+        if (!reading_) return;
+        reading_ = false;
+        if (db_ && sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
     // Steps the open run once into `buffer`; 1 when it cannot serve (the caller seeks afresh).
     int stepRun(void* buffer, RecordPosition& pos, std::string& keyOut);
     std::vector<sqlite3_stmt*> slots_;
@@ -503,7 +531,7 @@ int KeyedDriver::writable() {
 }
 
 void KeyedDriver::closeDb() {
-    endRun();
+    endReads();
     for (auto& [sql, s] : cache_) sqlite3_finalize(s);
     cache_.clear();
     std::fill(slots_.begin(), slots_.end(), nullptr);
@@ -520,7 +548,7 @@ void KeyedDriver::configure() {
 }
 
 void KeyedDriver::close() {
-    endRun();
+    endReads();
     if (db_ && tx_ == Tx::Stream) finish("COMMIT");  // closing ends a stream as flush() does
     closeDb();
     share_.release();
@@ -552,7 +580,7 @@ int sqliteNameProblem(const std::string& path, std::string& text) {
 std::string sqlitePath(const std::string& path) { return path.rfind("file:", 0) == 0 ? "./" + path : path; }
 
 int KeyedDriver::open(const OpenParams& params) {
-    endRun();
+    endReads();
     close();
     text_.clear();
     if (!params.def) return fail(err::kDriverError, "no record definition");
@@ -723,7 +751,7 @@ int KeyedDriver::validate() {
 }
 
 int KeyedDriver::create(const OpenParams& params) {
-    endRun();
+    endReads();
     close();
     text_.clear();
     if (!params.def) return fail(err::kDriverError, "no record definition");
@@ -819,10 +847,16 @@ int KeyedDriver::fill(sqlite3_stmt* s, int first, RecordPosition pos, void* buff
     }
     std::memcpy(bytes, data, n);
     int c = first + 1;
-    for (const auto& m : def_->memos()) {
+    for (std::size_t i = 0; i < def_->memos().size(); ++i) {
+        const MemoDef& m = def_->memos()[i];
         const void* p = sqlite3_column_blob(s, c);
         const auto len = p ? std::min(static_cast<std::size_t>(sqlite3_column_bytes(s, c)), m.capacity) : 0;
         ++c;
+        if (textMemo_.text && textMemo_.memo == i) {
+            const std::string_view text(static_cast<const char*>(p), len);
+            textMemo_.text->assign(text.substr(0, unpaddedLength(text)));
+            continue;
+        }
         if (len > 0) std::memcpy(bytes + m.offset, p, len);
         std::memset(bytes + m.offset + len, ' ', m.capacity - len);
     }
@@ -1103,7 +1137,7 @@ int KeyedDriver::read(RecordPosition pos, void* buffer) {
 }
 
 int KeyedDriver::insert(const void* buffer, bool updateKeys, RecordPosition& pos) {
-    endRun();
+    endReads();
     if (int rc = writable(); rc != 0) return rc;
     auto& keys = keys_;
     const std::size_t keyCount = updateKeys ? def_->keys().size() : 0;
@@ -1148,7 +1182,7 @@ int KeyedDriver::insert(const void* buffer, bool updateKeys, RecordPosition& pos
 }
 
 int KeyedDriver::update(RecordPosition pos, const void* buffer) {
-    endRun();
+    endReads();
     if (int rc = writable(); rc != 0) return rc;
     loseAppended();
     auto& keys = keys_;
@@ -1179,7 +1213,7 @@ int KeyedDriver::update(RecordPosition pos, const void* buffer) {
 }
 
 int KeyedDriver::remove(RecordPosition pos) {
-    endRun();
+    endReads();
     loseAppended();
     if (int rc = writable(); rc != 0) return rc;
     Op op(*this);
@@ -1264,7 +1298,7 @@ int KeyedDriver::forgetTable(const std::string& table) {
 }
 
 int KeyedDriver::build(int key) {
-    endRun();
+    endReads();
     if (int rc = writable(); rc != 0) return rc;
     const auto n = def_->keys().size();
     if (key < -1 || (key >= 0 && static_cast<std::size_t>(key) >= n)) {
@@ -1526,7 +1560,7 @@ int KeyedDriver::markBuilt(const std::vector<std::size_t>& targets) {
 // The mark comes first, in a transaction of its own, so that no rollback can take it back while
 // records go in without those keys.
 int KeyedDriver::deferKeys(const std::vector<bool>& deferred) {
-    endRun();
+    endReads();
     if (int rc = writable(); rc != 0) return rc;
     const std::size_t n = def_->keys().size();
     if (deferred.size() != n) return fail(err::kDriverError, "the file has " + std::to_string(n) + " keys");
@@ -1572,7 +1606,7 @@ std::string KeyedDriver::validKeys() const {
 }
 
 int KeyedDriver::pack() {
-    endRun();
+    endReads();
     if (int rc = writable(); rc != 0) return rc;
     loseAppended();
     if (tx_ == Tx::Transaction)
@@ -1587,7 +1621,7 @@ int KeyedDriver::pack() {
 }
 
 int KeyedDriver::empty() {
-    endRun();
+    endReads();
     if (int rc = writable(); rc != 0) return rc;
     loseAppended();
     Op op(*this, Op::Inside::Savepoint);
@@ -1606,7 +1640,7 @@ int KeyedDriver::empty() {
 }
 
 int KeyedDriver::stream() {
-    endRun();
+    endReads();
     if (!db_) return fail(err::kNotOpen, "the file is not open");
     if (tx_ != Tx::None || readOnly_) return 0;
     if (int rc = exec("BEGIN IMMEDIATE"); rc != 0) return rc;
@@ -1616,7 +1650,7 @@ int KeyedDriver::stream() {
 }
 
 int KeyedDriver::flush() {
-    endRun();
+    endReads();
     if (!db_) return fail(err::kNotOpen, "the file is not open");
     if (lost_ == Tx::Stream) {
         lost_ = Tx::None;
@@ -1627,7 +1661,7 @@ int KeyedDriver::flush() {
 }
 
 int KeyedDriver::begin() {
-    endRun();
+    endReads();
     if (!db_) return fail(err::kNotOpen, "the file is not open");
     if (tx_ == Tx::Transaction) return fail(err::kTransactionActive, "the file is already in a transaction");
     // A transaction ends a stream: its writes are committed first, so a rollback cannot take them.
@@ -1642,7 +1676,7 @@ int KeyedDriver::begin() {
 }
 
 int KeyedDriver::commit() {
-    endRun();
+    endReads();
     if (!db_) return fail(err::kNotOpen, "the file is not open");
     if (tx_ != Tx::Transaction) {
         if (lost_ != Tx::Transaction) return 0;
@@ -1653,7 +1687,7 @@ int KeyedDriver::commit() {
 }
 
 int KeyedDriver::rollback() {
-    endRun();
+    endReads();
     if (!db_) return fail(err::kNotOpen, "the file is not open");
     loseAppended();
     lost_ = Tx::None;
@@ -1689,7 +1723,7 @@ int KeyedDriver::noteLog(void* self, sqlite3*, const char*, int frames) {
 
 // Runs inside the transaction, which holds the write lock: the log's end cannot move under it.
 int KeyedDriver::prepare(std::string& undo) {
-    endRun();
+    endReads();
     undo.clear();
     if (!db_ || tx_ != Tx::Transaction) return 0;
     const volatile void* index = logIndex();
@@ -1710,7 +1744,7 @@ int KeyedDriver::prepare(std::string& undo) {
 // that cannot cut is closed without folding its log in, which its record's cut at the next open
 // then takes back.
 int KeyedDriver::takeBack() {
-    endRun();
+    endReads();
     if (!db_) return fail(err::kNotOpen, "the file is not open");
     int rc = exec("BEGIN IMMEDIATE");
     if (rc == 0) {
@@ -1741,7 +1775,7 @@ int KeyedDriver::takeBack() {
 
 // Checkpoints as every commit would have, now that the whole transaction stands.
 bool KeyedDriver::settle() {
-    endRun();
+    endReads();
     if (!db_ || !holdingCheckpoints_) return true;
     holdingCheckpoints_ = false;
     sqlite3_wal_autocheckpoint(db_, kCheckpointPages);
@@ -1753,7 +1787,7 @@ bool KeyedDriver::settle() {
 // Ends the stream or transaction. One that cannot commit (it met a damaged page, say) is rolled
 // back rather than left open to hold the write lock.
 int KeyedDriver::finish(const char* sql) {
-    endRun();
+    endReads();
     int rc = std::string_view(sql) == "COMMIT" ? writeUncounted() : 0;
     if (rc == 0) rc = exec(sql);
     if (rc != 0 && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

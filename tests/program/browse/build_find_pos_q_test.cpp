@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "library/tables/text_search.h"
 #include "program/browse/standard_search.h"
+#include "runtime/core/cp1252.h"
+#include "runtime/core/str.h"
 
 namespace {
 
@@ -76,6 +80,51 @@ TEST(BuildFindPosQTest, TextBeyondTheMemoIsNotSearched) {
     std::string text(64'010, 'x');
     text.replace(64'003, 3, "END");
     EXPECT_TRUE(build("END", text, 0, 0).empty());
+}
+
+// The comparison finds, from every start, the first place where a plain character by character
+// comparison finds the search text: in texts long enough for its blocks of sixteen places, hits
+// at their edges and at the text's end, and letters of both cases of the code page.
+TEST(FindMatcherTest, FindsWhatAPlainComparisonFinds) {
+    const std::string alphabet = "aAbB 1.\x8A\x9A\xFF\x9F\xE9\xC9";
+    std::minstd_rand r(7);
+    const auto pick = [&](std::size_t n, bool anyByte) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i)
+            s += anyByte ? static_cast<char>(1 + r() % 255) : alphabet[r() % alphabet.size()];
+        return s;
+    };
+    const auto& upper = rt::cp1252::upperTable();
+    for (int round = 0; round < 3000; ++round) {
+        const bool anyByte = round % 10 == 9;
+        const std::string pattern = pick(1 + r() % 5, anyByte);
+        const std::string text = pick(r() % 90, anyByte);
+        const bool matchCase = r() % 2, word = r() % 2;
+        const qy::browse::FindMatcher matcher(pattern, matchCase, word);
+        const auto fold = [&](char c) {
+            return matchCase ? static_cast<unsigned char>(c) : upper[static_cast<unsigned char>(c)];
+        };
+        std::string folded;
+        for (char c : pattern) folded += static_cast<char>(fold(c));
+        const std::size_t m = rt::unpaddedLength(pattern), n = text.size();
+        const auto& wordChar = qy::tables::wordCharacters(std::string_view(folded).substr(0, m));
+        const auto plain = [&](std::size_t from) {
+            for (std::size_t s = from; m > 0 && s + m <= n; ++s) {
+                std::size_t i = 0;
+                while (i < m && fold(text[s + i]) == static_cast<unsigned char>(folded[i])) ++i;
+                if (i < m) continue;
+                if (word &&
+                    ((s > 0 && wordChar[fold(text[s - 1])]) || (s + m < n && wordChar[fold(text[s + m])])))
+                    continue;
+                return s;
+            }
+            return std::string_view::npos;
+        };
+        for (std::size_t from = 0; from <= n; ++from) {
+            ASSERT_EQ(matcher.find(text.data(), n, from), plain(from))
+                << "round " << round << " from " << from << " case " << matchCase << " word " << word;
+        }
+    }
 }
 
 }  // namespace

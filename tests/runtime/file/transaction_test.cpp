@@ -231,6 +231,132 @@ TEST_F(FileFront, ExistsAnswersAsGetFindsWithoutReading) {
     EXPECT_EQ(rt::errorCode(), rt::err::kNotOpen);
 }
 
+// Reads together read what reads alone would and leave nothing open behind them: a write or a
+// transaction among them is what it would be without them, and inside a transaction they change
+// nothing of it.
+TEST_F(FileFront, ReadsTogetherReadAsAloneAndHoldNothingAfter) {
+    for (std::uint32_t id = 1; id <= 4; ++id) addMail(id, 100 + static_cast<std::int32_t>(id), 1, "m");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ + "/IDX013.TPS").c_str(), &other), SQLITE_OK);
+    const auto firstColumn = [&](const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(other, sql, -1, &s, nullptr);
+        const int n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+        sqlite3_finalize(s);
+        return n;
+    };
+    const auto stored = [&] { return firstColumn("SELECT count(*) FROM records"); };
+    // A log folded back and emptied needs every reader of this process gone.
+    const auto foldable = [&] { return firstColumn("PRAGMA wal_checkpoint(TRUNCATE)") == 0; };
+    {
+        const rt::ReadTogether reads{&mail_, &words_, &mail_};
+        EXPECT_EQ(walk(kDateKey, true), (std::vector<std::uint32_t>{4, 3, 2, 1}));
+        EXPECT_EQ(walk(kIdKey, false), (std::vector<std::uint32_t>{4, 3, 2, 1}));
+        EXPECT_FALSE(foldable());
+        addMail(9, 50, 1, "written among them");
+        EXPECT_EQ(stored(), 5);  // committed at once
+        EXPECT_EQ(walk(kDateKey, true), (std::vector<std::uint32_t>{4, 3, 2, 1, 9}));
+        rt::LOGOUT(1, {&mail_});
+        ASSERT_EQ(rt::errorCode(), 0);
+        eraseMail(9);
+        rt::ROLLBACK();
+        ASSERT_EQ(rt::errorCode(), 0);
+        mail_.set(kIdKey);
+        mail_.previous();
+        EXPECT_EQ(t_mail.MAILID, 9u);
+        rt::clearError();
+    }
+    EXPECT_EQ(rt::errorCode(), 0);
+    EXPECT_TRUE(foldable());
+
+    rt::LOGOUT(1, {&mail_});
+    addMail(10, 40, 1, "uncommitted");
+    {
+        const rt::ReadTogether reads{&mail_};
+        EXPECT_EQ(walk(kDateKey, true), (std::vector<std::uint32_t>{4, 3, 2, 1, 9, 10}));
+    }
+    EXPECT_TRUE(rt::inTransaction());
+    rt::ROLLBACK();
+    EXPECT_EQ(walk(kIdKey, true), (std::vector<std::uint32_t>{1, 2, 3, 4, 9}));
+
+    // A file closed among them.
+    {
+        const rt::ReadTogether reads{&mail_, &words_};
+        EXPECT_EQ(walk(kIdKey, true).size(), 5u);
+        mail_.close();
+    }
+    EXPECT_TRUE(foldable());
+    sqlite3_close(other);
+    mail_.open(rt::access::kReadWriteDenyNone);
+}
+
+#pragma pack(push, 1)
+struct NoteRec {
+    std::uint32_t ID;
+    rt::Str<30> TEXT;  // memo
+    rt::Str<8> TAG;    // memo
+};
+#pragma pack(pop)
+thread_local NoteRec t_note;
+
+// getText reads one memo into a text of its own, as get would read it into the buffer, and leaves
+// that memo's bytes of the buffer alone.
+TEST(FileText, GetTextReadsOneMemoApartFromTheBuffer) {
+    testsupport::ScratchDir dir{"text"};
+    rt::RecordDef def("NOT", offsetof(NoteRec, TEXT));
+    QY_FIELD(def, NoteRec, ID, rt::FieldType::ULong);
+    def.addKey("IdKey", {"ID"});
+    QY_MEMO(def, NoteRec, TEXT);
+    QY_MEMO(def, NoteRec, TAG);
+    rt::File notes{def, rt::DriverKind::Keyed, [] { return static_cast<void*>(&t_note); }};
+    notes.setName(dir.path() + "\\IDX040.TPS");
+    notes.create();
+    notes.open();
+    ASSERT_EQ(rt::errorCode(), 0) << notes.fileErrorText();
+    const std::string full(30, 'x');
+    const struct {
+        std::uint32_t id;
+        const char* text;
+        const char* tag;
+    } rows[] = {{1, "hello world   ", "one"}, {2, full.c_str(), "two"}, {3, "", "three"}};
+    for (const auto& r : rows) {
+        t_note = NoteRec{r.id, r.text, r.tag};
+        notes.add();
+        ASSERT_EQ(rt::errorCode(), 0);
+    }
+    const struct {
+        std::uint32_t id;
+        std::string text;
+        const char* tag;
+    } cases[] = {{1, "hello world", "one"}, {2, full, "two"}, {3, "", "three"}};
+    std::string text = "stale";
+    for (const auto& c : cases) {
+        t_note = NoteRec{c.id, "kept", "old"};
+        notes.getText(0, 0, text);
+        ASSERT_EQ(rt::errorCode(), 0) << c.id;
+        EXPECT_EQ(text, c.text) << c.id;
+        EXPECT_EQ(t_note.TEXT, "kept") << c.id;
+        EXPECT_EQ(t_note.TAG, c.tag) << c.id;  // the other memo as get reads it
+        EXPECT_EQ(notes.currentPosition(), c.id) << c.id;
+    }
+    // The second memo apart; then failures: no such record, no such memo.
+    t_note = NoteRec{2, "", ""};
+    notes.getText(0, 1, text);
+    EXPECT_EQ(text, "two");
+    EXPECT_EQ(t_note.TEXT, full);
+    t_note = NoteRec{7, "kept", "old"};
+    notes.getText(0, 0, text);
+    EXPECT_EQ(rt::errorCode(), rt::err::kNotFound);
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(t_note.ID, 7u);
+    EXPECT_EQ(t_note.TAG, "old");
+    text = "stale";
+    notes.getText(0, 2, text);
+    EXPECT_EQ(rt::errorCode(), rt::err::kDriverError);
+    EXPECT_TRUE(text.empty());
+    notes.close();
+}
+
 TEST_F(FileFront, WalkVisitsEveryRemainingRecordOnceAfterDeleteAndPut) {
     for (std::uint32_t id = 1; id <= 6; ++id) addMail(id, 0, 0, "x");
     std::vector<std::uint32_t> seen;
