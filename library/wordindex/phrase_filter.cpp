@@ -1,6 +1,7 @@
 // The phrase filter: the word index knows which words a message holds but not where, so the
 // messages that hold every phrase word are read once more and tested for the words in order.
 
+#include <memory>
 #include <string>
 
 #include "library/tables/table_manager.h"
@@ -42,30 +43,39 @@ void PhraseFilter(const rt::Queue<PhraseWordQRow>& phrase, rt::Queue<SearchIdQRo
     const bool mail = kind == 2;
     OP_CLOSE(1, TABLE::MsgText);
     if (mail) OP_CLOSE(1, TABLE::Mail);
-    for (std::size_t i = ids.records(); i >= 1; --i) {
-        const std::uint32_t id = ids[i].SYSID;
-        bool keep = false;
-        TXT.MSGNUMBER = id;
-        MsgText.get(MsgTextBuffer::IdKey);
-        const bool hasText = rt::errorCode() == 0;
-        if (hasText && (kind == 1 || kind == 3)) {
-            MSG.MSGNUMBER = id;
-            MsgNmbr.get(MsgNmbrBuffer::IdKey);
-            if (rt::errorCode() == 0) {
-                THR.THREADNUMBER = MSG.THREADNUMBER;
-                Threads.get(ThreadsBuffer::ThreadKey);
-                if (rt::errorCode() == 0) keep = HoldsPhrase(THR.HEADING.view(), phrase);
+    // The texts come apart from the buffer, which keeps the caller's loaded message as it was;
+    // the reads share one read transaction of each file.
+    const auto loaded = std::make_unique<MsgTextBuffer>(TXT);
+    std::string text;
+    {
+        const rt::ReadTogether reads =
+            mail ? rt::ReadTogether{&MsgText, &Mail} : rt::ReadTogether{&MsgText, &MsgNmbr, &Threads};
+        for (std::size_t i = ids.records(); i >= 1; --i) {
+            const std::uint32_t id = ids[i].SYSID;
+            bool keep = false;
+            TXT.MSGNUMBER = id;
+            MsgText.getText(MsgTextBuffer::IdKey, 0, text);
+            const bool hasText = rt::errorCode() == 0;
+            if (hasText && (kind == 1 || kind == 3)) {
+                MSG.MSGNUMBER = id;
+                MsgNmbr.get(MsgNmbrBuffer::IdKey);
+                if (rt::errorCode() == 0) {
+                    THR.THREADNUMBER = MSG.THREADNUMBER;
+                    Threads.get(ThreadsBuffer::ThreadKey);
+                    if (rt::errorCode() == 0) keep = HoldsPhrase(THR.HEADING.view(), phrase);
+                }
+                // A text without its header is tested as a mail text is.
+                if (!keep) keep = HoldsPhrase(text, phrase);
+            } else if (hasText && mail) {
+                MAI.MAILID = id;
+                Mail.get(MailBuffer::IdKey);
+                if (rt::errorCode() == 0) keep = HoldsPhrase(MAI.SUBJECT.view(), phrase);
+                if (!keep) keep = HoldsPhrase(text, phrase);
             }
-            // A text without its header is tested as a mail text is.
-            if (!keep) keep = HoldsPhrase(TXT.MsgText.view(), phrase);
-        } else if (hasText && mail) {
-            MAI.MAILID = id;
-            Mail.get(MailBuffer::IdKey);
-            if (rt::errorCode() == 0) keep = HoldsPhrase(MAI.SUBJECT.view(), phrase);
-            if (!keep) keep = HoldsPhrase(TXT.MsgText.view(), phrase);
+            if (!keep) ids.erase(i);
         }
-        if (!keep) ids.erase(i);
     }
+    TXT = *loaded;
     rt::clearError();
     OP_CLOSE(0, TABLE::MsgText);
     if (mail) OP_CLOSE(0, TABLE::Mail);

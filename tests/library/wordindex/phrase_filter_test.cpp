@@ -47,8 +47,14 @@ TEST_F(PhraseFilterTest, ForumMessagesKeepThePhraseInOrder) {
     addText(6, "alpha beta without a header");
     addMessage(7, "alpha gamma beta", "", 1);
     OP_CLOSE(1, TABLE::MsgNmbr, TABLE::Threads);
+    // The browse's loaded message stays in the buffer, number and text together.
+    TXT = MsgTextBuffer{};
+    TXT.MSGNUMBER = 2;
+    TXT.MsgText = "beta before alpha";
     EXPECT_EQ(filter({"ALPHA", "BETA"}, {1, 2, 3, 4, 5, 6, 7, 99}, 1),
               (std::vector<std::uint32_t>{1, 3, 4, 5, 6}));
+    EXPECT_EQ(TXT.MSGNUMBER, 2u);
+    EXPECT_EQ(TXT.MsgText.clipped(), "beta before alpha");
     EXPECT_TRUE(boxes().empty());
     // The mail header table stays as it was.
     EXPECT_FALSE(Mail.isOpen());
