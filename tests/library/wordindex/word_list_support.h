@@ -9,26 +9,15 @@
 
 #include "library/tables/table_manager.h"
 #include "library/tables/tables.h"
-#include "library/wordindex/index_run.h"
 #include "library/wordindex/read_dat_header.h"
 #include "runtime/core/error.h"
 #include "tests/library/wordindex/wordindex_support.h"
+#include "tests/support/index_in_full.h"
 
 namespace wordindextest {
 
 // Indexes every text of the active forum database in full, as the indexing window would.
-inline void indexInFull() {
-    struct NoView : qy::wordindex::IndexView {};
-    std::uint32_t last = 0, recs = 0;
-    std::int32_t keyFlag = 0;
-    NoView view;
-    qy::wordindex::IndexRun run(view, 1, 7, last, 1, keyFlag, recs);
-    ASSERT_TRUE(run.readSettings());
-    ASSERT_TRUE(run.open());
-    while (run.step() == qy::wordindex::StepResult::More) {
-    }
-    ASSERT_EQ(run.finish(), 1);
-}
+inline void indexInFull() { testsupport::IndexInFull(1); }
 
 class WordListTest : public WordIndexTest {
   protected:

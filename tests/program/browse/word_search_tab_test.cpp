@@ -13,13 +13,13 @@
 #include "library/tables/settings.h"
 #include "library/tables/table_manager.h"
 #include "library/tables/tables.h"
-#include "library/wordindex/index_run.h"
 #include "library/wordindex/pro_search_windows.h"
 #include "program/browse/browse.h"
 #include "program/browse/browse_window.h"
 #include "runtime/headless/headless.h"
 #include "runtime/ui/ui.h"
 #include "tests/program/browse/browse_support.h"
+#include "tests/support/index_in_full.h"
 
 namespace {
 
@@ -133,16 +133,7 @@ class WordSearchBrowseTest : public BrowseTest {
         addText(602, "garden beans");
         addText(603, "garden dahlias");
         closeAll();
-        struct NoView : qy::wordindex::IndexView {};
-        std::uint32_t last = 0, recs = 0;
-        std::int32_t keyFlag = 0;
-        NoView view;
-        qy::wordindex::IndexRun run(view, 1, 7, last, 2, keyFlag, recs);
-        ASSERT_TRUE(run.readSettings());
-        ASSERT_TRUE(run.open());
-        while (run.step() == qy::wordindex::StepResult::More) {
-        }
-        ASSERT_EQ(run.finish(), 1);
+        testsupport::IndexInFull(2);
         startStandInFrame();
         thread_ = rt::start(BrowseMail);
         window_ = hl::waitForWindow(thread_);

@@ -13,7 +13,6 @@
 #include "library/tables/globals.h"
 #include "library/tables/table_manager.h"
 #include "library/tables/tables.h"
-#include "library/wordindex/index_run.h"
 #include "library/wordindex/pro_search_windows.h"
 #include "program/browse/browse_window.h"
 #include "program/frame/frame.h"
@@ -23,13 +22,12 @@
 #include "runtime/ui/thread_registry.h"
 #include "tests/program/browse/browse_support.h"
 #include "tests/runtime/qt/qt_support.h"
+#include "tests/support/index_in_full.h"
 
 namespace {
 
 using namespace browsetest;
 using namespace qy::browse;
-
-struct NoView : qy::wordindex::IndexView {};
 
 class WordSearchScreenshot : public qttest::QtTest {
   protected:
@@ -62,15 +60,7 @@ class WordSearchScreenshot : public qttest::QtTest {
                                              ": roses again.");
             }
             OP_CLOSE(0, TABLE::Person, TABLE::MsgText, TABLE::Mail);
-            std::uint32_t last = 0, recs = 0;
-            std::int32_t keyFlag = 0;
-            NoView view;
-            qy::wordindex::IndexRun run(view, 1, 7, last, 2, keyFlag, recs);
-            EXPECT_TRUE(run.readSettings());
-            EXPECT_TRUE(run.open());
-            while (run.step() == qy::wordindex::StepResult::More) {
-            }
-            EXPECT_EQ(run.finish(), 1);
+            testsupport::IndexInFull(2);
             OP_CLOSE(0, TABLE::Forums);
             Mem.ForumNumber = 0;
         }
