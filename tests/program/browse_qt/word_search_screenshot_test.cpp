@@ -21,56 +21,28 @@
 #include "runtime/ui/input.h"
 #include "runtime/ui/thread_registry.h"
 #include "tests/program/browse/browse_support.h"
+#include "tests/program/browse_qt/mail_screenshot_support.h"
 #include "tests/runtime/qt/qt_support.h"
-#include "tests/support/index_in_full.h"
 
 namespace {
 
 using namespace browsetest;
 using namespace qy::browse;
 
-class WordSearchScreenshot : public qttest::QtTest {
+class WordSearchScreenshot : public MailScreenshotTest {
   protected:
     void SetUp() override {
-        dir_ = std::make_unique<QTemporaryDir>();
-        ::setenv("XDG_DATA_HOME", dir_->path().toLocal8Bit().constData(), 1);
-        {
-            rt::RuntimeLockGuard lock;  // this main thread is the window system's and holds no lock
-            EXPECT_NE(InitProgram(), 0);
-            ASSERT_TRUE(OP_CLOSE(1, TABLE::Forums));
-            FOR = ForumsBuffer{};
-            FOR.ID = 1;
-            FOR.DESCRIPTION = "Office mail";
-            FOR.DIRNUMBER = 1;
-            FOR.TYPE = 2;
-            Forums.add();
-            EXPECT_EQ(rt::errorCode(), 0);
-            std::filesystem::create_directories(dir_->path().toStdString() + "/quillery/F1");
-            SetActiveDatabase(FOR);
-            OP_CLOSE(1, TABLE::Person, TABLE::MsgText, TABLE::Mail);
-            addPerson(500, "Owner", "Olga", "olga@home.example");
-            addPerson(501, "Smith", "Ann", "ann.smith@garden.example");
-            const char* subjects[] = {"Spring newsletter", "Pruning the climbers", "Apple tree order",
-                                      "Garden show tickets", "Seed catalogue"};
-            for (std::uint32_t i = 0; i < std::size(subjects); ++i) {
-                addMail(601 + i, 82'000 - static_cast<std::int32_t>(i), subjects[i], 501, "SMITH", 500,
-                        "OWNER", 501, "Smith");
-                addText(601 + i, i % 2 ? std::string("Apples only in ") + subjects[i] + "."
-                                       : std::string("The roses, the climbing roses and ") + subjects[i] +
-                                             ": roses again.");
-            }
-            OP_CLOSE(0, TABLE::Person, TABLE::MsgText, TABLE::Mail);
-            testsupport::IndexInFull(2);
-            OP_CLOSE(0, TABLE::Forums);
-            Mem.ForumNumber = 0;
-        }
-        qttest::QtTest::SetUp();
+        const std::vector<std::string> subjects = {"Spring newsletter", "Pruning the climbers",
+                                                   "Apple tree order", "Garden show tickets",
+                                                   "Seed catalogue"};
+        setUpMails(
+            subjects,
+            [&](std::size_t i) {
+                return i % 2 ? "Apples only in " + subjects[i] + "."
+                             : "The roses, the climbing roses and " + subjects[i] + ": roses again.";
+            },
+            true);
     }
-    void TearDown() override {
-        qttest::QtTest::TearDown();
-        ::unsetenv("XDG_DATA_HOME");
-    }
-    std::unique_ptr<QTemporaryDir> dir_;
 };
 
 TEST_F(WordSearchScreenshot, TheSearchTabMarksTheFoundWord) {
